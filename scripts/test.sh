@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test: the unit and end-to-end
+# suites, the same suites under AddressSanitizer and UBSan, the JavaScript client tests, and a
+# bounded run of each fuzz target.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+jobs=$(nproc)
+
+cmake -S . -B build/debug -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake --build build/debug -j "$jobs"
+ctest --test-dir build/debug --output-on-failure -j "$jobs"
+
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSYNC_SANITIZE=ON \
+  -DSYNC_BUILD_BENCH=OFF >/dev/null
+cmake --build build/asan -j "$jobs"
+ctest --test-dir build/asan --output-on-failure -j "$jobs"
+
+if [ -d clients/js/test ]; then
+  node --test clients/js/test/
+fi
+
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DSYNC_FUZZ=ON -DSYNC_BUILD_TESTS=OFF -DSYNC_BUILD_BENCH=OFF >/dev/null
+cmake --build build/fuzz -j "$jobs"
+for target in build/fuzz/fuzz/fuzz_*; do
+  [ -x "$target" ] || continue
+  corpus="fuzz/corpus/$(basename "$target")"
+  mkdir -p "build/fuzz/corpus/$(basename "$target")"
+  "$target" -max_total_time=60 -rss_limit_mb=2048 "build/fuzz/corpus/$(basename "$target")" \
+    $( [ -d "$corpus" ] && echo "$corpus" )
+done
+echo "All tests passed."

@@ -1,0 +1,37 @@
+// TServerContainer1: the server core with its HTTP/REST and TCP transports and the one server
+// class. Created stopped; Restart() (re)opens both transports on freshly derived ports.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "service/ports.h"
+
+namespace infra {
+class TDmDados;
+}
+
+namespace service {
+
+class TServerContainer1 {
+ public:
+  // `dados` must outlive the container; sessions read the account and folders from it.
+  explicit TServerContainer1(const infra::TDmDados& dados);
+  ~TServerContainer1();  // stops the transports (draining calls in progress)
+
+  // Stops the transports if running and starts them on `ports`, listening on `address`.
+  // Throws on a port that cannot be bound.
+  void Restart(const Ports& ports, const std::string& address);
+
+  // Stops accepting, lets calls in progress finish for at most `drain`, closes sessions.
+  void Stop(std::chrono::milliseconds drain = std::chrono::seconds(30));
+
+  bool IsRunning() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace service
