@@ -1,10 +1,19 @@
 // The driver-neutral database interface. A Connection is used by one thread at a time; the
 // server gives every session its own. This header is the contract between the server and the
 // drivers (sqlite now, Oracle OCI later); drivers live in sub-folders named after the engine.
+// Every failure is a db::Error.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/error.h"
+#include "db/result_set.h"
+#include "db/value.h"
 
 namespace db {
 
@@ -16,17 +25,70 @@ struct Account {
   std::string database;
 };
 
+// A named bind (":COD" is named "COD"); text, integer, float or date. An empty text is null.
+struct Bind {
+  std::string name;
+  Value value;
+};
+using Binds = std::vector<Bind>;
+
+// A stored procedure prepared by name ("PCK_GESTAO_WEB.P_GERA_PEDIDO"); parameters are set and
+// read by zero-based position. Unset positions pass null; after Execute() the output positions
+// hold what the procedure returned.
+class Procedure {
+ public:
+  virtual ~Procedure() = default;
+  virtual size_t ParamCount() const = 0;
+  virtual void Set(size_t position, Value value) = 0;
+  virtual const Value& Get(size_t position) const = 0;
+  virtual void Execute() = 0;
+};
+
 class Connection {
  public:
   virtual ~Connection() = default;
 
-  // Opens with `account`, closing any open session first. Throws db::Error on failure.
+  // Opens with `account`, closing any open session first.
   virtual void Open(const Account& account) = 0;
   virtual void Close() noexcept = 0;
   virtual bool IsConnected() const noexcept = 0;
+
+  // Runs an Oracle statement and fetches all its rows.
+  virtual ResultSet Query(std::string_view sql, const Binds& binds = {}) = 0;
+  // Runs a statement that returns no rows; answers the rows affected.
+  virtual int64_t Execute(std::string_view sql, const Binds& binds = {}) = 0;
+  // Runs one SELECT that cannot write or lock anything (device-supplied statement text).
+  virtual ResultSet QueryReadOnly(std::string_view sql) = 0;
+
+  virtual std::unique_ptr<Procedure> PrepareProcedure(std::string_view name) = 0;
+
+  // Outside Begin()/Commit() every statement commits on its own.
+  virtual void Begin() = 0;
+  virtual void Commit() = 0;
+  virtual void Rollback() noexcept = 0;
+  virtual bool InTransaction() const noexcept = 0;
 };
 
 // A closed connection whose engine is chosen when Open() sees the account's database text.
 std::unique_ptr<Connection> NewConnection();
+
+// Begins on construction; rolls back on destruction unless Commit() was called.
+class Transaction {
+ public:
+  explicit Transaction(Connection& connection) : connection_(connection) { connection_.Begin(); }
+  ~Transaction() {
+    if (!done_) connection_.Rollback();
+  }
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  void Commit() {
+    connection_.Commit();
+    done_ = true;
+  }
+
+ private:
+  Connection& connection_;
+  bool done_ = false;
+};
 
 }  // namespace db

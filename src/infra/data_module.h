@@ -1,6 +1,5 @@
-// TDmDados: the global data module. Start-up (ControlaCreate) reads the configuration file,
-// starts the server on the derived ports and proves the database account; afterwards the
-// fields below are only read, from any thread.
+// TDmDados: the global data module. Start-up fills the account and port fields; afterwards
+// they are only read, from any thread.
 #pragma once
 
 #include <filesystem>
@@ -12,18 +11,26 @@ namespace infra {
 
 class TDmDados {
  public:
+  // `base_folder` plays the executable's folder: the log, the configuration file and the files
+  // the server writes live beside it.
+  explicit TDmDados(std::filesystem::path base_folder);
+
   std::string vUsuario;
   std::string vSenha;
   std::string vDataBase;
   std::string vPortaSync;
 
-  // The executable's folder with a trailing separator.
+  // The base folder with a trailing separator.
   std::string RetornaCaminhoEXE() const;
+  const std::filesystem::path& base_folder() const { return base_folder_; }
 
-  // The log beside the executable folder.
-  Log& log() const;
+  // Start-up lines: "<stamp> - <text>".
+  void P_Gera_Log(std::string_view text) const noexcept { log_.Startup(text); }
+  Log& log() const { return log_; }
 
-  // ... (start-up members are declared by the spine)
+ private:
+  std::filesystem::path base_folder_;
+  mutable Log log_;
 };
 
 }  // namespace infra

@@ -1,0 +1,59 @@
+#include "db/connection.h"
+
+#include "db/sqlite/sqlite_connection.h"
+
+namespace db {
+namespace {
+
+constexpr std::string_view kSqlitePrefix = "sqlite:";
+
+// Chooses the engine on Open(); until then behaves as a closed connection.
+class EngineSelectingConnection final : public Connection {
+ public:
+  void Open(const Account& account) override {
+    Close();
+    if (account.database.starts_with(kSqlitePrefix)) {
+      impl_ = std::make_unique<sqlite::SqliteConnection>();
+    } else {
+      throw Error(ErrorCategory::kConnection,
+                  "Oracle driver not available: cannot connect to '" + account.database + "'");
+    }
+    impl_->Open(account);
+  }
+  void Close() noexcept override {
+    if (impl_) impl_->Close();
+    impl_.reset();
+  }
+  bool IsConnected() const noexcept override { return impl_ && impl_->IsConnected(); }
+  ResultSet Query(std::string_view sql, const Binds& binds) override {
+    return Get().Query(sql, binds);
+  }
+  int64_t Execute(std::string_view sql, const Binds& binds) override {
+    return Get().Execute(sql, binds);
+  }
+  ResultSet QueryReadOnly(std::string_view sql) override { return Get().QueryReadOnly(sql); }
+  std::unique_ptr<Procedure> PrepareProcedure(std::string_view name) override {
+    return Get().PrepareProcedure(name);
+  }
+  void Begin() override { Get().Begin(); }
+  void Commit() override { Get().Commit(); }
+  void Rollback() noexcept override {
+    if (impl_) impl_->Rollback();
+  }
+  bool InTransaction() const noexcept override { return impl_ && impl_->InTransaction(); }
+
+ private:
+  Connection& Get() {
+    if (!IsConnected()) throw Error(ErrorCategory::kConnection, "Connection is not open");
+    return *impl_;
+  }
+  std::unique_ptr<Connection> impl_;
+};
+
+}  // namespace
+
+std::unique_ptr<Connection> NewConnection() {
+  return std::make_unique<EngineSelectingConnection>();
+}
+
+}  // namespace db

@@ -1,0 +1,47 @@
+#include "db/value.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace db {
+namespace {
+
+std::string RenderDouble(double v) {
+  if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 9.2e18) {
+    return std::to_string(static_cast<int64_t>(v));
+  }
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);  // shortest round-trip form
+  std::string s(buf, ec == std::errc() ? end : buf);
+  for (char& c : s) {
+    if (c == '.') c = ',';
+  }
+  return s;
+}
+
+std::string RenderDate(const Date& d) {
+  char buf[32];
+  if (d.hour == 0 && d.minute == 0 && d.second == 0) {
+    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", d.day, d.month, d.year);
+  } else {
+    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d %02d:%02d:%02d", d.day, d.month, d.year,
+                  d.hour, d.minute, d.second);
+  }
+  return buf;
+}
+
+}  // namespace
+
+std::string Render(const Value& value) {
+  struct Visitor {
+    std::string operator()(std::monostate) const { return {}; }
+    std::string operator()(int64_t v) const { return std::to_string(v); }
+    std::string operator()(double v) const { return RenderDouble(v); }
+    std::string operator()(const std::string& v) const { return v; }
+    std::string operator()(const Date& v) const { return RenderDate(v); }
+  };
+  return std::visit(Visitor{}, value);
+}
+
+}  // namespace db

@@ -1,0 +1,29 @@
+// Values as the database layer hands them on, and the one function that renders them as the
+// text the records carry.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <variant>
+
+namespace db {
+
+// A DATE: date and time to the second, no time zone.
+struct Date {
+  int year = 1900;
+  int month = 1;
+  int day = 1;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  friend bool operator==(const Date&, const Date&) = default;
+};
+
+// Null, integer, other number, text, date.
+using Value = std::variant<std::monostate, int64_t, double, std::string, Date>;
+
+// null -> ""; integers plain; other numbers with a decimal comma, no thousands separator,
+// shortest exact form; dates "DD/MM/YYYY HH:MM:SS", or "DD/MM/YYYY" at exactly midnight.
+std::string Render(const Value& value);
+
+}  // namespace db

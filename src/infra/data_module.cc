@@ -1,0 +1,14 @@
+#include "infra/data_module.h"
+
+namespace infra {
+
+TDmDados::TDmDados(std::filesystem::path base_folder)
+    : base_folder_(std::move(base_folder)), log_(base_folder_) {}
+
+std::string TDmDados::RetornaCaminhoEXE() const {
+  std::string folder = base_folder_.string();
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
+
+}  // namespace infra
