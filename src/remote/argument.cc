@@ -1,0 +1,142 @@
+#include "remote/argument.h"
+
+#include <charconv>
+#include <limits>
+
+#include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
+
+#include "remote/call_error.h"
+
+namespace remote {
+namespace {
+
+// Nesting allowed in device JSON; the entity envelopes stay well below it.
+constexpr std::size_t kMaxJsonDepth = 64;
+
+boost::json::value ParseJson(std::string_view text, boost::system::error_code& ec) {
+  boost::json::parse_options options;
+  options.max_depth = kMaxJsonDepth;
+  return boost::json::parse(text, ec, {}, options);
+}
+
+[[noreturn]] void Mismatch(size_t position, std::string_view expected) {
+  throw CallError(Status::kBadRequest, "Argument " + std::to_string(position + 1) +
+                                           " is not " + std::string(expected));
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i] >= 'A' && a[i] <= 'Z' ? char(a[i] + 32) : a[i];
+    char y = b[i] >= 'A' && b[i] <= 'Z' ? char(b[i] + 32) : b[i];
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// The whole of `text` as a decimal integer in [min, max].
+bool ParseInteger(std::string_view text, int64_t min, int64_t max, int64_t& out) {
+  if (text.empty()) return false;
+  int64_t value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return false;
+  if (value < min || value > max) return false;
+  out = value;
+  return true;
+}
+
+int64_t ToInteger(const Argument& argument, size_t position, int64_t min, int64_t max,
+                  std::string_view expected) {
+  int64_t value = 0;
+  if (std::holds_alternative<std::monostate>(argument)) return 0;
+  if (const auto* text = std::get_if<std::string>(&argument)) {
+    if (!ParseInteger(*text, min, max, value)) Mismatch(position, expected);
+    return value;
+  }
+  const auto& json = std::get<boost::json::value>(argument);
+  if (json.is_null()) return 0;
+  if (json.is_int64()) {
+    value = json.get_int64();
+    if (value < min || value > max) Mismatch(position, expected);
+    return value;
+  }
+  if (json.is_uint64()) {
+    if (json.get_uint64() > static_cast<uint64_t>(max)) Mismatch(position, expected);
+    return static_cast<int64_t>(json.get_uint64());
+  }
+  if (json.is_string()) {
+    if (!ParseInteger(json.get_string(), min, max, value)) Mismatch(position, expected);
+    return value;
+  }
+  Mismatch(position, expected);
+}
+
+bool TextToBool(std::string_view text, size_t position) {
+  if (EqualsIgnoreCase(text, "true")) return true;
+  if (EqualsIgnoreCase(text, "false")) return false;
+  Mismatch(position, "a Boolean");
+}
+
+}  // namespace
+
+std::string ArgumentToText(Argument& argument, size_t position) {
+  if (std::holds_alternative<std::monostate>(argument)) return {};
+  if (auto* text = std::get_if<std::string>(&argument)) return std::move(*text);
+  auto& json = std::get<boost::json::value>(argument);
+  switch (json.kind()) {
+    case boost::json::kind::null: return {};
+    case boost::json::kind::string: return std::string(json.get_string());
+    case boost::json::kind::bool_: return json.get_bool() ? "true" : "false";
+    case boost::json::kind::int64:
+    case boost::json::kind::uint64:
+    case boost::json::kind::double_: return boost::json::serialize(json);
+    default: Mismatch(position, "a text");
+  }
+}
+
+int32_t ArgumentToInt32(const Argument& argument, size_t position) {
+  return static_cast<int32_t>(ToInteger(argument, position, std::numeric_limits<int32_t>::min(),
+                                        std::numeric_limits<int32_t>::max(),
+                                        "a 32-bit integer"));
+}
+
+int64_t ArgumentToInt64(const Argument& argument, size_t position) {
+  return ToInteger(argument, position, std::numeric_limits<int64_t>::min(),
+                   std::numeric_limits<int64_t>::max(), "a 64-bit integer");
+}
+
+bool ArgumentToBool(const Argument& argument, size_t position) {
+  if (std::holds_alternative<std::monostate>(argument)) return false;
+  if (const auto* text = std::get_if<std::string>(&argument)) return TextToBool(*text, position);
+  const auto& json = std::get<boost::json::value>(argument);
+  if (json.is_null()) return false;
+  if (json.is_bool()) return json.get_bool();
+  if (json.is_string()) return TextToBool(json.get_string(), position);
+  Mismatch(position, "a Boolean");
+}
+
+boost::json::value ArgumentToJson(Argument& argument, size_t position) {
+  if (std::holds_alternative<std::monostate>(argument)) return nullptr;
+  if (auto* json = std::get_if<boost::json::value>(&argument)) return std::move(*json);
+  boost::system::error_code ec;
+  boost::json::value value = ParseJson(std::get<std::string>(argument), ec);
+  if (ec) Mismatch(position, "JSON");
+  return value;
+}
+
+void AppendBodyArguments(std::string_view body, Arguments& arguments) {
+  if (body.find_first_not_of(" \t\r\n") == std::string_view::npos) return;
+  boost::system::error_code ec;
+  boost::json::value value = ParseJson(body, ec);
+  if (ec) throw CallError(Status::kBadRequest, "Request body is not valid JSON: " + ec.message());
+  if (auto* object = value.if_object(); object && object->size() == 1) {
+    if (auto* parameters = object->if_contains("_parameters"); parameters && parameters->is_array()) {
+      for (auto& element : parameters->get_array()) arguments.emplace_back(std::move(element));
+      return;
+    }
+  }
+  arguments.emplace_back(std::move(value));
+}
+
+}  // namespace remote

@@ -1,0 +1,33 @@
+// One input argument of a call as it came off the wire, and its conversion to the parameter
+// types remote methods declare: text (std::string), 32-bit integer, JSON value, in/out 64-bit
+// integer (int64_t&), Boolean. A conversion that does not fit throws CallError (400).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include <boost/json/value.hpp>
+
+namespace remote {
+
+// A path segment that is exactly "null" (std::monostate), any other path segment (its decoded
+// text), or a JSON value taken from the request body or a TCP frame.
+using Argument = std::variant<std::monostate, std::string, boost::json::value>;
+using Arguments = std::vector<Argument>;
+
+// `position` is zero-based; messages count from one.
+std::string ArgumentToText(Argument& argument, size_t position);
+int32_t ArgumentToInt32(const Argument& argument, size_t position);
+int64_t ArgumentToInt64(const Argument& argument, size_t position);
+bool ArgumentToBool(const Argument& argument, size_t position);
+boost::json::value ArgumentToJson(Argument& argument, size_t position);
+
+// Appends the arguments a request body carries: nothing for an empty (or all-blank) body, the
+// elements of `_parameters` for a body {"_parameters":[...]}, otherwise the body as one value.
+// Throws CallError (400) when the body is not JSON.
+void AppendBodyArguments(std::string_view body, Arguments& arguments);
+
+}  // namespace remote

@@ -1,0 +1,58 @@
+// The contract between the transports and whatever serves the calls. The transports know
+// nothing of the server class: they are handed a Dispatcher that finds methods by name and
+// creates the per-session object the methods run on (see method_table.h for the template that
+// derives both from a table of member-function pointers).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "remote/argument.h"
+
+namespace remote {
+
+enum class ReplyKind {
+  kJson,   // application/json
+  kBytes,  // a raw stream result: application/octet-stream
+};
+
+struct Reply {
+  int status = 200;
+  ReplyKind kind = ReplyKind::kJson;
+  std::string body;
+};
+
+struct CallOptions {
+  // Stream results travel as a JSON array of byte values (HTTP "json=true", always over TCP).
+  bool stream_as_json = false;
+};
+
+// The object a session's calls run on; created by the dispatcher on the session's first call and
+// destroyed when the session ends.
+class Instance {
+ public:
+  virtual ~Instance() = default;
+};
+
+class Method {
+ public:
+  virtual ~Method() = default;
+  virtual std::string_view name() const = 0;
+  // Decodes `arguments`, runs the method on `instance` and writes {"result":[...]} (or the raw
+  // stream) into `reply`. Throws CallError for arguments that do not fit; whatever the method
+  // itself throws passes through.
+  virtual void Invoke(Instance& instance, Arguments& arguments, const CallOptions& options,
+                      Reply& reply) const = 0;
+};
+
+// Thread-safe: Find() and CreateInstance() are called from any thread.
+class Dispatcher {
+ public:
+  virtual ~Dispatcher() = default;
+  // nullptr when no method has this name.
+  virtual const Method* Find(std::string_view name) const = 0;
+  virtual std::unique_ptr<Instance> CreateInstance() const = 0;
+};
+
+}  // namespace remote

@@ -1,0 +1,188 @@
+#include "remote/server.h"
+
+#include <algorithm>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+#include "remote/json_writer.h"
+#include "remote/server_runtime.h"
+
+namespace remote {
+
+namespace asio = boost::asio;
+using asio::ip::tcp;
+
+std::string ErrorBody(std::string_view message) {
+  std::string body = "{\"error\":";
+  AppendJsonString(body, message);
+  body += '}';
+  return body;
+}
+
+Reply ErrorReply(Status status, std::string_view message) {
+  return Reply{static_cast<int>(status), ReplyKind::kJson, ErrorBody(message)};
+}
+
+namespace {
+
+Reply Execute(Server::Runtime& runtime, Session& session, PendingCall& call) {
+  if (runtime.stopping) return ErrorReply(Status::kUnavailable, "Server is stopping");
+  Reply reply;
+  try {
+    if (!session.instance) session.instance = runtime.dispatcher->CreateInstance();
+    if (call.body) AppendBodyArguments(*call.body, call.arguments);
+    call.method->Invoke(*session.instance, call.arguments, call.options, reply);
+    reply.status = static_cast<int>(Status::kOk);
+  } catch (const CallError& e) {
+    reply = ErrorReply(e.status(), e.what());
+  } catch (const std::exception& e) {
+    reply = ErrorReply(Status::kMethodFailed, e.what());
+  } catch (...) {
+    reply = ErrorReply(Status::kMethodFailed, "Unknown error");
+  }
+  return reply;
+}
+
+// The completion half of RunOnSession as an asynchronous operation, so the worker hands the
+// reply back to the connection's own executor.
+template <class Token>
+auto AsyncExecute(Server::Runtime& runtime, std::shared_ptr<Session> session, PendingCall& call,
+                  Token&& token) {
+  return asio::async_initiate<Token, void(Reply)>(
+      [&runtime, &call](auto handler, std::shared_ptr<Session> session) {
+        auto work = asio::make_work_guard(asio::get_associated_executor(handler));
+        auto strand = session->strand();
+        asio::post(strand, [&runtime, &call, session = std::move(session),
+                            handler = std::move(handler), work = std::move(work)]() mutable {
+          Reply reply = Execute(runtime, *session, call);
+          auto executor = work.get_executor();
+          asio::post(executor, [handler = std::move(handler), reply = std::move(reply)]() mutable {
+            std::move(handler)(std::move(reply));
+          });
+          work.reset();
+        });
+      },
+      token, std::move(session));
+}
+
+asio::awaitable<void> Accept(Server::Runtime& runtime, tcp::acceptor& acceptor, bool http) {
+  for (;;) {
+    boost::system::error_code ec;
+    tcp::socket socket = co_await acceptor.async_accept(
+        asio::make_strand(*runtime.io), asio::redirect_error(asio::use_awaitable, ec));
+    if (ec == asio::error::operation_aborted || !acceptor.is_open()) co_return;
+    if (ec) continue;  // a connection that failed on its way in
+    if (runtime.stopping || runtime.connections >= runtime.settings.max_connections) {
+      socket.close(ec);
+      continue;
+    }
+    socket.set_option(tcp::no_delay(true), ec);
+    auto executor = socket.get_executor();
+    asio::co_spawn(executor,
+                   http ? ServeHttp(runtime, std::move(socket)) : ServeTcp(runtime, std::move(socket)),
+                   asio::detached);
+  }
+}
+
+asio::awaitable<void> SweepSessions(Server::Runtime& runtime) {
+  auto interval = std::clamp(runtime.settings.session_expiry / 4,
+                             std::chrono::milliseconds(20), std::chrono::milliseconds(10'000));
+  asio::steady_timer timer(*runtime.io);
+  for (;;) {
+    timer.expires_after(interval);
+    boost::system::error_code ec;
+    co_await timer.async_wait(asio::redirect_error(asio::use_awaitable, ec));
+    if (ec || runtime.stopping) co_return;
+    runtime.sessions->SweepExpired();
+  }
+}
+
+tcp::acceptor Listen(asio::io_context& io, const asio::ip::address& address, uint16_t port) {
+  tcp::endpoint endpoint(address, port);
+  tcp::acceptor acceptor(io);
+  acceptor.open(endpoint.protocol());
+  acceptor.set_option(asio::socket_base::reuse_address(true));
+  acceptor.bind(endpoint);
+  acceptor.listen(asio::socket_base::max_listen_connections);
+  return acceptor;
+}
+
+}  // namespace
+
+asio::awaitable<Reply> RunOnSession(Server::Runtime& runtime, std::shared_ptr<Session> session,
+                                    PendingCall& call) {
+  ++session->calls;
+  Reply reply = co_await AsyncExecute(runtime, session, call, asio::use_awaitable);
+  session->Touch();
+  --session->calls;
+  co_return reply;
+}
+
+Server::Runtime::Runtime(const Settings& s, std::shared_ptr<const Dispatcher> d)
+    : settings(s),
+      dispatcher(std::move(d)),
+      pool(std::make_unique<asio::thread_pool>(std::max<size_t>(1, s.worker_threads))),
+      sessions(std::make_unique<SessionStore>(pool->get_executor(), s.max_sessions,
+                                              s.session_expiry)),
+      io(std::make_unique<asio::io_context>(static_cast<int>(s.network_threads))) {}
+
+Server::Server(Settings settings, std::shared_ptr<const Dispatcher> dispatcher)
+    : settings_(settings), dispatcher_(std::move(dispatcher)) {}
+
+Server::~Server() { Stop(); }
+
+void Server::Start(const std::string& address, uint16_t http_port, uint16_t tcp_port) {
+  Stop();
+  auto runtime = std::make_unique<Runtime>(settings_, dispatcher_);
+  auto ip = asio::ip::make_address(address.empty() ? "0.0.0.0" : address);
+  runtime->http_acceptor.emplace(Listen(*runtime->io, ip, http_port));
+  runtime->tcp_acceptor.emplace(Listen(*runtime->io, ip, tcp_port));
+  runtime->http_port = runtime->http_acceptor->local_endpoint().port();
+  runtime->tcp_port = runtime->tcp_acceptor->local_endpoint().port();
+  Runtime& r = *runtime;
+  asio::co_spawn(*r.io, Accept(r, *r.http_acceptor, true), asio::detached);
+  asio::co_spawn(*r.io, Accept(r, *r.tcp_acceptor, false), asio::detached);
+  asio::co_spawn(*r.io, SweepSessions(r), asio::detached);
+  for (size_t i = 0; i < std::max<size_t>(1, settings_.network_threads); ++i) {
+    r.network_threads.emplace_back([&r] { r.io->run(); });
+  }
+  runtime_ = std::move(runtime);
+}
+
+void Server::Stop(std::chrono::milliseconds drain) {
+  if (!runtime_) return;
+  Runtime& r = *runtime_;
+  r.stopping = true;
+  asio::post(*r.io, [&r] {
+    boost::system::error_code ec;
+    r.http_acceptor->close(ec);
+    r.tcp_acceptor->close(ec);
+  });
+  {
+    std::unique_lock lock(r.active_mutex);
+    r.active_idle.wait_for(lock, drain, [&r] { return r.active_requests == 0; });
+  }
+  r.io->stop();
+  for (auto& thread : r.network_threads) thread.join();
+  // Calls still running finish; queued ones answer "stopping" without running.
+  r.pool->join();
+  // Session objects (and their database connections) end here, then the connections.
+  r.sessions->TakeAll().clear();
+  r.http_acceptor.reset();
+  r.tcp_acceptor.reset();
+  r.io.reset();
+  runtime_.reset();
+}
+
+uint16_t Server::http_port() const { return runtime_ ? runtime_->http_port : 0; }
+
+uint16_t Server::tcp_port() const { return runtime_ ? runtime_->tcp_port : 0; }
+
+size_t Server::session_count() const { return runtime_ ? runtime_->sessions->size() : 0; }
+
+}  // namespace remote

@@ -1,0 +1,46 @@
+// remote::Server: the HTTP/REST and TCP transports, the sessions and the worker pool in front
+// of one Dispatcher. Created stopped. Start/Stop/IsRunning are called by one owner thread.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "remote/dispatcher.h"
+#include "remote/settings.h"
+
+namespace remote {
+
+class Server {
+ public:
+  Server(Settings settings, std::shared_ptr<const Dispatcher> dispatcher);
+  ~Server();  // Stop() with the default drain
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  // Stops if running, then listens for HTTP on `http_port` and for TCP on `tcp_port` at
+  // `address` ("" is every IPv4 address). Port 0 takes an ephemeral port (see the accessors).
+  // Throws boost::system::system_error when a port cannot be bound.
+  void Start(const std::string& address, uint16_t http_port, uint16_t tcp_port);
+
+  // Stops accepting, answers new requests with 503, lets requests in progress finish for at
+  // most `drain`, then closes every connection and ends every session (destroying the session
+  // objects). A call still running after `drain` is waited for before its object is destroyed.
+  void Stop(std::chrono::milliseconds drain = std::chrono::seconds(30));
+
+  bool IsRunning() const { return runtime_ != nullptr; }
+  uint16_t http_port() const;
+  uint16_t tcp_port() const;
+  size_t session_count() const;
+  const Settings& settings() const { return settings_; }
+
+  struct Runtime;
+
+ private:
+  Settings settings_;
+  std::shared_ptr<const Dispatcher> dispatcher_;
+  std::unique_ptr<Runtime> runtime_;
+};
+
+}  // namespace remote
