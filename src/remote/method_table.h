@@ -84,7 +84,7 @@ decltype(auto) Pass(T& value) {
 }
 
 template <class Tuple, class... P, size_t... I>
-void AppendOutArguments(std::string& out, bool first, const Tuple& values,
+void AppendOutArguments(std::string& out, bool first, [[maybe_unused]] const Tuple& values,
                         std::index_sequence<I...>) {
   auto append = [&](const auto& value) {
     if (!first) out += ',';
@@ -92,6 +92,7 @@ void AppendOutArguments(std::string& out, bool first, const Tuple& values,
     AppendJson(out, value);
   };
   ((kIsInOut<P> ? append(std::get<I>(values)) : void()), ...);
+  (void)append;  // unused for a method without parameters
 }
 
 template <class M, class R, class... P, class Fn>

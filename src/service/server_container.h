@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "remote/settings.h"
 #include "service/ports.h"
 
 namespace infra {
@@ -18,6 +19,8 @@ class TServerContainer1 {
  public:
   // `dados` must outlive the container; sessions read the account and folders from it.
   explicit TServerContainer1(const infra::TDmDados& dados);
+  // The same with transport limits, thread counts and session expiry other than the defaults.
+  TServerContainer1(const infra::TDmDados& dados, const remote::Settings& settings);
   ~TServerContainer1();  // stops the transports (draining calls in progress)
 
   // Stops the transports if running and starts them on `ports`, listening on `address`.
@@ -28,6 +31,12 @@ class TServerContainer1 {
   void Stop(std::chrono::milliseconds drain = std::chrono::seconds(30));
 
   bool IsRunning() const;
+
+  // Live sessions (HTTP sessions and TCP connections).
+  size_t SessionCount() const;
+  // The ports bound by the last Restart() (useful when it was asked for port 0); 0 when stopped.
+  uint16_t HttpPort() const;
+  uint16_t TcpPort() const;
 
  private:
   struct Impl;

@@ -1,0 +1,28 @@
+#include "server/catalogue.h"
+
+#include "remote/method_table.h"
+#include "server/server_methods.h"
+
+namespace server {
+namespace {
+
+// One line per remote method; arguments and results follow from the signature.
+const remote::MethodEntry<TServerMethods1> kMethods[] = {
+    {"FormataFone", &TServerMethods1::FormataFone},
+    {"EchoString", &TServerMethods1::EchoString},
+    {"ReverseString", &TServerMethods1::ReverseString},
+    {"MudaSQL", &TServerMethods1::MudaSQL},
+    {"P_Gera_Log", &TServerMethods1::P_Gera_Log},
+};
+
+}  // namespace
+
+std::shared_ptr<const remote::Dispatcher> MakeDispatcher(const infra::TDmDados& dados) {
+  return std::make_shared<remote::MethodTable<TServerMethods1>>(kMethods, [&dados] {
+    auto module = std::make_unique<TServerMethods1>(dados);
+    module->DSServerModuleCreate();
+    return module;
+  });
+}
+
+}  // namespace server

@@ -1,0 +1,120 @@
+#include "server/server_methods.h"
+
+#include <exception>
+#include <vector>
+
+namespace server {
+namespace {
+
+// Byte length of the UTF-8 character starting at text[i] (1 for an invalid byte).
+size_t CharLength(std::string_view text, size_t i) {
+  auto c = static_cast<unsigned char>(text[i]);
+  size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3
+                                                   : (c & 0xF8) == 0xF0 ? 4 : 1;
+  if (i + len > text.size()) return 1;
+  for (size_t k = 1; k < len; ++k) {
+    if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 1;
+  }
+  return len;
+}
+
+std::vector<std::string_view> Characters(std::string_view text) {
+  std::vector<std::string_view> chars;
+  for (size_t i = 0; i < text.size();) {
+    size_t len = CharLength(text, i);
+    chars.push_back(text.substr(i, len));
+    i += len;
+  }
+  return chars;
+}
+
+// Characters [from, to) of `chars`, clipped to what exists.
+std::string Slice(const std::vector<std::string_view>& chars, size_t from, size_t to) {
+  std::string out;
+  for (size_t i = from; i < to && i < chars.size(); ++i) out += chars[i];
+  return out;
+}
+
+}  // namespace
+
+std::string ReverseUtf8(std::string_view text) {
+  auto chars = Characters(text);
+  std::string out;
+  out.reserve(text.size());
+  for (auto it = chars.rbegin(); it != chars.rend(); ++it) out += *it;
+  return out;
+}
+
+TServerMethods1::TServerMethods1(const infra::TDmDados& dados)
+    : DmDados(dados), FDConnection(db::NewConnection()) {}
+
+TServerMethods1::~TServerMethods1() = default;
+
+void TServerMethods1::DSServerModuleCreate() {
+  P_Gera_Log("ServerMethods - Criando FDPrincipal");
+  try {
+    FDConnection->Close();
+    FDConnection->Open(db::Account{DmDados.vUsuario, DmDados.vSenha, DmDados.vDataBase});
+    P_Gera_Log("ServerMethods - FDPrincipal conectado");
+  } catch (const std::exception& e) {
+    P_Gera_Log(std::string("Problema ao se conectar no banco de dados - FDConnection! Erro: ") +
+               e.what());
+  }
+}
+
+std::string TServerMethods1::FormataFone(const std::string& Fone, const std::string& Area) {
+  enum class Part { kNone, kArea, kNumber, kSuffix };
+  Part state = Part::kNone;
+  std::string area;
+  std::string number;
+  std::string suffix;
+  auto chars = Characters(Fone);
+  for (std::string_view c : chars) {
+    if (c == "(") {
+      state = Part::kArea;
+    } else if (c == ")") {
+      if (state == Part::kArea) state = Part::kNumber;
+    } else if (c == "-") {
+      if (state == Part::kNumber) state = Part::kSuffix;
+    } else if (state == Part::kArea) {
+      area += c;
+    } else if (state == Part::kNumber) {
+      number += c;
+    } else if (state == Part::kSuffix) {
+      suffix += c;
+    }
+  }
+  if (state == Part::kNone) {
+    if (chars.size() >= 10) {
+      return "(" + Slice(chars, 0, 2) + ") " + Slice(chars, 2, 6) + "-" + Slice(chars, 6, 11);
+    }
+    if (chars.size() == 8) return "(" + Area + ") " + Slice(chars, 0, 4) + "-" + Slice(chars, 4, 8);
+    return Fone;
+  }
+  if (area.empty()) area = Area;
+  if (suffix.empty()) return "(" + area + ") " + number;
+  return "(" + area + ") " + number + "-" + suffix;
+}
+
+std::string TServerMethods1::EchoString(const std::string& Value) { return Value; }
+
+std::string TServerMethods1::ReverseString(const std::string& Value) { return ReverseUtf8(Value); }
+
+void TServerMethods1::MudaSQL(const std::string&, const std::string&) {}
+
+void TServerMethods1::P_Gera_Log(const std::string& vErro) {
+  std::string line;
+  line.reserve(vErro.size());
+  for (size_t i = 0; i < vErro.size(); ++i) {
+    char c = vErro[i];
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < vErro.size() && vErro[i + 1] == '\n') ++i;
+      line += ' ';
+    } else {
+      line += c;
+    }
+  }
+  DmDados.log().Module(line);
+}
+
+}  // namespace server

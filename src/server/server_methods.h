@@ -1,0 +1,46 @@
+// TServerMethods1: the server class. One instance per client session, created by the session's
+// first call (DSServerModuleCreate runs right after construction) and destroyed when the session
+// ends; its public methods listed in catalogue.cc are the remote interface. An instance is used
+// by one call at a time (the transport runs a session's calls one after another), so its members
+// need no lock.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "db/connection.h"
+#include "infra/data_module.h"
+
+namespace server {
+
+class TServerMethods1 {
+ public:
+  // `dados` must outlive the instance; the account is read from it on creation.
+  explicit TServerMethods1(const infra::TDmDados& dados);
+  ~TServerMethods1();
+  TServerMethods1(const TServerMethods1&) = delete;
+  TServerMethods1& operator=(const TServerMethods1&) = delete;
+
+  // Creation handler: opens FDConnection with DmDados's account. A failure is logged and the
+  // instance kept without a connection; calls that need the database then fail on it.
+  void DSServerModuleCreate();
+
+  // Remote methods.
+  std::string FormataFone(const std::string& Fone, const std::string& Area);
+  std::string EchoString(const std::string& Value);
+  std::string ReverseString(const std::string& Value);
+  void MudaSQL(const std::string& vSQL, const std::string& vOp);
+  // Appends "<stamp> - Erro: <text>" to the log. Line breaks in the text become spaces, so one
+  // call is one line whoever sends it.
+  void P_Gera_Log(const std::string& vErro);
+
+  const infra::TDmDados& DmDados;
+  std::unique_ptr<db::Connection> FDConnection;
+};
+
+// Reverses `text` by Unicode code points (UTF-8), never splitting one; bytes that are not valid
+// UTF-8 count as one character each.
+std::string ReverseUtf8(std::string_view text);
+
+}  // namespace server

@@ -1,0 +1,198 @@
+// Argument decoding and result encoding derived from method signatures.
+#include "remote/method_table.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/json/parse.hpp>
+
+namespace shop {
+
+// A result type from another folder, encoded through its own AppendJson found by ADL.
+struct Basket {
+  std::vector<std::string> items;
+};
+inline void AppendJson(std::string& out, const Basket& basket) {
+  out += "{\"items\":";
+  remote::AppendJson(out, basket.items);
+  out += '}';
+}
+
+}  // namespace shop
+
+namespace remote {
+namespace {
+
+struct Module {
+  std::string Text(const std::string& a, std::string b) { return a + "|" + b; }
+  int32_t Sum(int32_t a, int32_t b) { return a + b; }
+  bool Not(bool value) { return !value; }
+  std::string Kind(const boost::json::value& v) { return std::string(to_string(v.kind())); }
+  bool Upload(boost::json::value v, int64_t& code) {
+    code = v.is_object() ? 42 : -1;
+    return v.is_object();
+  }
+  void Nothing(const std::string&) { ++nothing_calls; }
+  Stream Bytes(const std::string& text, int64_t& size) {
+    size = static_cast<int64_t>(text.size());
+    return Stream{text};
+  }
+  shop::Basket Basket(const std::string& a) { return shop::Basket{{a, a + a}}; }
+  std::unique_ptr<shop::Basket> Maybe(bool present) {
+    return present ? std::make_unique<shop::Basket>() : nullptr;
+  }
+  int nothing_calls = 0;
+};
+
+const MethodEntry<Module> kEntries[] = {
+    {"Text", &Module::Text},     {"Sum", &Module::Sum},         {"Not", &Module::Not},
+    {"Kind", &Module::Kind},     {"Upload", &Module::Upload},   {"Nothing", &Module::Nothing},
+    {"Bytes", &Module::Bytes},   {"Basket", &Module::Basket},   {"Maybe", &Module::Maybe},
+};
+
+Argument Null() { return std::monostate{}; }
+Argument Text(const char* text) { return std::string(text); }
+
+struct Case {
+  const char* method;
+  std::vector<Argument> path;
+  const char* body;  // request body, nullptr for none
+  const char* expected;
+};
+
+class MethodTableTest : public testing::Test {
+ protected:
+  Reply Call(const char* method, Arguments arguments, const char* body = nullptr,
+             CallOptions options = {}) {
+    const Method* m = table_.Find(method);
+    EXPECT_NE(m, nullptr) << method;
+    if (body) AppendBodyArguments(body, arguments);
+    Reply reply;
+    m->Invoke(*instance_, arguments, options, reply);
+    return reply;
+  }
+
+  MethodTable<Module> table_{kEntries, [] { return std::make_unique<Module>(); }};
+  std::unique_ptr<Instance> instance_ = table_.CreateInstance();
+};
+
+TEST_F(MethodTableTest, DecodesArgumentsAndEncodesResults) {
+  const Case cases[] = {
+      {"Text", {Text("a"), Text("b")}, nullptr, R"({"result":["a|b"]})"},
+      {"Text", {Null(), Text("b")}, nullptr, R"({"result":["|b"]})"},
+      {"Text", {Text("a")}, R"("b")", R"({"result":["a|b"]})"},
+      {"Text", {}, R"({"_parameters":["x","y"]})", R"({"result":["x|y"]})"},
+      {"Text", {Text("a")}, R"({"_parameters":[7]})", R"({"result":["a|7"]})"},
+      {"Text", {Text("q\"\\\n\x01")}, " \r\n\"z\" ", R"({"result":["q\"\\\n\u0001|z"]})"},
+      {"Sum", {Text("2"), Text("-3")}, nullptr, R"({"result":[-1]})"},
+      {"Sum", {Text("2147483647"), Null()}, nullptr, R"({"result":[2147483647]})"},
+      {"Sum", {}, R"({"_parameters":[1,"2"]})", R"({"result":[3]})"},
+      {"Not", {Text("TRUE")}, nullptr, R"({"result":[false]})"},
+      {"Not", {}, "false", R"({"result":[true]})"},
+      {"Kind", {Text("[1,2]")}, nullptr, R"({"result":["array"]})"},
+      {"Kind", {Null()}, nullptr, R"({"result":["null"]})"},
+      {"Kind", {}, R"({"a":1})", R"({"result":["object"]})"},
+      {"Kind", {}, R"({"_parameters":[{"a":1}],"x":2})", R"({"result":["object"]})"},
+      {"Kind", {}, R"({"_parameters":"x"})", R"({"result":["object"]})"},
+      {"Upload", {}, R"({"fields":{}})", R"({"result":[true,42]})"},
+      {"Upload", {}, R"({"_parameters":[null,5]})", R"({"result":[false,-1]})"},
+      {"Nothing", {Text("x")}, nullptr, R"({"result":[]})"},
+      {"Bytes", {Text("AB")}, nullptr, "AB"},
+      {"Basket", {Text("a")}, nullptr, R"({"result":[{"items":["a","aa"]}]})"},
+      {"Maybe", {Text("false")}, nullptr, R"({"result":[null]})"},
+      {"Maybe", {Text("true")}, nullptr, R"({"result":[{"items":[]}]})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + " " + (c.body ? c.body : ""));
+    Reply reply = Call(c.method, c.path, c.body);
+    EXPECT_EQ(reply.body, c.expected);
+  }
+}
+
+TEST_F(MethodTableTest, StreamsTravelAsBytesOrAsJsonArray) {
+  Reply raw = Call("Bytes", {Text("\x01\xff")});
+  EXPECT_EQ(raw.kind, ReplyKind::kBytes);
+  EXPECT_EQ(raw.body, "\x01\xff");
+  Reply json = Call("Bytes", {Text("\x01\xff")}, nullptr, CallOptions{.stream_as_json = true});
+  EXPECT_EQ(json.kind, ReplyKind::kJson);
+  EXPECT_EQ(json.body, R"({"result":[[1,255],2]})");
+}
+
+TEST_F(MethodTableTest, RefusesArgumentsThatDoNotFit) {
+  const Case cases[] = {
+      {"Text", {Text("a")}, nullptr, "Wrong number of arguments for Text: expected 2, got 1"},
+      {"Text", {Text("a"), Text("b"), Text("c")}, nullptr,
+       "Wrong number of arguments for Text: expected 2, got 3"},
+      {"Text", {Text("a"), Text("b")}, "{}", "Wrong number of arguments for Text: expected 2, got 3"},
+      {"Upload", {}, R"({"_parameters":[1,2,3]})",
+       "Wrong number of arguments for Upload: expected 1 to 2, got 3"},
+      {"Text", {Text("a")}, "[1]", "Argument 2 is not a text"},
+      {"Sum", {Text("1"), Text("x")}, nullptr, "Argument 2 is not a 32-bit integer"},
+      {"Sum", {Text("2147483648"), Text("0")}, nullptr, "Argument 1 is not a 32-bit integer"},
+      {"Sum", {Text(" 1"), Text("0")}, nullptr, "Argument 1 is not a 32-bit integer"},
+      {"Sum", {Text("1.5"), Text("0")}, nullptr, "Argument 1 is not a 32-bit integer"},
+      {"Sum", {}, R"({"_parameters":[1.5,0]})", "Argument 1 is not a 32-bit integer"},
+      {"Not", {Text("yes")}, nullptr, "Argument 1 is not a Boolean"},
+      {"Kind", {Text("{not json")}, nullptr, "Argument 1 is not JSON"},
+      {"Upload", {}, R"({"_parameters":[{}, "x"]})", "Argument 2 is not a 64-bit integer"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    try {
+      Call(c.method, c.path, c.body);
+      ADD_FAILURE() << "accepted";
+    } catch (const CallError& e) {
+      EXPECT_EQ(e.status(), Status::kBadRequest);
+      EXPECT_STREQ(e.what(), c.expected);
+    }
+  }
+}
+
+TEST_F(MethodTableTest, BodyThatIsNotJsonIsRefused) {
+  Arguments arguments;
+  for (const char* body : {"{", "abc", "{\"a\":1}}", "\xff"}) {
+    SCOPED_TRACE(body);
+    EXPECT_THROW(AppendBodyArguments(body, arguments), CallError);
+  }
+  AppendBodyArguments("  \r\n", arguments);
+  EXPECT_TRUE(arguments.empty());
+}
+
+TEST_F(MethodTableTest, FindsNamesExactlyOrIgnoringCase) {
+  EXPECT_EQ(table_.Find("Text")->name(), "Text");
+  EXPECT_EQ(table_.Find("tEXT")->name(), "Text");
+  EXPECT_EQ(table_.Find("Texts"), nullptr);
+  EXPECT_EQ(table_.Find(""), nullptr);
+}
+
+TEST(JsonWriter, EscapesTextAndReplacesInvalidUtf8) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", R"("")"},
+      {"São Paulo ✓ 😀", R"("São Paulo ✓ 😀")"},
+      {"tab\there\x7f", "\"tab\\there\x7f\""},
+      {"\x1f\b\f\r", R"("\u001f\b\f\r")"},
+      {"bad \xe9 byte", "\"bad \xEF\xBF\xBD byte\""},
+      {"cut \xe2\x9c", "\"cut \xEF\xBF\xBD\xEF\xBF\xBD\""},
+      {"overlong \xc0\xaf", "\"overlong \xEF\xBF\xBD\xEF\xBF\xBD\""},
+      {"surrogate \xed\xa0\x80", "\"surrogate \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
+  };
+  for (const auto& [text, expected] : cases) {
+    std::string out;
+    AppendJsonString(out, text);
+    EXPECT_EQ(out, expected);
+    if (out.find("\\u001f") == std::string::npos) {
+      EXPECT_NO_THROW(boost::json::parse(out));
+    }
+  }
+  std::string out;
+  AppendJson(out, int64_t{-9223372036854775807 - 1});
+  out += ',';
+  AppendJson(out, uint16_t{65535});
+  out += ',';
+  AppendJson(out, RawJson{});
+  out += ',';
+  AppendJson(out, RawJson{"{\"a\":[]}"});
+  EXPECT_EQ(out, R"(-9223372036854775808,65535,null,{"a":[]})");
+}
+
+}  // namespace
+}  // namespace remote
