@@ -1,0 +1,179 @@
+#include "server/server_methods.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "remote/client.h"
+#include "remote/server.h"
+#include "server/catalogue.h"
+
+namespace server {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A data module in a fresh temporary folder, removed afterwards.
+class ModuleTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "server_test_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    dados_ = std::make_unique<infra::TDmDados>(folder_);
+    dados_->vUsuario = "MOBILE";
+    dados_->vSenha = "secret";
+    dados_->vDataBase = "sqlite:" + (folder_ / "erp.db").string();
+  }
+  void TearDown() override {
+    dados_.reset();
+    fs::remove_all(folder_);
+  }
+
+  // The texts after " - Erro: " of every module line written so far.
+  std::vector<std::string> ModuleLines() {
+    std::vector<std::string> lines;
+    if (!fs::exists(folder_ / "LOG")) return lines;
+    for (const auto& entry : fs::directory_iterator(folder_ / "LOG")) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::stringstream content;
+      content << in.rdbuf();
+      std::string text = content.str();
+      for (size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos;
+           start = end + 2) {
+        std::string line = text.substr(start, end - start);
+        size_t sep = line.find(" - Erro: ");
+        EXPECT_NE(sep, std::string::npos) << line;
+        if (sep != std::string::npos) lines.push_back(line.substr(sep + 9));
+      }
+    }
+    return lines;
+  }
+
+  fs::path folder_;
+  std::unique_ptr<infra::TDmDados> dados_;
+};
+
+TEST_F(ModuleTest, FormataFoneFollowsTheDelimiterRules) {
+  struct Case {
+    const char* fone;
+    const char* area;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"1134567890", "", "(11) 3456-7890"},       // ten digits, no area
+      {"34567890", "11", "(11) 3456-7890"},       // eight digits take the area
+      {"(11)3456-7890", "", "(11) 3456-7890"},    // already delimited
+      {"3456-7890", "11", "3456-7890"},           // nine characters: unchanged
+      {"12345", "11", "12345"},                   // five digits: unchanged
+      {"11987654321", "", "(11) 9876-54321"},     // eleven: characters 7 to 11 after the dash
+      {"119876543210", "", "(11) 9876-54321"},    // the twelfth character is dropped
+      {"(11)98765-4321", "21", "(11) 98765-4321"},
+      {"()3456-7890", "21", "(21) 3456-7890"},    // empty area part takes Area
+      {"(11)34567890", "", "(11) 34567890"},      // no suffix
+      {"(11", "", "(11) "},
+      {"x(11)a-b-c", "", "(11) a-bc"},            // before "(" dropped; later "-" not copied
+      {"", "11", ""},
+  };
+  TServerMethods1 module(*dados_);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.fone) + " / " + c.area);
+    EXPECT_EQ(module.FormataFone(c.fone, c.area), c.expected);
+  }
+}
+
+TEST_F(ModuleTest, ReverseStringKeepsCharactersWhole) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"abc", "cba"},
+      {"", ""},
+      {"São José", "ésoJ oãS"},
+      {"a😀b✓", "✓b😀a"},
+      {"ab\xff", "\xff" "ba"},  // an invalid byte counts as one character
+  };
+  TServerMethods1 module(*dados_);
+  for (const auto& [text, expected] : cases) {
+    EXPECT_EQ(module.ReverseString(text), expected);
+    EXPECT_EQ(module.EchoString(text), text);
+  }
+}
+
+TEST_F(ModuleTest, GeraLogWritesOneLinePerCall) {
+  TServerMethods1 module(*dados_);
+  module.P_Gera_Log("ServerMethods - Criando FDPrincipal");
+  module.P_Gera_Log("linha 1\r\nlinha 2\nlinha 3\rfim");
+  module.P_Gera_Log("");
+  EXPECT_EQ(ModuleLines(), (std::vector<std::string>{"ServerMethods - Criando FDPrincipal",
+                                                     "linha 1 linha 2 linha 3 fim", ""}));
+}
+
+TEST_F(ModuleTest, CreationHandlerOpensTheSessionConnection) {
+  TServerMethods1 module(*dados_);
+  module.DSServerModuleCreate();
+  EXPECT_TRUE(module.FDConnection->IsConnected());
+  EXPECT_TRUE(fs::exists(folder_ / "erp.db"));
+  EXPECT_EQ(ModuleLines(), (std::vector<std::string>{"ServerMethods - Criando FDPrincipal",
+                                                     "ServerMethods - FDPrincipal conectado"}));
+}
+
+TEST_F(ModuleTest, CreationHandlerLogsAFailedConnectionAndKeepsTheInstance) {
+  const std::string kProblem = "Problema ao se conectar no banco de dados - FDConnection! Erro: ";
+  for (std::string database : {std::string("ORCL"),
+                               "sqlite:" + (folder_ / "missing" / "erp.db").string()}) {
+    SCOPED_TRACE(database);
+    fs::remove_all(folder_ / "LOG");
+    dados_->vDataBase = database;
+    TServerMethods1 module(*dados_);
+    module.DSServerModuleCreate();
+    EXPECT_FALSE(module.FDConnection->IsConnected());
+    auto lines = ModuleLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "ServerMethods - Criando FDPrincipal");
+    EXPECT_TRUE(lines[1].starts_with(kProblem)) << lines[1];
+    EXPECT_GT(lines[1].size(), kProblem.size());
+    EXPECT_EQ(lines[1].find("secret"), std::string::npos);
+    EXPECT_EQ(module.EchoString("still here"), "still here");
+  }
+}
+
+TEST_F(ModuleTest, EverySessionGetsItsOwnInstanceAndConnection) {
+  remote::Server server(remote::Settings{}, MakeDispatcher(*dados_));
+  server.Start("127.0.0.1", 0, 0);
+  const std::string base = "/datasnap/rest/TServerMethods1/";
+  struct Case {
+    std::string target;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"EchoString/abc", R"({"result":["abc"]})"},
+      {"ReverseString/S%C3%A3o", R"({"result":["oãS"]})"},
+      {"FormataFone/%2811%293456-7890/", R"({"result":["(11) 3456-7890"]})"},
+      {"FormataFone/34567890/11", R"({"result":["(11) 3456-7890"]})"},
+      {"MudaSQL/select/x", R"({"result":[]})"},
+      {"P_Gera_Log/do%20aparelho%0D%0Aoutra", R"({"result":[]})"},
+  };
+  remote::HttpClient first("127.0.0.1", server.http_port());
+  std::string pragma;
+  for (const auto& c : cases) {
+    remote::HttpReply reply = first.Send("GET", base + c.target, {}, pragma);
+    EXPECT_EQ(reply.body, c.expected) << c.target;
+    pragma = reply.pragma;
+  }
+  remote::HttpClient second("127.0.0.1", server.http_port());
+  EXPECT_EQ(second.Send("GET", base + "EchoString/b").body, R"({"result":["b"]})");
+  remote::TcpClient third("127.0.0.1", server.tcp_port());
+  EXPECT_EQ(third.Call("EchoString", {"c"}), R"({"result":["c"]})");
+  EXPECT_EQ(server.session_count(), 3u);
+  server.Stop();
+
+  auto lines = ModuleLines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "ServerMethods - Criando FDPrincipal"), 3);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "ServerMethods - FDPrincipal conectado"), 3);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "do aparelho outra"), 1);
+}
+
+}  // namespace
+}  // namespace server
