@@ -82,6 +82,7 @@ asio::awaitable<void> Accept(Server::Runtime& runtime, tcp::acceptor& acceptor, 
       continue;
     }
     socket.set_option(tcp::no_delay(true), ec);
+    ++runtime.connections;  // released by the connection's ConnectionSlot
     auto executor = socket.get_executor();
     asio::co_spawn(executor,
                    http ? ServeHttp(runtime, std::move(socket)) : ServeTcp(runtime, std::move(socket)),

@@ -79,10 +79,10 @@ class ActiveRequest {
   Server::Runtime& runtime_;
 };
 
-// Holds one open connection in the count for its lifetime.
+// Releases one open connection from the count (taken by the acceptor) at the end of its life.
 class ConnectionSlot {
  public:
-  explicit ConnectionSlot(Server::Runtime& runtime) : runtime_(runtime) { ++runtime_.connections; }
+  explicit ConnectionSlot(Server::Runtime& runtime) : runtime_(runtime) {}
   ~ConnectionSlot() { --runtime_.connections; }
   ConnectionSlot(const ConnectionSlot&) = delete;
   ConnectionSlot& operator=(const ConnectionSlot&) = delete;

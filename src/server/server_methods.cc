@@ -35,6 +35,14 @@ std::string Slice(const std::vector<std::string_view>& chars, size_t from, size_
   return out;
 }
 
+// Concatenates the parts (appending, which also keeps GCC 12's -Wrestrict false positive on
+// chained operator+ away from optimised builds).
+std::string Join(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (std::string_view part : parts) out += part;
+  return out;
+}
+
 }  // namespace
 
 std::string ReverseUtf8(std::string_view text) {
@@ -86,14 +94,16 @@ std::string TServerMethods1::FormataFone(const std::string& Fone, const std::str
   }
   if (state == Part::kNone) {
     if (chars.size() >= 10) {
-      return "(" + Slice(chars, 0, 2) + ") " + Slice(chars, 2, 6) + "-" + Slice(chars, 6, 11);
+      return Join({"(", Slice(chars, 0, 2), ") ", Slice(chars, 2, 6), "-", Slice(chars, 6, 11)});
     }
-    if (chars.size() == 8) return "(" + Area + ") " + Slice(chars, 0, 4) + "-" + Slice(chars, 4, 8);
+    if (chars.size() == 8) {
+      return Join({"(", Area, ") ", Slice(chars, 0, 4), "-", Slice(chars, 4, 8)});
+    }
     return Fone;
   }
   if (area.empty()) area = Area;
-  if (suffix.empty()) return "(" + area + ") " + number;
-  return "(" + area + ") " + number + "-" + suffix;
+  if (suffix.empty()) return Join({"(", area, ") ", number});
+  return Join({"(", area, ") ", number, "-", suffix});
 }
 
 std::string TServerMethods1::EchoString(const std::string& Value) { return Value; }

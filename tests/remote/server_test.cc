@@ -227,6 +227,16 @@ TEST_F(ServerTest, SessionLimitRefusesNewSessionsOnly) {
   EXPECT_EQ(client.Send("GET", Target("EchoString/b"), {}, pragma).body, R"({"result":["b"]})");
 }
 
+TEST_F(ServerTest, ConnectionLimitClosesExtraConnections) {
+  Settings settings;
+  settings.max_connections = 1;
+  StartServer(settings);
+  HttpClient held = Http();
+  EXPECT_EQ(held.Send("GET", Target("EchoString/a")).status, 200);
+  EXPECT_EQ(Raw("GET " + Target("EchoString/b") + " HTTP/1.1\r\nHost: x\r\n\r\n"), "");
+  EXPECT_EQ(held.Send("GET", Target("EchoString/c")).body, R"({"result":["c"]})");
+}
+
 TEST_F(ServerTest, CallsOfOneSessionRunOneAtATimeOthersInParallel) {
   Settings settings;
   settings.worker_threads = 4;

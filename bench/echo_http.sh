@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# EchoString over HTTP keep-alive: the sync server against a bare Beast server, both driven by
+# wrk with the same load, then the resident memory of 1,000 idle sessions.
+# Usage: bench/echo_http.sh [seconds per run, default 10] [wrk connections, default 16]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-10}
+connections=${2:-16}
+build=build/release
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSYNC_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" -j 2 --target echo_http_bench >/dev/null
+bench="$build/bench/echo_http_bench"
+
+pick_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+
+# Devices send their session back; each request takes the next of the sessions opened first,
+# so calls spread over as many sessions as there are connections.
+lua=$(mktemp --suffix=.lua)
+trap 'rm -f "$lua"' EXIT
+cat >"$lua" <<'LUA'
+local sessions = {}
+local next_session = 1
+function init(args) sessions = args end
+function request()
+  local headers = {}
+  if #sessions > 0 then
+    headers["Pragma"] = "dssession=" .. sessions[next_session]
+    next_session = next_session % #sessions + 1
+  end
+  return wrk.format("GET", nil, headers)
+end
+LUA
+
+run() {  # mode -> requests per second
+  local mode=$1 port pid rps url sessions=()
+  port=$(pick_port)
+  "$bench" "$mode" "$port" >/tmp/echo_http_$mode.log 2>&1 &
+  pid=$!
+  for _ in $(seq 50); do grep -q ready /tmp/echo_http_$mode.log && break; sleep 0.1; done
+  url="http://127.0.0.1:$port/datasnap/rest/TServerMethods1/EchoString/abc"
+  for _ in $(seq "$connections"); do
+    sessions+=("$(curl -si "$url" | sed -n 's/^Pragma: dssession=\([0-9A-F]*\),.*/\1/p')")
+  done
+  wrk -t1 -c"$connections" -d"${seconds}s" -s "$lua" "$url" -- "${sessions[@]}" \
+    >/tmp/echo_http_$mode.wrk
+  kill "$pid"
+  wait "$pid" || true
+  rps=$(awk '/Requests\/sec/ {print $2}' /tmp/echo_http_$mode.wrk)
+  echo "$rps"
+}
+
+sync_rps=$(run serve)
+bare_rps=$(run bare)
+echo "sync server: $sync_rps requests/s"
+echo "bare Beast:  $bare_rps requests/s"
+awk -v a="$sync_rps" -v b="$bare_rps" 'BEGIN { printf "ratio:       %.2f (target >= 0.70)\n", a / b }'
+"$bench" sessions 1000

@@ -1,0 +1,187 @@
+// EchoString over HTTP, and what an idle session costs.
+//
+//   echo_http_bench serve PORT      the sync server (TServerMethods1 on a SQLite file) on PORT
+//   echo_http_bench bare PORT       a minimal Beast server answering the same reply, for scale
+//   echo_http_bench sessions N      resident memory of N idle HTTP sessions, per session
+//   echo_http_bench [gbench flags]  in-process micro-benchmarks of decoding and encoding
+//
+// bench/echo_http.sh drives the first three with wrk and prints the ratio.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http.hpp>
+
+#include "infra/data_module.h"
+#include "remote/client.h"
+#include "remote/json_writer.h"
+#include "remote/method_table.h"
+#include "remote/server.h"
+#include "server/catalogue.h"
+#include "server/server_methods.h"
+
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace fs = std::filesystem;
+
+// A data module over a SQLite file in a temporary folder (log lines land there too).
+struct Fixture {
+  Fixture() {
+    std::string pattern = (fs::temp_directory_path() / "echo_bench_XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    folder = pattern;
+    dados = std::make_unique<infra::TDmDados>(folder);
+    dados->vDataBase = "sqlite:" + (folder / "erp.db").string();
+  }
+  ~Fixture() {
+    dados.reset();
+    fs::remove_all(folder);
+  }
+  fs::path folder;
+  std::unique_ptr<infra::TDmDados> dados;
+};
+
+void WaitForSignal() {
+  asio::io_context io;
+  asio::signal_set signals(io, SIGINT, SIGTERM);
+  signals.async_wait([](auto, auto) {});
+  io.run();
+}
+
+int Serve(uint16_t port) {
+  Fixture fixture;
+  remote::Server server(remote::Settings{}, server::MakeDispatcher(*fixture.dados));
+  server.Start("127.0.0.1", port, 0);
+  std::printf("ready\n");
+  std::fflush(stdout);
+  WaitForSignal();
+  server.Stop(std::chrono::seconds(1));
+  return 0;
+}
+
+// The bare server: reads requests on kept-alive connections and echoes the last path segment
+// in the same reply shape, with no sessions, no catalogue and no worker hand-off.
+asio::awaitable<void> BareConnection(asio::ip::tcp::socket socket) {
+  beast::tcp_stream stream(std::move(socket));
+  beast::flat_buffer buffer;
+  boost::system::error_code ec;
+  for (;;) {
+    http::request<http::string_body> request;
+    co_await http::async_read(stream, buffer, request, asio::redirect_error(asio::use_awaitable, ec));
+    if (ec) break;
+    std::string_view target = request.target();
+    std::string body = "{\"result\":[";
+    remote::AppendJsonString(body, target.substr(target.rfind('/') + 1));
+    body += "]}";
+    http::response<http::string_body> response{http::status::ok, request.version()};
+    response.set(http::field::content_type, "application/json");
+    response.keep_alive(request.keep_alive());
+    response.body() = std::move(body);
+    response.prepare_payload();
+    co_await http::async_write(stream, response, asio::redirect_error(asio::use_awaitable, ec));
+    if (ec || !request.keep_alive()) break;
+  }
+}
+
+asio::awaitable<void> BareListener(asio::ip::tcp::acceptor& acceptor) {
+  for (;;) {
+    auto socket = co_await acceptor.async_accept(asio::use_awaitable);
+    socket.set_option(asio::ip::tcp::no_delay(true));
+    asio::co_spawn(acceptor.get_executor(), BareConnection(std::move(socket)), asio::detached);
+  }
+}
+
+int Bare(uint16_t port) {
+  asio::io_context io(1);
+  asio::ip::tcp::acceptor acceptor(io, {asio::ip::make_address("127.0.0.1"), port});
+  asio::co_spawn(io, BareListener(acceptor), asio::detached);
+  asio::signal_set signals(io, SIGINT, SIGTERM);
+  signals.async_wait([&](auto, auto) { io.stop(); });
+  std::printf("ready\n");
+  std::fflush(stdout);
+  io.run();
+  return 0;
+}
+
+size_t ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  size_t pages = 0;
+  size_t resident = 0;
+  statm >> pages >> resident;
+  return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+int Sessions(int count) {
+  Fixture fixture;
+  remote::Server server(remote::Settings{}, server::MakeDispatcher(*fixture.dados));
+  server.Start("127.0.0.1", 0, 0);
+  remote::HttpClient client("127.0.0.1", server.http_port());
+  // Warm up: the first session loads code and allocator arenas every later one reuses.
+  client.Send("GET", remote::RestTarget("EchoString", {"warm"}));
+  size_t before = ResidentBytes();
+  for (int i = 0; i < count; ++i) {
+    // No Pragma: every call begins a session whose instance opens its own connection.
+    auto reply = client.Send("GET", remote::RestTarget("EchoString", {"x"}));
+    if (reply.status != 200) {
+      std::fprintf(stderr, "call %d failed: %s\n", i, reply.body.c_str());
+      return 1;
+    }
+  }
+  size_t after = ResidentBytes();
+  double per_session = (after > before ? double(after - before) : 0.0) / count;
+  std::printf("sessions=%zu rss_delta_bytes=%zu per_session_kb=%.1f\n", server.session_count(),
+              after - before, per_session / 1024.0);
+  server.Stop(std::chrono::seconds(1));
+  return 0;
+}
+
+// In-process: decoding, the call and encoding of EchoString on an instance.
+void BM_DispatchEchoString(benchmark::State& state) {
+  Fixture fixture;
+  auto dispatcher = server::MakeDispatcher(*fixture.dados);
+  auto instance = dispatcher->CreateInstance();
+  const remote::Method* method = dispatcher->Find("EchoString");
+  remote::Reply reply;
+  for (auto _ : state) {
+    remote::Arguments arguments{std::string("abc")};
+    method->Invoke(*instance, arguments, {}, reply);
+    benchmark::DoNotOptimize(reply.body.data());
+  }
+}
+BENCHMARK(BM_DispatchEchoString);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3) {
+    std::string mode = argv[1];
+    int value = std::atoi(argv[2]);
+    if (mode == "serve") return Serve(static_cast<uint16_t>(value));
+    if (mode == "bare") return Bare(static_cast<uint16_t>(value));
+    if (mode == "sessions") return Sessions(value);
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
