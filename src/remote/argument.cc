@@ -89,8 +89,13 @@ std::string ArgumentToText(Argument& argument, size_t position) {
     case boost::json::kind::string: return std::string(json.get_string());
     case boost::json::kind::bool_: return json.get_bool() ? "true" : "false";
     case boost::json::kind::int64:
-    case boost::json::kind::uint64:
-    case boost::json::kind::double_: return boost::json::serialize(json);
+    case boost::json::kind::uint64: return boost::json::serialize(json);
+    case boost::json::kind::double_: {
+      // Shortest form that reads back the same (1.5, not 1.5E0).
+      char buffer[32];
+      auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, json.get_double());
+      return std::string(buffer, end);
+    }
     default: Mismatch(position, "a text");
   }
 }

@@ -82,6 +82,7 @@ TEST_F(MethodTableTest, DecodesArgumentsAndEncodesResults) {
       {"Text", {Text("a")}, R"("b")", R"({"result":["a|b"]})"},
       {"Text", {}, R"({"_parameters":["x","y"]})", R"({"result":["x|y"]})"},
       {"Text", {Text("a")}, R"({"_parameters":[7]})", R"({"result":["a|7"]})"},
+      {"Text", {}, R"({"_parameters":[1.5,true]})", R"({"result":["1.5|true"]})"},
       {"Text", {Text("q\"\\\n\x01")}, " \r\n\"z\" ", R"({"result":["q\"\\\n\u0001|z"]})"},
       {"Sum", {Text("2"), Text("-3")}, nullptr, R"({"result":[-1]})"},
       {"Sum", {Text("2147483647"), Null()}, nullptr, R"({"result":[2147483647]})"},

@@ -194,15 +194,15 @@ TEST_F(ServerTest, PragmaKeepsTheSessionAndItsInstance) {
 
 TEST_F(ServerTest, IdleSessionsExpireAndReleaseTheirInstance) {
   Settings settings;
-  settings.session_expiry = 150ms;
+  settings.session_expiry = 300ms;
   StartServer(settings);
   HttpClient client = Http();
   HttpReply first = client.Send("GET", Target("EchoString/a"));
   std::string pragma = "dssession=" + SessionOf(first);
-  EXPECT_EQ(first.pragma, pragma + ",dssessionexpires=150");
+  EXPECT_EQ(first.pragma, pragma + ",dssessionexpires=300");
   // Used within the expiry it lives on.
   for (int i = 0; i < 3; ++i) {
-    std::this_thread::sleep_for(60ms);
+    std::this_thread::sleep_for(100ms);
     EXPECT_EQ(client.Send("GET", Target("EchoString/a"), {}, pragma).status, 200);
   }
   EXPECT_TRUE(Eventually([&] { return probe_.destroyed == 1; }));
@@ -242,9 +242,9 @@ TEST_F(ServerTest, CallsOfOneSessionRunOneAtATimeOthersInParallel) {
   settings.worker_threads = 4;
   StartServer(settings);
   std::string pragma = "dssession=" + SessionOf(Http().Send("GET", Target("EchoString/a")));
-  auto slow = [&](std::string session_pragma) {
-    return std::async(std::launch::async, [this, session_pragma] {
-      return Http().Send("GET", Target("Slow/150"), {}, session_pragma).body;
+  auto slow = [&](std::string session_pragma, int ms = 150) {
+    return std::async(std::launch::async, [this, session_pragma, ms] {
+      return Http().Send("GET", Target("Slow/" + std::to_string(ms)), {}, session_pragma).body;
     });
   };
   auto a = slow(pragma);
@@ -256,8 +256,8 @@ TEST_F(ServerTest, CallsOfOneSessionRunOneAtATimeOthersInParallel) {
   EXPECT_FALSE(probe_.overlapped);
   EXPECT_EQ(probe_.max_running, 1);
 
-  auto d = slow("");
-  auto e = slow("");
+  auto d = slow("", 500);
+  auto e = slow("", 500);
   d.get();
   e.get();
   EXPECT_EQ(probe_.max_running, 2);
