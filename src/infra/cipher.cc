@@ -15,7 +15,10 @@ std::vector<uint16_t> ToUnits(std::string_view text) {
   size_t i = 0;
   while (i < text.size()) {
     auto b = static_cast<unsigned char>(text[i]);
-    size_t extra = b >= 0xF0 && b < 0xF5 ? 3 : b >= 0xE0 && b < 0xF0 ? 2 : b >= 0xC2 && b < 0xE0 ? 1 : 0;
+    size_t extra = b >= 0xF0 && b < 0xF5   ? 3
+                   : b >= 0xE0 && b < 0xF0 ? 2
+                   : b >= 0xC2 && b < 0xE0 ? 1
+                                           : 0;
     uint32_t code = b;
     bool valid = extra > 0 && i + extra < text.size();
     if (valid) {
@@ -132,7 +135,8 @@ std::string Cipher::Crypt(std::string_view action, std::string_view src) const {
   if (action == "C") return Encipher(src);
   if (action == "D") {
     std::optional<std::string> plain = Decipher(src);
-    if (!plain) throw std::invalid_argument("'" + std::string(src) + "' is not a valid enciphered value");
+    if (!plain)
+      throw std::invalid_argument("'" + std::string(src) + "' is not a valid enciphered value");
     return *plain;
   }
   return {};

@@ -57,7 +57,8 @@ IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)) {
   size_t pos = 0;
   while (pos < content.size()) {
     size_t nl = content.find('\n', pos);
-    std::string_view raw(content.data() + pos, (nl == std::string::npos ? content.size() : nl) - pos);
+    std::string_view raw(content.data() + pos,
+                         (nl == std::string::npos ? content.size() : nl) - pos);
     pos = nl == std::string::npos ? content.size() : nl + 1;
     if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
     Line line;

@@ -51,8 +51,8 @@ std::filesystem::path Log::FileFor(std::chrono::system_clock::time_point when) c
 std::string Log::Stamp(std::chrono::system_clock::time_point when) {
   std::tm tm = LocalTime(when);
   char stamp[48];
-  const char* format = tm.tm_hour == 0 && tm.tm_min == 0 && tm.tm_sec == 0 ? "%d/%m/%Y"
-                                                                           : "%d/%m/%Y %H:%M:%S";
+  const char* format =
+      tm.tm_hour == 0 && tm.tm_min == 0 && tm.tm_sec == 0 ? "%d/%m/%Y" : "%d/%m/%Y %H:%M:%S";
   size_t n = std::strftime(stamp, sizeof stamp, format, &tm);
   return std::string(stamp, n);
 }

@@ -20,8 +20,8 @@ class TerminalPrompt final : public OperatorPrompt {
     std::cerr << "\n== Assistente ==\n" << text << " [s/N] " << std::flush;
     std::string answer;
     if (!std::getline(std::cin, answer)) return false;
-    return answer == "s" || answer == "S" || answer == "sim" || answer == "Sim" ||
-           answer == "y" || answer == "Y" || answer == "yes";
+    return answer == "s" || answer == "S" || answer == "sim" || answer == "Sim" || answer == "y" ||
+           answer == "Y" || answer == "yes";
   }
 
   std::optional<db::Account> AskAccount(const db::Account& current) override {

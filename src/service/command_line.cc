@@ -115,8 +115,7 @@ std::optional<std::string> ReadPassword() {
 }
 
 int ConfigCommand(int argc, char** argv, const std::filesystem::path& exe_folder) {
-  Arguments args =
-      Parse(argc, argv, {"--user", "--password", "--database", "--port", "--dir"}, {});
+  Arguments args = Parse(argc, argv, {"--user", "--password", "--database", "--port", "--dir"}, {});
   if (!args.error.empty()) return Usage(args.error);
   if (!args.values.contains("--user") || !args.values.contains("--database")) {
     return Usage("config needs --user and --database");
@@ -139,9 +138,8 @@ int ConfigCommand(int argc, char** argv, const std::filesystem::path& exe_folder
     update.folder = exe_folder;
     std::error_code ec;
     if (!std::filesystem::exists(exe_folder / infra::kConfigFileName, ec) &&
-        std::filesystem::exists(std::filesystem::path(infra::kSystemFolder) /
-                                    infra::kConfigFileName,
-                                ec)) {
+        std::filesystem::exists(
+            std::filesystem::path(infra::kSystemFolder) / infra::kConfigFileName, ec)) {
       update.folder = infra::kSystemFolder;
     }
   }
@@ -157,7 +155,8 @@ int ConfigCommand(int argc, char** argv, const std::filesystem::path& exe_folder
 int DemoCommand(int argc, char** argv) {
   Arguments args = Parse(argc, argv, {"--dir", "--port", "--listen"}, {});
   if (!args.error.empty()) return Usage(args.error);
-  std::filesystem::path dir = Absolute(args.values.contains("--dir") ? args.values["--dir"] : "demo");
+  std::filesystem::path dir =
+      Absolute(args.values.contains("--dir") ? args.values["--dir"] : "demo");
   std::string port = args.values.contains("--port") ? args.values["--port"] : "8080";
   try {
     std::filesystem::create_directories(dir);
@@ -186,7 +185,8 @@ int DemoCommand(int argc, char** argv) {
 }
 
 int ServiceCommand(int argc, char** argv, const std::filesystem::path& exe) {
-  Arguments args = Parse(argc, argv, {"--dir", "--unit-dir"}, {"--install", "--uninstall", "--silent"});
+  Arguments args =
+      Parse(argc, argv, {"--dir", "--unit-dir"}, {"--install", "--uninstall", "--silent"});
   if (!args.error.empty()) return Usage(args.error);
   if (args.flags.contains("--install") && args.flags.contains("--uninstall")) {
     return Usage("--install and --uninstall exclude each other");

@@ -71,13 +71,17 @@ std::string UnitText(const std::vector<std::string>& exec_args) {
     exec += QuoteArgument(arg);
   }
   return "[Unit]\n"
-         "Description=" + std::string(kServiceDescription) + "\n"
+         "Description=" +
+         std::string(kServiceDescription) +
+         "\n"
          "After=network-online.target\n"
          "Wants=network-online.target\n"
          "\n"
          "[Service]\n"
          "Type=simple\n"
-         "ExecStart=" + exec + "\n"
+         "ExecStart=" +
+         exec +
+         "\n"
          "KillSignal=SIGTERM\n"
          "\n"
          "[Install]\n"

@@ -35,8 +35,8 @@ TEST(CipherTest, RoundTripsEveryTextOfCodesOneTo254) {
 TEST(CipherTest, EnciphersUtf16CodeUnitsAsTwoUpperCaseHexDigitsEach) {
   Cipher cipher;
   EXPECT_EQ(cipher.Encipher("abc").size(), 2u + 2 * 3);
-  EXPECT_EQ(cipher.Encipher("ção").size(), 2u + 2 * 3);   // 3 units, 5 UTF-8 bytes
-  EXPECT_EQ(cipher.Encipher("a😀").size(), 2u + 2 * 3);  // a surrogate pair is two units
+  EXPECT_EQ(cipher.Encipher("ção").size(), 2u + 2 * 3);  // 3 units, 5 UTF-8 bytes
+  EXPECT_EQ(cipher.Encipher("a😀").size(), 2u + 2 * 3);   // a surrogate pair is two units
   for (char c : cipher.Encipher("Usuário")) EXPECT_TRUE(isdigit(c) || (c >= 'A' && c <= 'F'));
 }
 

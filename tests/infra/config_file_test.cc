@@ -32,10 +32,10 @@ class ConfigFileTest : public ::testing::Test {
 
 TEST_F(ConfigFileTest, LookUpTakesTheFirstMatchInFileOrderAndSkipsPlainNames) {
   WriteFile(path(),
-            "[CONEXAO]\r\nPASS=plain\r\n"                  // the plain section is never searched
-            "[SINCRONISMO]\r\nPORTA_SINCRONISMO=211\r\n"   // names that do not decipher
-            + EncipheredSection({{"USUARIO", "first"}, {"PASS", "senha1"}}) +
-            EncipheredSection({{"PASS", "senha2"}, {"SERVER", "ORCL"}}));
+            "[CONEXAO]\r\nPASS=plain\r\n"                 // the plain section is never searched
+            "[SINCRONISMO]\r\nPORTA_SINCRONISMO=211\r\n"  // names that do not decipher
+                + EncipheredSection({{"USUARIO", "first"}, {"PASS", "senha1"}}) +
+                EncipheredSection({{"PASS", "senha2"}, {"SERVER", "ORCL"}}));
   IniFile ini(path());
   EXPECT_EQ(Value(ini, "PASS"), "senha1");
   EXPECT_EQ(Value(ini, "SERVER"), "ORCL");
@@ -83,8 +83,8 @@ TEST_F(ConfigFileTest, PortRepairWritesTheDefaultAndDropsTheLegacySection) {
 }
 
 TEST_F(ConfigFileTest, WriteAccountUpdatesInPlaceAndAddsWhatIsMissing) {
-  WriteFile(path(), EncipheredSection({{"USUARIO", "old"}}) +
-                        "[SINCRONISMO]\r\nPORTA_SINCRONISMO=211\r\n");
+  WriteFile(path(),
+            EncipheredSection({{"USUARIO", "old"}}) + "[SINCRONISMO]\r\nPORTA_SINCRONISMO=211\r\n");
   IniFile ini(path());
   WriteAccount(ini, cipher_, "novo", "senha", "sqlite:/x/erp.db");
   WriteAccount(ini, cipher_, "novo2", "senha2", "ORCL");  // a second run updates, never adds

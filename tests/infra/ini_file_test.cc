@@ -22,16 +22,16 @@ class IniFileTest : public ::testing::Test {
 };
 
 TEST_F(IniFileTest, LooksUpWithWindowsProfileRules) {
-  IniFile ini(Write(
-      "orphan=before any section\r\n"
-      "[Sincronismo]\r\n"
-      "; a comment=not a key\r\n"
-      "  Porta_Sincronismo =  211  \r\n"
-      "PORTA_SINCRONISMO=999\r\n"
-      "QUOTED=\"  spaced  \"\r\n"
-      "EMPTY=\r\n"
-      "[SINCRONISMO]\r\n"
-      "PORTA_SINCRONISMO=888\r\n"));
+  IniFile ini(
+      Write("orphan=before any section\r\n"
+            "[Sincronismo]\r\n"
+            "; a comment=not a key\r\n"
+            "  Porta_Sincronismo =  211  \r\n"
+            "PORTA_SINCRONISMO=999\r\n"
+            "QUOTED=\"  spaced  \"\r\n"
+            "EMPTY=\r\n"
+            "[SINCRONISMO]\r\n"
+            "PORTA_SINCRONISMO=888\r\n"));
   struct Case {
     const char* section;
     const char* key;
@@ -40,7 +40,7 @@ TEST_F(IniFileTest, LooksUpWithWindowsProfileRules) {
   const Case cases[] = {
       {"SINCRONISMO", "PORTA_SINCRONISMO", "211"},  // names ignore case, first match wins
       {"sincronismo", "porta_sincronismo", "211"},
-      {"SINCRONISMO", "QUOTED", "  spaced  "},      // one pair of quotes is dropped
+      {"SINCRONISMO", "QUOTED", "  spaced  "},  // one pair of quotes is dropped
       {"SINCRONISMO", "EMPTY", ""},
       {"SINCRONISMO", "; a comment", "-"},
       {"SINCRONISMO", "MISSING", "-"},
@@ -53,8 +53,9 @@ TEST_F(IniFileTest, LooksUpWithWindowsProfileRules) {
   EXPECT_TRUE(ini.ValueExists("SINCRONISMO", "EMPTY"));
   EXPECT_FALSE(ini.ValueExists("SINCRONISMO", "MISSING"));
   EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"Sincronismo", "SINCRONISMO"}));
-  EXPECT_EQ(ini.ReadSection("SINCRONISMO"),
-            (std::vector<std::string>{"Porta_Sincronismo", "PORTA_SINCRONISMO", "QUOTED", "EMPTY"}));
+  EXPECT_EQ(
+      ini.ReadSection("SINCRONISMO"),
+      (std::vector<std::string>{"Porta_Sincronismo", "PORTA_SINCRONISMO", "QUOTED", "EMPTY"}));
 }
 
 TEST_F(IniFileTest, WritesGoToDiskAtOnceKeepingEverythingElse) {

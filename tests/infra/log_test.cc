@@ -86,8 +86,8 @@ TEST(LogTest, ReadOnlyLogFolderReturnsNormally) {
   if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
   std::filesystem::path ro = dir.path() / "ro";
   std::filesystem::create_directories(ro / "LOG");
-  std::filesystem::permissions(ro / "LOG", std::filesystem::perms::owner_read |
-                                               std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(
+      ro / "LOG", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   Log read_only(ro);
   read_only.Startup("lost");
   EXPECT_TRUE(std::filesystem::is_empty(ro / "LOG"));

@@ -57,14 +57,15 @@ class StartupTest : public ::testing::Test {
   }
 
   bool Run(OperatorPrompt& prompt) {
-    Startup startup(dados_, dir_.path() / "etc",
-                    [this](const std::string& port) {
-                      restarts_.push_back(port);
-                      if (port.find_first_not_of("0123456789") != std::string::npos) {
-                        throw std::invalid_argument("'" + port + "' is not a valid integer value");
-                      }
-                    },
-                    prompt);
+    Startup startup(
+        dados_, dir_.path() / "etc",
+        [this](const std::string& port) {
+          restarts_.push_back(port);
+          if (port.find_first_not_of("0123456789") != std::string::npos) {
+            throw std::invalid_argument("'" + port + "' is not a valid integer value");
+          }
+        },
+        prompt);
     bool ok = startup.ControlaCreate();
     failure_ = startup.failure();
     return ok;
@@ -100,13 +101,12 @@ TEST_F(StartupTest, GoodConfigurationConnectsWithoutAsking) {
   WriteConfig("vendas", "segredo", sqlite());
   ScriptedPrompt prompt;
   ASSERT_TRUE(Run(prompt));
-  EXPECT_THAT(LogTexts(),
-              ElementsAre("Caminho Tarvilk: " + config().string(), "ControlaCreate",
-                          "Iniciando aplicação", "Porta sincronismo: 211",
-                          "Capturando dados de conexão da aplicação", "Realizando conexão",
-                          "Executável - Windows 64",
-                          "Caminho executável: " + dados_.RetornaCaminhoEXE(),
-                          "Conexão realizada com sucesso"));
+  EXPECT_THAT(LogTexts(), ElementsAre("Caminho Tarvilk: " + config().string(), "ControlaCreate",
+                                      "Iniciando aplicação", "Porta sincronismo: 211",
+                                      "Capturando dados de conexão da aplicação",
+                                      "Realizando conexão", "Executável - Windows 64",
+                                      "Caminho executável: " + dados_.RetornaCaminhoEXE(),
+                                      "Conexão realizada com sucesso"));
   EXPECT_TRUE(prompt.questions.empty());
   EXPECT_EQ(restarts_, std::vector<std::string>{"211"});
   EXPECT_TRUE(dados_.FdOracle->IsConnected());
@@ -227,7 +227,8 @@ TEST_F(StartupTest, FilesThatCannotStartTheServer) {
     TDmDados dados(dir.path());
     HeadlessPrompt prompt;
     int restarts = 0;
-    Startup startup(dados, dir.path() / "etc", [&](const std::string&) { ++restarts; }, prompt);
+    Startup startup(
+        dados, dir.path() / "etc", [&](const std::string&) { ++restarts; }, prompt);
     EXPECT_FALSE(startup.ControlaCreate()) << c.name;
     EXPECT_THAT(startup.failure(), HasSubstr(c.failure)) << c.name;
     EXPECT_EQ(restarts, 0) << c.name;

@@ -168,9 +168,9 @@ TEST(EndToEndTest, InstallRunsStartUpThenRegistersTheUnit) {
                       "--database", db, "--port", std::to_string(FreePort())}),
             0);
   std::string output;
-  ASSERT_EQ(RunToEnd({"--dir", dir.path().string(), "--install", "--unit-dir", units.string()},
-                     &output),
-            0)
+  ASSERT_EQ(
+      RunToEnd({"--dir", dir.path().string(), "--install", "--unit-dir", units.string()}, &output),
+      0)
       << output;
   std::string unit = ReadFile(units / "SyncServiceQZ.service");
   EXPECT_THAT(unit, HasSubstr("Description=SYNC - ORVA Mobile - QZ"));
@@ -187,8 +187,11 @@ TEST(EndToEndTest, InstallRunsStartUpThenRegistersTheUnit) {
 }
 
 TEST(EndToEndTest, BadCommandLinesAreRefused) {
-  for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
-           {"--bogus"}, {"--install", "--uninstall"}, {"config", "--user", "u"}, {"demo", "--dir"}}) {
+  for (std::vector<std::string> args :
+       std::vector<std::vector<std::string>>{{"--bogus"},
+                                             {"--install", "--uninstall"},
+                                             {"config", "--user", "u"},
+                                             {"demo", "--dir"}}) {
     std::string output;
     EXPECT_EQ(RunToEnd(args, &output), 2) << args[0];
     EXPECT_THAT(output, HasSubstr("usage:"));

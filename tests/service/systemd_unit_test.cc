@@ -23,8 +23,7 @@ TEST(SystemdUnitTest, InstallWritesAnAutomaticallyStartedUnitAndUninstallRemoves
   EXPECT_THAT(text, HasSubstr("Description=SYNC - ORVA Mobile - QZ\n"));
   EXPECT_THAT(text, HasSubstr("Type=simple\n"));
   EXPECT_THAT(text, HasSubstr("WantedBy=multi-user.target\n"));
-  EXPECT_THAT(text,
-              HasSubstr("ExecStart=\"/opt/sync server/syncserver\" --dir /srv/sync%%1\n"));
+  EXPECT_THAT(text, HasSubstr("ExecStart=\"/opt/sync server/syncserver\" --dir /srv/sync%%1\n"));
   EXPECT_THAT(installed.message, Not(HasSubstr("enabled")));  // not the system's folder
 
   UnitOutcome removed = UninstallUnit(units.path());
