@@ -18,12 +18,6 @@ std::optional<int64_t> ParseInteger(std::string_view text, int64_t min, int64_t 
   return value;
 }
 
-bool IsNumericAddress(const std::string& text) {
-  unsigned char buffer[16];
-  return inet_pton(AF_INET, text.c_str(), buffer) == 1 ||
-         inet_pton(AF_INET6, text.c_str(), buffer) == 1;
-}
-
 bool IsKeyText(std::string_view text) {
   for (char c : text) {
     if (c < '!' || c > '~') return false;
@@ -32,6 +26,12 @@ bool IsKeyText(std::string_view text) {
 }
 
 }  // namespace
+
+bool IsListenAddress(const std::string& text) {
+  unsigned char buffer[16];
+  return inet_pton(AF_INET, text.c_str(), buffer) == 1 ||
+         inet_pton(AF_INET6, text.c_str(), buffer) == 1;
+}
 
 SettingsRead ReadSettings(const IniFile& ini) {
   SettingsRead read;
@@ -66,7 +66,7 @@ SettingsRead ReadSettings(const IniFile& ini) {
     key.apply(s, *number);
   }
   if (std::string address = text("ENDERECO_ESCUTA"); !address.empty()) {
-    if (!IsNumericAddress(address)) {
+    if (!IsListenAddress(address)) {
       read.error = "ENDERECO_ESCUTA: '" + address + "' is not a numeric IPv4 or IPv6 address";
       return read;
     }

@@ -29,6 +29,9 @@ struct SettingsRead {
   std::string error;  // empty when every present key held a valid value
 };
 
+// True for a numeric IPv4 or IPv6 address (what the listeners accept).
+bool IsListenAddress(const std::string& text);
+
 // Reads the section; a key that is missing or empty keeps its default. The first invalid value
 // is reported in `error` ("<KEY>: <why>") and the rest of the result must not be used.
 [[nodiscard]] SettingsRead ReadSettings(const IniFile& ini);

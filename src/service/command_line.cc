@@ -158,6 +158,8 @@ int DemoCommand(int argc, char** argv) {
   std::filesystem::path dir =
       Absolute(args.values.contains("--dir") ? args.values["--dir"] : "demo");
   std::string port = args.values.contains("--port") ? args.values["--port"] : "8080";
+  std::string listen = args.values.contains("--listen") ? args.values["--listen"] : "127.0.0.1";
+  if (!infra::IsListenAddress(listen)) return Usage("--listen needs a numeric IP address");
   try {
     std::filesystem::create_directories(dir);
     std::filesystem::path database = dir / "erp.db";
@@ -178,8 +180,7 @@ int DemoCommand(int argc, char** argv) {
   RunOptions options;
   options.base_folder = dir;
   options.system_folder = dir;
-  options.listen_address =
-      args.values.contains("--listen") ? args.values["--listen"] : std::string("127.0.0.1");
+  options.listen_address = listen;
   std::unique_ptr<infra::OperatorPrompt> prompt = infra::NewOperatorPrompt();
   return RunServer(options, *prompt, std::cout, std::cerr);
 }
