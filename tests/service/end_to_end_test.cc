@@ -191,7 +191,8 @@ TEST(EndToEndTest, BadCommandLinesAreRefused) {
        std::vector<std::vector<std::string>>{{"--bogus"},
                                              {"--install", "--uninstall"},
                                              {"config", "--user", "u"},
-                                             {"demo", "--dir"}}) {
+                                             {"demo", "--dir"},
+                                             {"demo", "--listen", "localhost"}}) {
     std::string output;
     EXPECT_EQ(RunToEnd(args, &output), 2) << args[0];
     EXPECT_THAT(output, HasSubstr("usage:"));
