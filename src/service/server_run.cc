@@ -54,8 +54,15 @@ int RunServer(const RunOptions& options, infra::OperatorPrompt& prompt, std::ost
   TServerContainer1 container(dados);
   Ports ports;
   std::string address;
+  // As each attempt did: stop the server, then derive the ports (a bad text fails here and
+  // leaves it stopped), then start it.
   auto restart = [&](const std::string& port_text) {
-    ports = DerivePorts(port_text);
+    try {
+      ports = DerivePorts(port_text);
+    } catch (...) {
+      container.Stop(dados.settings.drain);
+      throw;
+    }
     address = options.listen_address.value_or(dados.settings.listen_address);
     container.Restart(ports, address);
   };
