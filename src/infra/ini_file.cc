@@ -175,7 +175,8 @@ void IniFile::Save() const {
       existed ? std::filesystem::status(path_, ec).permissions() : create_mode_;
   std::filesystem::path temp = path_;
   temp += ".tmp";
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+  ::unlink(temp.c_str());  // a leftover of an interrupted write
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                   static_cast<mode_t>(mode & std::filesystem::perms::mask));
   if (fd < 0) ThrowErrno("cannot write", temp);
   ::fchmod(fd, static_cast<mode_t>(mode & std::filesystem::perms::mask));
