@@ -1,7 +1,6 @@
 #include "infra/log.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <map>
 #include <set>
@@ -81,17 +80,14 @@ TEST(LogTest, FolderThatCannotBeCreatedReturnsNormally) {
   EXPECT_EQ(ReadFile(dir.path() / "LOG"), "");
 }
 
-TEST(LogTest, ReadOnlyLogFolderReturnsNormally) {
+TEST(LogTest, FileThatCannotBeOpenedReturnsNormally) {
   TempDir dir;
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
-  std::filesystem::path ro = dir.path() / "ro";
-  std::filesystem::create_directories(ro / "LOG");
-  std::filesystem::permissions(
-      ro / "LOG", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  Log read_only(ro);
-  read_only.Startup("lost");
-  EXPECT_TRUE(std::filesystem::is_empty(ro / "LOG"));
-  std::filesystem::permissions(ro / "LOG", std::filesystem::perms::owner_all);
+  // The month's file name taken by a folder: opening fails, whatever our privileges.
+  const auto when = LocalTime(2021, 3, 2, 10, 0, 0);
+  Log log(dir.path(), [&] { return when; });
+  std::filesystem::create_directories(dir.path() / "LOG" / "Log_3_2021.txt");
+  log.Startup("lost");
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "LOG" / "Log_3_2021.txt"));
 }
 
 TEST(LogTest, ConcurrentWritersLoseNoLine) {
