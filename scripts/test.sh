@@ -22,7 +22,7 @@ fi
 
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DSYNC_FUZZ=ON -DSYNC_BUILD_TESTS=OFF -DSYNC_BUILD_BENCH=OFF >/dev/null
-cmake --build build/fuzz -j "$jobs"
+cmake --build build/fuzz -j "$jobs" --target fuzzers
 for target in build/fuzz/fuzz/fuzz_*; do
   [ -x "$target" ] || continue
   corpus="fuzz/corpus/$(basename "$target")"

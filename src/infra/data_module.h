@@ -1,24 +1,37 @@
-// TDmDados: the global data module. Start-up fills the account and port fields; afterwards
-// they are only read, from any thread.
+// TDmDados: the global data module. Start-up (startup.h) fills the account, port and settings
+// and opens the master connection; afterwards they are only read, from any thread.
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
+#include "db/connection.h"
 #include "infra/log.h"
+#include "infra/settings.h"
 
 namespace infra {
 
 class TDmDados {
  public:
   // `base_folder` plays the executable's folder: the log, the configuration file and the files
-  // the server writes live beside it.
-  explicit TDmDados(std::filesystem::path base_folder);
+  // the server writes live beside it. `clock` is for tests of the log.
+  explicit TDmDados(std::filesystem::path base_folder, Log::Clock clock = nullptr);
+  ~TDmDados();
 
   std::string vUsuario;
   std::string vSenha;
   std::string vDataBase;
   std::string vPortaSync;
+
+  // The server's own settings (section SERVIDOR); defaults until start-up has read the file.
+  Settings settings;
+
+  // The master connection: proves the account at start-up and stays open; serves no call.
+  std::unique_ptr<db::Connection> FdOracle;
+
+  // The account the sessions open their connections with.
+  db::Account Account() const { return db::Account{vUsuario, vSenha, vDataBase}; }
 
   // The base folder with a trailing separator.
   std::string RetornaCaminhoEXE() const;

@@ -1,16 +1,39 @@
 #include "infra/log.h"
 
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <ctime>
 #include <mutex>
-#include <string>
 
 namespace infra {
 namespace {
 
+std::tm LocalTime(std::chrono::system_clock::time_point when) {
+  std::time_t t = std::chrono::system_clock::to_time_t(when);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return tm;
+}
+
+// Within the process one writer at a time; flock() extends that to other processes.
 std::mutex& WriterMutex() {
   static std::mutex mutex;
   return mutex;
+}
+
+bool WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
 }
 
 }  // namespace
@@ -18,29 +41,40 @@ std::mutex& WriterMutex() {
 Log::Log(std::filesystem::path folder, Clock clock)
     : folder_(std::move(folder)), clock_(std::move(clock)) {}
 
+std::filesystem::path Log::FileFor(std::chrono::system_clock::time_point when) const {
+  std::tm tm = LocalTime(when);
+  return folder_ / "LOG" /
+         ("Log_" + std::to_string(tm.tm_mon + 1) + "_" + std::to_string(tm.tm_year + 1900) +
+          ".txt");
+}
+
+std::string Log::Stamp(std::chrono::system_clock::time_point when) {
+  std::tm tm = LocalTime(when);
+  char stamp[48];
+  const char* format =
+      tm.tm_hour == 0 && tm.tm_min == 0 && tm.tm_sec == 0 ? "%d/%m/%Y" : "%d/%m/%Y %H:%M:%S";
+  size_t n = std::strftime(stamp, sizeof stamp, format, &tm);
+  return std::string(stamp, n);
+}
+
 void Log::Write(std::string_view separator, std::string_view text) noexcept {
   try {
     auto now = clock_ ? clock_() : std::chrono::system_clock::now();
-    std::time_t t = std::chrono::system_clock::to_time_t(now);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char stamp[32];
-    if (tm.tm_hour == 0 && tm.tm_min == 0 && tm.tm_sec == 0) {
-      std::strftime(stamp, sizeof stamp, "%d/%m/%Y", &tm);
-    } else {
-      std::strftime(stamp, sizeof stamp, "%d/%m/%Y %H:%M:%S", &tm);
-    }
-    std::filesystem::path dir = folder_ / "LOG";
-    std::string name = "Log_" + std::to_string(tm.tm_mon + 1) + "_" +
-                       std::to_string(tm.tm_year + 1900) + ".txt";
-    std::string line = std::string(stamp) + std::string(separator) + std::string(text) + "\r\n";
+    std::filesystem::path file = FileFor(now);
+    std::string line = Stamp(now);
+    line.append(separator).append(text).append("\r\n");
+
     std::lock_guard lock(WriterMutex());
     std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (FILE* f = std::fopen((dir / name).c_str(), "ab")) {
-      std::fwrite(line.data(), 1, line.size(), f);
-      std::fclose(f);
-    }
+    std::filesystem::create_directories(file.parent_path(), ec);
+    int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    int locked;
+    do {
+      locked = ::flock(fd, LOCK_EX);
+    } while (locked != 0 && errno == EINTR);
+    WriteAll(fd, line);
+    ::close(fd);  // releases the lock
   } catch (...) {
     // Logging never fails its caller.
   }

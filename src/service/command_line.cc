@@ -1,12 +1,251 @@
 #include "service/command_line.h"
 
-#include <cstdio>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <exception>
+#include <iostream>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "db/sql_command.h"
+#include "erp/demo_database.h"
+#include "infra/config_file.h"
+#include "infra/settings.h"
+#include "remote/call_command.h"
+#include "service/ports.h"
+#include "service/server_run.h"
 
 namespace service {
+namespace {
 
-int Main(int, char**) {
-  std::fputs("syncserver: not built yet\n", stderr);
+constexpr std::string_view kUsage =
+    "usage:\n"
+    "  syncserver [--dir DIR] [--install | --uninstall] [--silent] [--unit-dir DIR]\n"
+    "  syncserver demo [--dir DIR] [--port PORT] [--listen ADDR]\n"
+    "  syncserver config --user U [--password P] --database D [--port P] [--dir DIR]\n"
+    "  syncserver sql ...\n"
+    "  syncserver call ...\n";
+
+int Usage(std::string_view problem) {
+  if (!problem.empty()) std::cerr << "syncserver: " << problem << "\n";
+  std::cerr << kUsage;
   return 2;
+}
+
+// "--name value", "--name=value" and bare flags. Unknown names are an error.
+struct Arguments {
+  std::map<std::string, std::string> values;
+  std::set<std::string> flags;
+  std::string error;
+};
+
+Arguments Parse(int argc, char** argv, const std::set<std::string>& with_value,
+                const std::set<std::string>& flags) {
+  Arguments parsed;
+  for (int i = 0; i < argc; ++i) {
+    std::string arg = argv[i];
+    std::string name = arg;
+    std::optional<std::string> value;
+    if (size_t eq = arg.find('='); arg.starts_with("--") && eq != std::string::npos) {
+      name = arg.substr(0, eq);
+      value = arg.substr(eq + 1);
+    }
+    if (with_value.contains(name)) {
+      if (!value) {
+        if (i + 1 >= argc) {
+          parsed.error = name + " needs a value";
+          return parsed;
+        }
+        value = argv[++i];
+      }
+      parsed.values[name] = *value;
+    } else if (flags.contains(name) && !value) {
+      parsed.flags.insert(name);
+    } else {
+      parsed.error = "unknown argument '" + arg + "'";
+      return parsed;
+    }
+  }
+  return parsed;
+}
+
+std::filesystem::path ExecutablePath() {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::path() : exe;
+}
+
+std::filesystem::path Absolute(const std::filesystem::path& path) {
+  std::error_code ec;
+  std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  return (ec ? path : absolute).lexically_normal();
+}
+
+std::string ValidatePort(const std::string& port) {
+  try {
+    (void)DerivePorts(port);
+  } catch (const std::exception&) {
+    return "port '" + port + "' is not a decimal number";
+  }
+  return {};
+}
+
+// A password not given on the command line (where other users could see it): asked on the
+// terminal without echo, else read as one line from standard input.
+std::optional<std::string> ReadPassword() {
+  termios saved{};
+  bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
+  if (terminal) {
+    std::cerr << "Password: " << std::flush;
+    termios quiet = saved;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+  }
+  std::string password;
+  bool ok = static_cast<bool>(std::getline(std::cin, password));
+  if (terminal) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    std::cerr << "\n";
+  }
+  if (!ok) return std::nullopt;
+  return password;
+}
+
+int ConfigCommand(int argc, char** argv, const std::filesystem::path& exe_folder) {
+  Arguments args = Parse(argc, argv, {"--user", "--password", "--database", "--port", "--dir"}, {});
+  if (!args.error.empty()) return Usage(args.error);
+  if (!args.values.contains("--user") || !args.values.contains("--database")) {
+    return Usage("config needs --user and --database");
+  }
+  ConfigurationUpdate update;
+  update.user = args.values["--user"];
+  update.database = args.values["--database"];
+  if (args.values.contains("--port")) update.port = args.values["--port"];
+  if (args.values.contains("--password")) {
+    update.password = args.values["--password"];
+  } else if (std::optional<std::string> password = ReadPassword()) {
+    update.password = *password;
+  } else {
+    return Usage("no password given");
+  }
+  if (args.values.contains("--dir")) {
+    update.folder = Absolute(args.values["--dir"]);
+  } else {
+    // The file the service would read; a new one goes beside the executable.
+    update.folder = exe_folder;
+    std::error_code ec;
+    if (!std::filesystem::exists(exe_folder / infra::kConfigFileName, ec) &&
+        std::filesystem::exists(
+            std::filesystem::path(infra::kSystemFolder) / infra::kConfigFileName, ec)) {
+      update.folder = infra::kSystemFolder;
+    }
+  }
+  if (std::string error = WriteConfiguration(update); !error.empty()) {
+    std::cerr << "syncserver config: " << error << "\n";
+    return 1;
+  }
+  std::cout << "configuration written: " << (update.folder / infra::kConfigFileName).string()
+            << "\n";
+  return 0;
+}
+
+int DemoCommand(int argc, char** argv) {
+  Arguments args = Parse(argc, argv, {"--dir", "--port", "--listen"}, {});
+  if (!args.error.empty()) return Usage(args.error);
+  std::filesystem::path dir =
+      Absolute(args.values.contains("--dir") ? args.values["--dir"] : "demo");
+  std::string port = args.values.contains("--port") ? args.values["--port"] : "8080";
+  std::string listen = args.values.contains("--listen") ? args.values["--listen"] : "127.0.0.1";
+  if (!infra::IsListenAddress(listen)) return Usage("--listen needs a numeric IP address");
+  try {
+    std::filesystem::create_directories(dir);
+    std::filesystem::path database = dir / "erp.db";
+    erp::EnsureDemoDatabase(database);
+    ConfigurationUpdate update{dir, "demo", "demo", "sqlite:" + database.string(), port};
+    if (std::string error = WriteConfiguration(update); !error.empty()) {
+      std::cerr << "syncserver demo: " << error << "\n";
+      return 1;
+    }
+  } catch (const std::exception& e) {
+    std::cerr << "syncserver demo: " << e.what() << "\n";
+    return 1;
+  }
+  if (::chdir(dir.c_str()) != 0) {
+    std::cerr << "syncserver demo: cannot enter " << dir << "\n";
+    return 1;
+  }
+  RunOptions options;
+  options.base_folder = dir;
+  options.system_folder = dir;
+  options.listen_address = listen;
+  std::unique_ptr<infra::OperatorPrompt> prompt = infra::NewOperatorPrompt();
+  return RunServer(options, *prompt, std::cout, std::cerr);
+}
+
+int ServiceCommand(int argc, char** argv, const std::filesystem::path& exe) {
+  Arguments args =
+      Parse(argc, argv, {"--dir", "--unit-dir"}, {"--install", "--uninstall", "--silent"});
+  if (!args.error.empty()) return Usage(args.error);
+  if (args.flags.contains("--install") && args.flags.contains("--uninstall")) {
+    return Usage("--install and --uninstall exclude each other");
+  }
+  RunOptions options;
+  options.base_folder = exe.parent_path();
+  options.exec_args = {exe.string()};
+  if (args.values.contains("--dir")) {
+    options.base_folder = Absolute(args.values["--dir"]);
+    options.exec_args.push_back("--dir");
+    options.exec_args.push_back(options.base_folder.string());
+  }
+  if (args.values.contains("--unit-dir")) options.unit_folder = Absolute(args.values["--unit-dir"]);
+  if (args.flags.contains("--install")) options.action = RunAction::kInstall;
+  if (args.flags.contains("--uninstall")) options.action = RunAction::kUninstall;
+  options.silent = args.flags.contains("--silent");
+  std::unique_ptr<infra::OperatorPrompt> prompt = infra::NewOperatorPrompt();
+  return RunServer(options, *prompt, std::cout, std::cerr);
+}
+
+}  // namespace
+
+std::string WriteConfiguration(const ConfigurationUpdate& update) {
+  if (update.port) {
+    if (std::string error = ValidatePort(*update.port); !error.empty()) return error;
+  }
+  try {
+    std::filesystem::create_directories(update.folder);
+    infra::IniFile ini(update.folder / infra::kConfigFileName);
+    infra::SettingsRead settings = infra::ReadSettings(ini);
+    if (!settings.error.empty()) {
+      return "section " + std::string(infra::kSettingsSection) + ": " + settings.error;
+    }
+    infra::Cipher cipher(settings.settings.cipher_key);
+    infra::WriteAccount(ini, cipher, update.user, update.password, update.database);
+    if (update.port) ini.WriteString(infra::kPortSection, infra::kPortKey, *update.port);
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return {};
+}
+
+int Main(int argc, char** argv) {
+  std::filesystem::path exe = ExecutablePath();
+  std::string command = argc > 1 ? argv[1] : "";
+  if (command == "demo") return DemoCommand(argc - 2, argv + 2);
+  if (command == "config") return ConfigCommand(argc - 2, argv + 2, exe.parent_path());
+  if (command == "sql") return db::SqlCommand(argc - 2, argv + 2);
+  if (command == "call") return remote::CallCommand(argc - 2, argv + 2);
+  if (command == "help" || command == "--help" || command == "-h") {
+    std::cout << kUsage;
+    return 0;
+  }
+  if (exe.empty()) {
+    std::cerr << "syncserver: cannot find the executable's folder\n";
+    return 1;
+  }
+  return ServiceCommand(argc - 1, argv + 1, exe);
 }
 
 }  // namespace service

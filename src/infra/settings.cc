@@ -1,0 +1,85 @@
+#include "infra/settings.h"
+
+#include <arpa/inet.h>
+
+#include <charconv>
+#include <cstdint>
+#include <optional>
+
+namespace infra {
+namespace {
+
+std::optional<int64_t> ParseInteger(std::string_view text, int64_t min, int64_t max) {
+  int64_t value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value < min || value > max) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+bool IsKeyText(std::string_view text) {
+  for (char c : text) {
+    if (c < '!' || c > '~') return false;
+  }
+  return !text.empty();
+}
+
+}  // namespace
+
+bool IsListenAddress(const std::string& text) {
+  unsigned char buffer[16];
+  return inet_pton(AF_INET, text.c_str(), buffer) == 1 ||
+         inet_pton(AF_INET6, text.c_str(), buffer) == 1;
+}
+
+SettingsRead ReadSettings(const IniFile& ini) {
+  SettingsRead read;
+  Settings& s = read.settings;
+  auto text = [&](std::string_view key) { return ini.ReadString(kSettingsSection, key); };
+  // Integer keys: name, bounds, where the value goes.
+  struct IntegerKey {
+    std::string_view name;
+    int64_t min;
+    int64_t max;
+    void (*apply)(Settings&, int64_t);
+  };
+  static constexpr IntegerKey kIntegers[] = {
+      {"THREADS_TRABALHO", 1, 1024, [](Settings& s, int64_t v) { s.worker_threads = int(v); }},
+      {"LIMITE_SESSOES", 1, 1'000'000, [](Settings& s, int64_t v) { s.max_sessions = int(v); }},
+      {"LIMITE_CORPO_BYTES", 1024, int64_t{1} << 31,
+       [](Settings& s, int64_t v) { s.max_body_bytes = size_t(v); }},
+      {"EXPIRACAO_SESSAO_MS", 1000, int64_t{1} << 40,
+       [](Settings& s, int64_t v) { s.session_idle = std::chrono::milliseconds(v); }},
+      {"TEMPO_DRENAGEM_MS", 0, 3'600'000,
+       [](Settings& s, int64_t v) { s.drain = std::chrono::milliseconds(v); }},
+  };
+  for (const IntegerKey& key : kIntegers) {
+    std::string value = text(key.name);
+    if (value.empty()) continue;
+    std::optional<int64_t> number = ParseInteger(value, key.min, key.max);
+    if (!number) {
+      read.error = std::string(key.name) + ": '" + value + "' is not a whole number from " +
+                   std::to_string(key.min) + " to " + std::to_string(key.max);
+      return read;
+    }
+    key.apply(s, *number);
+  }
+  if (std::string address = text("ENDERECO_ESCUTA"); !address.empty()) {
+    if (!IsListenAddress(address)) {
+      read.error = "ENDERECO_ESCUTA: '" + address + "' is not a numeric IPv4 or IPv6 address";
+      return read;
+    }
+    s.listen_address = address;
+  }
+  if (std::string key = text("CHAVE_CIFRA"); !key.empty()) {
+    if (!IsKeyText(key)) {
+      read.error = "CHAVE_CIFRA: only printable ASCII characters without spaces are allowed";
+      return read;
+    }
+    s.cipher_key = key;
+  }
+  return read;
+}
+
+}  // namespace infra

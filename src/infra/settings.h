@@ -1,0 +1,39 @@
+// Settings: this server's own tunables, read from the optional plain section "SERVIDOR" of the
+// configuration file. Every key is optional and has a default; docs/configuration.md lists them.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "infra/cipher.h"
+#include "infra/ini_file.h"
+
+namespace infra {
+
+inline constexpr std::string_view kSettingsSection = "SERVIDOR";
+
+struct Settings {
+  int worker_threads = 8;                                   // THREADS_TRABALHO
+  int max_sessions = 1000;                                  // LIMITE_SESSOES
+  size_t max_body_bytes = 64u << 20;                        // LIMITE_CORPO_BYTES
+  std::chrono::milliseconds session_idle{1'200'000};        // EXPIRACAO_SESSAO_MS
+  std::string listen_address = "0.0.0.0";                   // ENDERECO_ESCUTA
+  std::chrono::milliseconds drain{30'000};                  // TEMPO_DRENAGEM_MS
+  std::string cipher_key = std::string(kDefaultCipherKey);  // CHAVE_CIFRA
+};
+
+struct SettingsRead {
+  Settings settings;
+  std::string error;  // empty when every present key held a valid value
+};
+
+// True for a numeric IPv4 or IPv6 address (what the listeners accept).
+bool IsListenAddress(const std::string& text);
+
+// Reads the section; a key that is missing or empty keeps its default. The first invalid value
+// is reported in `error` ("<KEY>: <why>") and the rest of the result must not be used.
+[[nodiscard]] SettingsRead ReadSettings(const IniFile& ini);
+
+}  // namespace infra

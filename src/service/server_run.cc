@@ -1,0 +1,103 @@
+#include "service/server_run.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <ostream>
+
+#include "infra/data_module.h"
+#include "infra/startup.h"
+#include "service/ports.h"
+#include "service/server_container.h"
+
+namespace service {
+namespace {
+
+int g_stop_pipe[2] = {-1, -1};
+
+void OnStopSignal(int) {
+  char byte = 1;
+  ssize_t ignored = ::write(g_stop_pipe[1], &byte, 1);
+  (void)ignored;
+}
+
+// SIGTERM and SIGINT wake WaitForStopSignal(); installed before the server says it listens so
+// that an early signal is never lost.
+bool InstallStopHandlers() {
+  if (g_stop_pipe[0] < 0 && ::pipe2(g_stop_pipe, O_CLOEXEC) != 0) return false;
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+  return true;
+}
+
+// Blocks until a stop signal. The handlers are put back to the defaults afterwards, so a second
+// signal during the drain ends the process at once.
+void WaitForStopSignal() {
+  char byte = 0;
+  while (::read(g_stop_pipe[0], &byte, 1) < 0 && errno == EINTR) {
+  }
+  std::signal(SIGTERM, SIG_DFL);
+  std::signal(SIGINT, SIG_DFL);
+}
+
+}  // namespace
+
+int RunServer(const RunOptions& options, infra::OperatorPrompt& prompt, std::ostream& out,
+              std::ostream& err) {
+  std::signal(SIGPIPE, SIG_IGN);
+  infra::TDmDados dados(options.base_folder);
+  TServerContainer1 container(dados);
+  Ports ports;
+  std::string address;
+  // As each attempt did: stop the server, then derive the ports (a bad text fails here and
+  // leaves it stopped), then start it.
+  auto restart = [&](const std::string& port_text) {
+    try {
+      ports = DerivePorts(port_text);
+    } catch (...) {
+      container.Stop(dados.settings.drain);
+      throw;
+    }
+    address = options.listen_address.value_or(dados.settings.listen_address);
+    container.Restart(ports, address);
+  };
+  infra::Startup startup(dados, options.system_folder, restart, prompt);
+  if (!startup.ControlaCreate()) {
+    err << "syncserver: start-up ended: " << startup.failure() << "\n";
+    container.Stop(dados.settings.drain);
+    return 1;
+  }
+
+  if (options.action != RunAction::kServe) {
+    UnitOutcome outcome = options.action == RunAction::kInstall
+                              ? InstallUnit(options.unit_folder, options.exec_args)
+                              : UninstallUnit(options.unit_folder);
+    container.Stop(dados.settings.drain);
+    if (!outcome.ok) {
+      err << "syncserver: " << outcome.message << "\n";
+      return 1;
+    }
+    if (!options.silent) out << outcome.message << "\n";
+    return 0;
+  }
+
+  if (!InstallStopHandlers()) {
+    err << "syncserver: cannot wait for stop signals\n";
+    container.Stop(dados.settings.drain);
+    return 1;
+  }
+  out << "syncserver: listening on " << address << ": HTTP/REST port " << ports.http
+      << ", TCP port " << ports.tcp << "; folder " << dados.RetornaCaminhoEXE() << std::endl;
+  WaitForStopSignal();
+  out << "syncserver: stopping" << std::endl;
+  container.Stop(dados.settings.drain);
+  dados.FdOracle->Close();
+  return 0;
+}
+
+}  // namespace service

@@ -1,0 +1,125 @@
+#include "infra/log.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <thread>
+
+#include "infra/temp_dir.h"
+
+namespace infra {
+namespace {
+
+using testing_util::ReadFile;
+using testing_util::ReadLines;
+using testing_util::TempDir;
+
+std::chrono::system_clock::time_point LocalTime(int year, int month, int day, int hour, int min,
+                                                int sec) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = min;
+  tm.tm_sec = sec;
+  tm.tm_isdst = -1;
+  return std::chrono::system_clock::from_time_t(std::mktime(&tm));
+}
+
+TEST(LogTest, OneFilePerMonthWithPtBrStampsAndCrLf) {
+  TempDir dir;
+  std::chrono::system_clock::time_point now;
+  Log log(dir.path(), [&] { return now; });
+  struct Case {
+    std::chrono::system_clock::time_point when;
+    bool module;
+    std::string text;
+    std::string file;
+    std::string line;
+  };
+  const Case cases[] = {
+      {LocalTime(2021, 12, 31, 23, 59, 58), false, "ControlaCreate", "Log_12_2021.txt",
+       "31/12/2021 23:59:58 - ControlaCreate"},
+      {LocalTime(2022, 1, 1, 0, 0, 0), false, "Realizando conexão", "Log_1_2022.txt",
+       "01/01/2022 - Realizando conexão"},  // midnight: the date alone
+      {LocalTime(2022, 1, 5, 14, 5, 9), true, "ServerMethods - Criando FDPrincipal",
+       "Log_1_2022.txt", "05/01/2022 14:05:09 - Erro: ServerMethods - Criando FDPrincipal"},
+      {LocalTime(2022, 1, 5, 0, 0, 1), false, "x", "Log_1_2022.txt", "05/01/2022 00:00:01 - x"},
+  };
+  std::map<std::string, std::string> expected;
+  for (const Case& c : cases) {
+    now = c.when;
+    c.module ? log.Module(c.text) : log.Startup(c.text);
+    expected[c.file] += c.line + "\r\n";
+  }
+  for (const auto& [file, content] : expected) {
+    EXPECT_EQ(ReadFile(dir.path() / "LOG" / file), content) << file;
+  }
+}
+
+TEST(LogTest, CreatesTheMissingFolderChain) {
+  TempDir dir;
+  Log log(dir.path() / "a" / "b");
+  log.Startup("first");
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path() / "a" / "b" / "LOG")) {
+    files.push_back(entry.path());
+  }
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(ReadLines(files[0]).size(), 1u);
+}
+
+TEST(LogTest, FolderThatCannotBeCreatedReturnsNormally) {
+  TempDir dir;
+  // "LOG" taken by a file: the folder cannot be created, whatever our privileges.
+  testing_util::WriteFile(dir.path() / "LOG", "");
+  Log blocked(dir.path());
+  blocked.Startup("lost");
+  EXPECT_EQ(ReadFile(dir.path() / "LOG"), "");
+}
+
+TEST(LogTest, FileThatCannotBeOpenedReturnsNormally) {
+  TempDir dir;
+  // The month's file name taken by a folder: opening fails, whatever our privileges.
+  const auto when = LocalTime(2021, 3, 2, 10, 0, 0);
+  Log log(dir.path(), [&] { return when; });
+  std::filesystem::create_directories(dir.path() / "LOG" / "Log_3_2021.txt");
+  log.Startup("lost");
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "LOG" / "Log_3_2021.txt"));
+}
+
+TEST(LogTest, ConcurrentWritersLoseNoLine) {
+  TempDir dir;
+  constexpr int kThreads = 8;
+  constexpr int kLines = 250;
+  {
+    std::vector<std::jthread> writers;
+    for (int t = 0; t < kThreads; ++t) {
+      writers.emplace_back([&, t] {
+        Log log(dir.path());  // one object per writer, as every session has
+        for (int i = 0; i < kLines; ++i) {
+          log.Module("writer " + std::to_string(t) + " line " + std::to_string(i) + " " +
+                     std::string(200, 'x'));
+        }
+      });
+    }
+  }
+  std::set<std::string> seen;
+  size_t total = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path() / "LOG")) {
+    for (const std::string& line : ReadLines(entry.path())) {
+      ++total;
+      size_t at = line.find(" - Erro: writer ");
+      ASSERT_NE(at, std::string::npos) << line;
+      ASSERT_TRUE(line.ends_with(std::string(200, 'x'))) << line;
+      seen.insert(line.substr(at));
+    }
+  }
+  EXPECT_EQ(total, size_t{kThreads * kLines});
+  EXPECT_EQ(seen.size(), size_t{kThreads * kLines});
+}
+
+}  // namespace
+}  // namespace infra

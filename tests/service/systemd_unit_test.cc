@@ -1,0 +1,45 @@
+#include "service/systemd_unit.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "infra/temp_dir.h"
+
+namespace service {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using testing_util::ReadFile;
+using testing_util::TempDir;
+
+TEST(SystemdUnitTest, InstallWritesAnAutomaticallyStartedUnitAndUninstallRemovesIt) {
+  TempDir units;
+  UnitOutcome installed =
+      InstallUnit(units.path(), {"/opt/sync server/syncserver", "--dir", "/srv/sync%1"});
+  ASSERT_TRUE(installed.ok) << installed.message;
+  std::filesystem::path unit = units.path() / "SyncServiceQZ.service";
+  std::string text = ReadFile(unit);
+  EXPECT_THAT(text, HasSubstr("Description=SYNC - ORVA Mobile - QZ\n"));
+  EXPECT_THAT(text, HasSubstr("Type=simple\n"));
+  EXPECT_THAT(text, HasSubstr("WantedBy=multi-user.target\n"));
+  EXPECT_THAT(text, HasSubstr("ExecStart=\"/opt/sync server/syncserver\" --dir /srv/sync%%1\n"));
+  EXPECT_THAT(installed.message, Not(HasSubstr("enabled")));  // not the system's folder
+
+  UnitOutcome removed = UninstallUnit(units.path());
+  EXPECT_TRUE(removed.ok) << removed.message;
+  EXPECT_FALSE(std::filesystem::exists(unit));
+
+  UnitOutcome again = UninstallUnit(units.path());
+  EXPECT_FALSE(again.ok);
+  EXPECT_THAT(again.message, HasSubstr("not installed"));
+}
+
+TEST(SystemdUnitTest, MissingUnitFolderIsAnError) {
+  TempDir dir;
+  UnitOutcome outcome = InstallUnit(dir.path() / "missing", {"/usr/bin/syncserver"});
+  EXPECT_FALSE(outcome.ok);
+}
+
+}  // namespace
+}  // namespace service
