@@ -1,18 +1,38 @@
 #include "service/server_container.h"
 
+#include <optional>
+
+#include "infra/data_module.h"
 #include "remote/server.h"
 #include "server/catalogue.h"
 
 namespace service {
 
 struct TServerContainer1::Impl {
-  Impl(const infra::TDmDados& dados, const remote::Settings& settings)
-      : server(settings, server::MakeDispatcher(dados)) {}
-  remote::Server server;
+  Impl(const infra::TDmDados& d, std::optional<remote::Settings> s)
+      : dados(d), fixed_settings(s), dispatcher(server::MakeDispatcher(d)) {}
+
+  // The transport settings for the next start: the ones given at construction, or else those
+  // start-up read into the data module (section SERVIDOR of the configuration file).
+  remote::Settings CurrentSettings() const {
+    if (fixed_settings) return *fixed_settings;
+    remote::Settings settings;
+    const infra::Settings& own = dados.settings;
+    if (own.worker_threads > 0) settings.worker_threads = static_cast<size_t>(own.worker_threads);
+    if (own.max_sessions > 0) settings.max_sessions = static_cast<size_t>(own.max_sessions);
+    if (own.max_body_bytes > 0) settings.max_body_bytes = own.max_body_bytes;
+    if (own.session_idle.count() > 0) settings.session_expiry = own.session_idle;
+    return settings;
+  }
+
+  const infra::TDmDados& dados;
+  std::optional<remote::Settings> fixed_settings;
+  std::shared_ptr<const remote::Dispatcher> dispatcher;
+  std::unique_ptr<remote::Server> server;
 };
 
 TServerContainer1::TServerContainer1(const infra::TDmDados& dados)
-    : TServerContainer1(dados, remote::Settings{}) {}
+    : impl_(std::make_unique<Impl>(dados, std::nullopt)) {}
 
 TServerContainer1::TServerContainer1(const infra::TDmDados& dados,
                                      const remote::Settings& settings)
@@ -21,16 +41,25 @@ TServerContainer1::TServerContainer1(const infra::TDmDados& dados,
 TServerContainer1::~TServerContainer1() { Stop(); }
 
 void TServerContainer1::Restart(const Ports& ports, const std::string& address) {
-  impl_->server.Stop();
-  impl_->server.Start(address, ports.http, ports.tcp);
+  if (impl_->server) impl_->server->Stop();
+  impl_->server = std::make_unique<remote::Server>(impl_->CurrentSettings(), impl_->dispatcher);
+  impl_->server->Start(address, ports.http, ports.tcp);
 }
 
-void TServerContainer1::Stop(std::chrono::milliseconds drain) { impl_->server.Stop(drain); }
+void TServerContainer1::Stop(std::chrono::milliseconds drain) {
+  if (impl_->server) impl_->server->Stop(drain);
+}
 
-bool TServerContainer1::IsRunning() const { return impl_->server.IsRunning(); }
+bool TServerContainer1::IsRunning() const { return impl_->server && impl_->server->IsRunning(); }
 
-size_t TServerContainer1::SessionCount() const { return impl_->server.session_count(); }
-uint16_t TServerContainer1::HttpPort() const { return impl_->server.http_port(); }
-uint16_t TServerContainer1::TcpPort() const { return impl_->server.tcp_port(); }
+size_t TServerContainer1::SessionCount() const {
+  return impl_->server ? impl_->server->session_count() : 0;
+}
+uint16_t TServerContainer1::HttpPort() const {
+  return impl_->server ? impl_->server->http_port() : 0;
+}
+uint16_t TServerContainer1::TcpPort() const {
+  return impl_->server ? impl_->server->tcp_port() : 0;
+}
 
 }  // namespace service

@@ -17,9 +17,11 @@ namespace service {
 
 class TServerContainer1 {
  public:
-  // `dados` must outlive the container; sessions read the account and folders from it.
+  // `dados` must outlive the container; sessions read the account and folders from it. Each
+  // Restart() takes worker threads, session limit, body limit and session expiry from
+  // `dados.settings` as start-up left them.
   explicit TServerContainer1(const infra::TDmDados& dados);
-  // The same with transport limits, thread counts and session expiry other than the defaults.
+  // With fixed transport settings instead (tests, benchmarks).
   TServerContainer1(const infra::TDmDados& dados, const remote::Settings& settings);
   ~TServerContainer1();  // stops the transports (draining calls in progress)
 
