@@ -13,6 +13,7 @@
 
 #include "db/error.h"
 #include "db/result_set.h"
+#include "db/session_settings.h"
 #include "db/value.h"
 
 namespace db {
@@ -70,7 +71,9 @@ class Connection {
 };
 
 // A closed connection whose engine is chosen when Open() sees the account's database text.
+// `session` holds the conventions the connection works under (the Brazilian defaults).
 std::unique_ptr<Connection> NewConnection();
+std::unique_ptr<Connection> NewConnection(const SessionSettings& session);
 
 // Begins on construction; rolls back on destruction unless Commit() was called.
 class Transaction {
