@@ -2,6 +2,7 @@
 // needs to know about the database comes through sql::Catalog.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -89,6 +90,8 @@ struct Translation {
   std::vector<Parameter> parameters;
   std::optional<TableDef> defined_table;       // kCreateTable / kCreateView
   std::optional<std::string> defined_sequence; // kCreateSequence
+  int64_t sequence_start = 1;                  // kCreateSequence: START WITH
+  int64_t sequence_increment = 1;              // kCreateSequence: INCREMENT BY
 };
 
 // A literal lifted out of a statement's text.
