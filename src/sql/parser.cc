@@ -497,7 +497,8 @@ class Parser {
           }
           ExprPtr inner = ParseExpr();
           if (Peek().Is(",")) Fail(Peek().offset, "expression lists are not supported here");
-          Expect(")");
+          inner->offset = offset;
+          inner->end = Expect(")").offset + 1;
           return inner;
         }
         Fail(t.offset, "ORA-00936: missing expression");
