@@ -725,7 +725,7 @@ class Printer {
     }
     size_t count = slots.size();
     while (count > 0 && !slots[count - 1]) --count;
-    std::string out = Identifier(r.sqlite_name) + "(";
+    std::string out = r.sqlite_name + "(";
     for (size_t i = 0; i < count; ++i) {
       if (i) out += ", ";
       out += slots[i] ? As(*slots[i], r.params[i].type, r.params[i].type == Type::kText) : "NULL";
