@@ -403,12 +403,19 @@ class Parser {
     return left;
   }
 
+  // Operator chains build left-deep trees without recursing here; their length still counts
+  // against the depth the later passes recurse to.
+  void CountChain(int& chain) {
+    if (++chain + depth_ > kMaxParseDepth * 5) Fail(Peek().offset, "statement nested too deeply");
+  }
+
   ExprPtr ParseAdditive() {
     ExprPtr left = ParseMultiplicative();
+    int chain = 0;
     for (;;) {
       const Token& t = Peek();
       if (!(t.Is("+") || t.Is("-") || t.Is("||"))) return left;
-      DepthGuard guard(this);
+      CountChain(chain);
       auto e = MakeExpr(ExprKind::kBinary, left->offset);
       e->op = Next().text;
       e->args.push_back(std::move(left));
@@ -420,10 +427,11 @@ class Parser {
 
   ExprPtr ParseMultiplicative() {
     ExprPtr left = ParseUnary();
+    int chain = 0;
     for (;;) {
       const Token& t = Peek();
       if (!(t.Is("*") || t.Is("/"))) return left;
-      DepthGuard guard(this);
+      CountChain(chain);
       auto e = MakeExpr(ExprKind::kBinary, left->offset);
       e->op = Next().text;
       e->args.push_back(std::move(left));
