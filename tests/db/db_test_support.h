@@ -18,11 +18,14 @@ namespace db::testing {
 // A directory removed at the end of the test, holding the ERP file "erp.db".
 class TempErp {
  public:
-  TempErp() {
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  // `name` defaults to the running test's name (none runs in SetUpTestSuite: pass one there).
+  explicit TempErp(std::string name = "") {
+    if (name.empty()) {
+      const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+      name = std::string(info->test_suite_name()) + "_" + info->name();
+    }
     dir_ = std::filesystem::temp_directory_path() /
-           ("sync_db_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" +
-            std::to_string(::getpid()));
+           ("sync_db_" + name + "_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }
