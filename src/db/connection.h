@@ -27,6 +27,8 @@ struct Account {
 };
 
 // A named bind (":COD" is named "COD"); text, integer, float or date. An empty text is null.
+// A bind with an empty name is positional: the n-th of them goes to the statement's n-th bind
+// parameter, whatever its name (for statements whose text comes from the database).
 struct Bind {
   std::string name;
   Value value;

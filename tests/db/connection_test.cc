@@ -84,8 +84,13 @@ TEST_F(ConnectionTest, TextBindsConvertWhereTheStatementExpectsANumberOrADate) {
   EXPECT_EQ(Count(*conn_, "OBS IS NULL"), 1);
 }
 
-TEST_F(ConnectionTest, MissingBindIsAnError) {
+TEST_F(ConnectionTest, MissingBindIsAnErrorAndUnnamedBindsGoByPosition) {
   EXPECT_THROW(conn_->Query("SELECT * FROM ITEM WHERE ID = :ID"), Error);
+  conn_->Execute("INSERT INTO ITEM (ID, NOME) VALUES (4, 'quatro')");
+  // A statement read from the database binds its first parameter by position.
+  EXPECT_EQ(Lines(conn_->Query("SELECT NOME || :SUFIXO N FROM ITEM WHERE ID = :QUALQUER",
+                               {{"", std::string("!")}, {"", int64_t{4}}})),
+            std::vector<std::string>{"quatro!"});
 }
 
 TEST_F(ConnectionTest, AutocommitOutsideATransactionAndRollbackInside) {

@@ -475,6 +475,11 @@ SqliteConnection::Outcome SqliteConnection::Run(std::string_view sql, const Bind
   if (stmt) {
     Date now = StatementTime();
     int count = sqlite3_bind_parameter_count(stmt);
+    std::vector<const Bind*> positional;
+    for (const Bind& b : binds) {
+      if (b.name.empty()) positional.push_back(&b);
+    }
+    size_t bind_ordinal = 0;
     for (size_t i = 0; i < t.parameters.size() && static_cast<int>(i) < count; ++i) {
       const sql::Parameter& p = t.parameters[i];
       Value value;
@@ -489,6 +494,8 @@ SqliteConnection::Outcome SqliteConnection::Run(std::string_view sql, const Bind
           if (name.starts_with(':')) name.remove_prefix(1);
           if (Upper(name) == p.bind_name) found = &b;
         }
+        if (!found && bind_ordinal < positional.size()) found = positional[bind_ordinal];
+        ++bind_ordinal;
         if (!found) {
           throw Error(ErrorCategory::kInvalidStatement,
                       "ORA-01008: nem todas as variáveis são limitadas (:" + p.bind_name + ")");
