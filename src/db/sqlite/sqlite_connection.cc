@@ -473,7 +473,6 @@ SqliteConnection::Outcome SqliteConnection::Run(std::string_view sql, const Bind
   } depth(*this);
 
   if (stmt) {
-    Date now = StatementTime();
     int count = sqlite3_bind_parameter_count(stmt);
     std::vector<const Bind*> positional;
     for (const Bind& b : binds) {
@@ -502,7 +501,10 @@ SqliteConnection::Outcome SqliteConnection::Run(std::string_view sql, const Bind
         }
         value = found->value;
       }
-      BindValue(stmt, static_cast<int>(i) + 1, ToDeclaredType(value, p.type, session_, now));
+      // Reading the clock costs a time-zone conversion: only text read as a date needs it.
+      bool needs_now = p.type == sql::Type::kDate && std::holds_alternative<std::string>(value);
+      BindValue(stmt, static_cast<int>(i) + 1,
+                ToDeclaredType(value, p.type, session_, needs_now ? StatementTime() : Date{}));
     }
   }
 
