@@ -60,7 +60,7 @@ const char* TypeName(Type t) {
 class Printer {
  public:
   Printer(const Session& session, std::vector<Parameter>& parameters)
-      : session_(session), parameters_(parameters) {
+      : parameters_(parameters) {
     nls_ = QuoteText(std::string{session.decimal_mark, session.group_mark});
     date_format_ = QuoteText(session.date_format);
   }
@@ -733,7 +733,6 @@ class Printer {
     return out + ")";
   }
 
-  const Session& session_;
   std::vector<Parameter>& parameters_;
   std::string nls_;
   std::string date_format_;

@@ -2,6 +2,7 @@
 // and binds the shape's literals by the parameters' literal indexes.
 #include <gtest/gtest.h>
 
+#include "sqlite_check.h"
 #include "test_catalog.h"
 
 namespace sql::testing {
@@ -126,6 +127,21 @@ TEST(TranslateTest, SessionFormatsReachTheRuntimeCalls) {
   EXPECT_EQ(tr->sqlite_sql,
             "SELECT ora_concat(ora_to_char_date(DT_CADASTRO, 'DD/MM/YYYY'), "
             "ora_to_char_num(LIMITE, NULL, '.,')) AS \"DT_CADASTRO||LIMITE\" FROM CLIENTE");
+}
+
+// Oracle converts the text side of a comparison with a NUMBER column; converting the literal or
+// bind (not the column) keeps the column's index usable.
+TEST(TranslateTest, ConvertedLiteralsStillUseTheIndex) {
+  for (const char* text : {"SELECT NR_PEDIDO FROM PEDIDO WHERE CD_CLIENTE = '10'",
+                           "SELECT NR_PEDIDO FROM PEDIDO WHERE CD_CLIENTE = :COD",
+                           "SELECT NR_PEDIDO FROM PEDIDO P WHERE P.CD_CLIENTE = 10"}) {
+    Error error;
+    auto tr = Translate(text, FixtureCatalog(), Session{}, &error);
+    ASSERT_TRUE(tr) << error.message;
+    EXPECT_NE(FixtureDatabase().Plan(tr->sqlite_sql).find("USING INDEX IX_PEDIDO_CLIENTE"),
+              std::string::npos)
+        << text << "\n" << FixtureDatabase().Plan(tr->sqlite_sql);
+  }
 }
 
 TEST(TranslateTest, DeepNestingIsRefusedNotACrash) {

@@ -23,7 +23,8 @@ int Compare(void*, int a_len, const void* a, int b_len, const void* b) {
 SqliteCheck::SqliteCheck() {
   sqlite3_open(":memory:", &db_);
   for (const auto& f : kRuntimeFunctions) {
-    sqlite3_create_function(db_, std::string(f.name).c_str(), f.arity, SQLITE_UTF8, nullptr, Stub,
+    int flags = SQLITE_UTF8 | (f.name == "ora_sysdate" || f.name == "ora_nextval" ? 0 : SQLITE_DETERMINISTIC);
+    sqlite3_create_function(db_, std::string(f.name).c_str(), f.arity, flags, nullptr, Stub,
                             nullptr, nullptr);
   }
   sqlite3_create_collation(db_, std::string(kLinguisticCollation).c_str(), SQLITE_UTF8, nullptr,
@@ -56,6 +57,21 @@ std::string SqliteCheck::Prepare(const std::string& sql) {
     out = sqlite3_errmsg(db_);
   } else if (tail && std::string(tail).find_first_not_of(" \n") != std::string::npos) {
     out = "more than one statement";
+  }
+  sqlite3_finalize(stmt);
+  return out;
+}
+
+std::string SqliteCheck::Plan(const std::string& sql) {
+  sqlite3_stmt* stmt = nullptr;
+  std::string explain = "EXPLAIN QUERY PLAN " + sql;
+  if (sqlite3_prepare_v2(db_, explain.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+    return std::string("error: ") + sqlite3_errmsg(db_);
+  }
+  std::string out;
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+    out += reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3));
+    out += "\n";
   }
   sqlite3_finalize(stmt);
   return out;
