@@ -276,7 +276,10 @@ class Printer {
       if (!plain) out += " AS " + Identifier(name);
       ++column;
     }
-    bool sole_dual = core.from.size() == 1 && IsBuiltinDual(core.from[0]);
+    bool has_star = false;
+    for (const auto& item : core.items) has_star |= item.expr->kind == ExprKind::kStar;
+    // SQLite selects one row without FROM; "*" needs the row's column.
+    bool sole_dual = core.from.size() == 1 && IsBuiltinDual(core.from[0]) && !has_star;
     if (!sole_dual) {
       out += " FROM ";
       for (size_t i = 0; i < core.from.size(); ++i) {
@@ -446,6 +449,8 @@ class Printer {
       }
       case ExprKind::kUnary: {
         std::string v = Operand(*e.args[0], Type::kNumber, 10, false);
+        // "- -1" must not print as "--1", which SQLite reads as a comment.
+        if (!v.empty() && v[0] == '-') v = "(" + v + ")";
         return e.op == "-" ? "-" + v : v;
       }
       case ExprKind::kBinary:
