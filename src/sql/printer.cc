@@ -728,8 +728,8 @@ class Printer {
       }
       slots[slot] = e.args[i].get();
     }
+    // Every declared parameter is passed: the driver registers the function with that arity.
     size_t count = slots.size();
-    while (count > 0 && !slots[count - 1]) --count;
     std::string out = r.sqlite_name + "(";
     for (size_t i = 0; i < count; ++i) {
       if (i) out += ", ";
