@@ -91,6 +91,7 @@ TEST(ShapeTest, ResultColumnsCarryOracleNamesAndTypes) {
   ASSERT_EQ(tr->result_columns.size(), 4u);
   EXPECT_EQ(tr->result_columns[0].name, "CD_GRUPO");
   EXPECT_EQ(tr->result_columns[0].type, Type::kNumber);
+  EXPECT_EQ(tr->result_columns[0].size, 10);  // NUMBER(10)
   EXPECT_EQ(tr->result_columns[1].type, Type::kText);
   EXPECT_EQ(tr->result_columns[2].name, "AGORA");
   EXPECT_EQ(tr->result_columns[2].type, Type::kDate);

@@ -91,7 +91,7 @@ SqliteCheck& FixtureDatabase() {
       if (!e.empty()) throw std::runtime_error(e + " in " + tr->sqlite_sql);
     }
     for (const char* f : {"erp_f_verifica_parametro", "erp_pck_venda_f_calcula_venda_produto",
-                          "erp_pck_fiscal_f_retorna_data_nf"}) {
+                          "erp_pck_fiscal_f_retorna_data_nf", "erp_f_sem_parametro"}) {
       d->AddFunction(f);
     }
     return d;
