@@ -279,6 +279,10 @@ void RegisterTestRoutines() {
         args[2] = total;
         args[3] = std::string("");  // empty text: success, handed back as null
       });
+  registry.AddProcedure({"PCK_TESTE.P_TIPO_ERRADO", {{"V_ID", Type::kNumber, ParamMode::kIn}}, Type::kUnknown, ""},
+                        [](Connection&, std::vector<Value>& args) {
+                          (void)std::get<std::string>(args[0]);  // a body's own fault
+                        });
   registry.AddProcedure({"PCK_TESTE.P_FALHA", {{"V_ID", Type::kNumber, ParamMode::kIn}}, Type::kUnknown, ""},
                         [](Connection& c, std::vector<Value>& args) {
                           c.Execute("INSERT INTO ITEM (ID, NOME) VALUES (:ID, 'parcial')",
@@ -355,6 +359,17 @@ TEST_F(RoutineTest, AFailingProcedureUndoesItsWorkAndKeepsItsErrorCategory) {
   EXPECT_TRUE(conn_->InTransaction());
   conn_->Commit();
   EXPECT_EQ(Lines(conn_->Query("SELECT ID FROM ITEM")), std::vector<std::string>{"1"});
+}
+
+TEST_F(RoutineTest, AnyFailureOfABodyArrivesAsADbError) {
+  auto p = conn_->PrepareProcedure("PCK_TESTE.P_TIPO_ERRADO");
+  p->Set(0, int64_t{1});
+  try {
+    p->Execute();
+    FAIL();
+  } catch (const Error& e) {
+    EXPECT_EQ(e.category(), ErrorCategory::kOther);
+  }
 }
 
 TEST_F(RoutineTest, UnknownProcedureIsAnError) {
