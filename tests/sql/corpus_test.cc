@@ -4,7 +4,9 @@
 // must be a statement SQLite accepts.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <iostream>
 
 #include "sqlite_check.h"
 #include "test_catalog.h"
@@ -102,6 +104,7 @@ TEST_P(CorpusTest, EveryStatementTranslatesToValidSqlite) {
       continue;
     }
     EXPECT_EQ(corpus.db.Prepare(tr->sqlite_sql), "") << statement << "\n  as " << tr->sqlite_sql;
+    if (std::getenv("SYNC_PRINT_CORPUS")) std::cout << statement << "----\n" << tr->sqlite_sql << "\n\n";
     for (const auto& p : tr->parameters) {
       if (p.kind == Parameter::Kind::kLiteral) {
         EXPECT_LT(p.literal_index, shape->literals.size()) << statement;
