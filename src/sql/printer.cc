@@ -260,12 +260,20 @@ class Printer {
       SelectItem& item = core.items[i];
       Expr& e = *item.expr;
       if (e.kind == ExprKind::kStar) {
-        out += e.qualifier.empty() ? "*" : Identifier(e.qualifier) + ".*";
+        bool hidden = false;
+        std::string listed;
         for (auto& f : core.from) {
           if (e.qualifier.empty() || e.qualifier == (f.alias.empty() ? f.table : f.alias)) {
             column += f.columns.size();
+            hidden |= f.hidden_columns;
+            std::string prefix = f.alias.empty() ? "" : Identifier(f.alias) + ".";
+            for (const auto& c : f.columns) {
+              listed += (listed.empty() ? "" : ", ") + prefix + Identifier(c.name);
+            }
           }
         }
+        // A view's hidden sort keys stay out of "*".
+        out += hidden ? listed : e.qualifier.empty() ? "*" : Identifier(e.qualifier) + ".*";
         continue;
       }
       Type target = targets && column < targets->size() ? (*targets)[column] : Type::kUnknown;

@@ -73,7 +73,7 @@ std::vector<OrderItem> InheritedOrder(SelectCore& core) {
   Select& inner = *view.subquery;
   const auto& out = inner.Output();
   for (auto& o : inner.order_by) {
-    Expr& e = *o.expr;
+    Expr& e = *o.expr;  // moved into the view's select list when it becomes a hidden key
     int index = -1;
     if (e.kind == ExprKind::kNumber && e.literal_index < 0) {
       index = std::stoi(e.text) - 1;
@@ -93,9 +93,30 @@ std::vector<OrderItem> InheritedOrder(SelectCore& core) {
         }
       }
     }
+    if (index < 0 && inner.cores.size() == 1 && !inner.cores.front().distinct &&
+        e.binding.source_id != kOutputAlias) {
+      // A key the view does not select: the view selects it under a hidden name and orders
+      // by that, so the numbering can follow it.
+      SelectCore& block = inner.cores.front();
+      std::string hidden = "ORA_ROWNUM_KEY" + std::to_string(block.output.size() + 1);
+      ColumnDef def{hidden, e.type, 0};
+      auto ref = MakeExpr(ExprKind::kColumn, e.offset);
+      ref->name = hidden;
+      ref->type = e.type;
+      ref->binding.source_id = kOutputAlias;
+      SelectItem item;
+      item.expr = std::move(o.expr);
+      item.alias = hidden;
+      o.expr = std::move(ref);
+      block.items.push_back(std::move(item));
+      block.output.push_back(def);
+      block.output_origin.emplace_back(-1, "");
+      view.hidden_columns = true;
+      index = static_cast<int>(block.output.size()) - 1;
+    }
     if (index < 0 || static_cast<size_t>(index) >= out.size()) return {};  // not selected
     OrderItem key;
-    key.expr = MakeExpr(ExprKind::kColumn, e.offset);
+    key.expr = MakeExpr(ExprKind::kColumn, o.expr->offset);
     key.expr->qualifier = view.alias;
     key.expr->name = out[index].name;
     key.expr->type = out[index].type;
