@@ -423,8 +423,13 @@ void SqliteConnection::ThrowSqlite(int rc, std::string_view) {
     case SQLITE_FULL:
     case SQLITE_MISUSE:
       throw Error(ErrorCategory::kConnection, message);
-    case SQLITE_READONLY:
     case SQLITE_ERROR:
+      if (message.find("already exists") != std::string::npos) {
+        throw Error(ErrorCategory::kInvalidStatement,
+                    "ORA-00955: o nome já está sendo usado por um objeto existente (" + message + ")");
+      }
+      throw Error(ErrorCategory::kInvalidStatement, message);
+    case SQLITE_READONLY:
     case SQLITE_RANGE:
     case SQLITE_MISMATCH:
     case SQLITE_TOOBIG:
