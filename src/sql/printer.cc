@@ -679,10 +679,9 @@ class Printer {
       return std::string(n == "GREATEST" ? "ora_greatest(" : "ora_least(") + Args(e, types) + ")";
     }
     if (n == "DECODE") {
-      // NULL matches NULL: IS is SQLite's null-safe equality.
-      Type search = e.args[1]->type != Type::kUnknown ? e.args[1]->type : first;
-      Type key = Common(*e.args[0], *e.args[1]);
-      if (key == Type::kUnknown) key = search;
+      // NULL matches NULL: IS is SQLite's null-safe equality. The subject and the searches
+      // are compared in the type of the first search (of the subject when that is NULL).
+      Type key = e.args[1]->type != Type::kUnknown ? e.args[1]->type : first;
       std::string subject = arg(0, key);
       std::string out = "CASE";
       size_t i = 1;
