@@ -544,7 +544,7 @@ SqliteConnection::Outcome SqliteConnection::Run(std::string_view sql, const Bind
         for (int i = 0; i < columns; ++i) {
           Column column;
           if (typed) {
-            column.name = Upper(t.result_columns[i].name);
+            column.name = t.result_columns[i].name;  // upper case from the translator
             column.type = ToColumnType(t.result_columns[i].type);
             column.size = t.result_columns[i].size;
             types[i] = t.result_columns[i].type;
