@@ -26,7 +26,7 @@
 namespace entities {
 
 inline constexpr size_t kMaxDepth = 32;
-inline constexpr size_t kMaxCopiedRecords = 1'000'000;
+inline constexpr size_t kMaxCopiedRecords = 100'000;
 inline constexpr size_t kMaxCopiedBytes = 64u << 20;
 
 // The outcome of reading an upload: a list, no list (JSON null), or a failure message.
