@@ -11,6 +11,7 @@
 // The writer appends to the caller's buffer and builds no intermediate document.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -40,6 +41,19 @@ std::string EnvelopeText(const List* list) {
   std::string out;
   WriteEnvelope(out, *list);
   return out;
+}
+
+// A record or list class of this folder.
+template <class T>
+concept Described = requires {
+  { T::Class() } -> std::same_as<const ClassInfo&>;
+};
+
+// Lets the remote layer write a returned list (GetLista<X>) straight into its reply; it finds
+// this overload by argument-dependent lookup.
+template <Described List>
+void AppendJson(std::string& out, const List& list) {
+  WriteEnvelope(out, list);
 }
 
 }  // namespace entities

@@ -5,10 +5,7 @@
 #include <string>
 #include <vector>
 
-#include <boost/json/value.hpp>
-
 #include "entities/descriptor.h"
-#include "entities/envelope_reader.h"
 
 namespace entities {
 
