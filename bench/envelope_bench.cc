@@ -3,6 +3,11 @@
 // ratio is the cost of the generic machinery), and reading a large order upload.
 #include <benchmark/benchmark.h>
 
+// g++ 12 at -O3 reports a false -Wrestrict inside std::string assignment (GCC bug 105329).
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+
 #include <string>
 
 #include <boost/json/parse.hpp>
@@ -37,7 +42,7 @@ TListaCliente Customers(int count) {
       TEnderecoCliente& e = c.FEnderecoCliente.emplace_back();
       e.FCd_Endereco = std::to_string(a + 1);
       e.FCd_Cliente = code;
-      e.FDs_Endereco = "Rua das Acácias, " + std::to_string(100 + a);
+      e.FDs_Endereco = std::string("Rua das Acácias, ").append(std::to_string(100 + a));
       e.FBairro = "Centro";
       e.FCidade = "São Paulo";
       e.FCEP = "01000-000";
@@ -186,7 +191,7 @@ std::string OrderUpload(int orders, int lines) {
     for (int l = 0; l < lines; ++l) {
       TItensPedido& i = p.FItensPedido.emplace_back();
       i.FCd_Venda = p.FCd_Venda;
-      i.FCd_Produto = "PRD" + std::to_string(l);
+      i.FCd_Produto = std::string("PRD").append(std::to_string(l));
       i.FQtd_Produto = "2";
       i.FVl_Unitario = "12,34";
       i.FObservacao = "sem cebola";

@@ -179,9 +179,18 @@ class Reader {
     for (const auto& [name, index] : path_) {
       if (!where.empty()) where += '.';
       where += *name;
-      if (index >= 0) where += "[" + std::to_string(index) + "]";
+      if (index >= 0) {
+        where += '[';
+        where += std::to_string(index);
+        where += ']';
+      }
     }
-    error_ = "Invalid envelope: " + (where.empty() ? std::string() : where + ": ") + message;
+    error_ = "Invalid envelope: ";
+    if (!where.empty()) {
+      error_ += where;
+      error_ += ": ";
+    }
+    error_ += message;
     return false;
   }
 
