@@ -87,6 +87,15 @@ TEST(EnvelopeWriter, WorkedExampleIsExact) {
       R"({"type":"utModulo.TModulo","id":3,"fields":{"FCd_Modulo":"2","FDescricao":"Coleta","FAcesso":"","FCd_Operador":"25","FQtd_Registro":""}}]}})");
 }
 
+TEST(EnvelopeWriter, AppendsIntoAReplyBuffer) {
+  TListaModulo list;
+  list.FListaModulo.push_back({"1", "Pedido", "S", "25", ""});
+  std::string reply = "{\"result\":[";
+  AppendJson(reply, list);  // the overload the transport finds by argument-dependent lookup
+  reply += "]}";
+  EXPECT_EQ(reply, "{\"result\":[" + ModuloToJSON(&list) + "]}");
+}
+
 TEST(EnvelopeWriter, NoListIsNull) {
   EXPECT_EQ(ClienteToJSON(nullptr), "null");
   EXPECT_EQ(LogisticaToJSON(nullptr), "null");
