@@ -85,12 +85,14 @@ db::Value RoundAbntFunction(db::Connection&, const Args& args) {
 }
 
 db::Value MetaOperador(db::Connection& connection, const Args& args, bool by_category) {
-  if (IsNull(Arg(args, 0)) || IsNull(Arg(args, 1))) return db::Value(int64_t{0});
+  std::optional<db::Date> day = DateOf(Arg(args, 1));
+  if (IsNull(Arg(args, 0)) || !day) return db::Value(int64_t{0});
+  day->hour = day->minute = day->second = 0;  // periods run from midnight to midnight
   std::string sql =
       "SELECT NVL(SUM(M.VL_META), 0) FROM META_OPERADOR M, PERIODO_COMPETENCIA P "
       "WHERE M.CD_PERIODO = P.CD_PERIODO AND M.CD_OPERADOR = :OPERADOR "
-      "AND TRUNC(:DATA) BETWEEN P.DT_INICIAL AND P.DT_FINAL";
-  db::Binds binds = {{"OPERADOR", Arg(args, 0)}, {"DATA", Arg(args, 1)}};
+      "AND P.DT_INICIAL <= :DIA AND P.DT_FINAL >= :DIA";
+  db::Binds binds = {{"OPERADOR", Arg(args, 0)}, {"DIA", db::Value(*day)}};
   if (by_category) {
     sql += " AND M.CD_CATEGORIA = :CATEGORIA";
     binds.push_back({"CATEGORIA", Arg(args, 2)});
