@@ -25,10 +25,19 @@ struct GeneratedCounts {
   int64_t rows = 0;       // every row inserted
 };
 
+struct GeneratorSizes {
+  int64_t customers = 10000;  // each with two addresses and one contact
+  int64_t products = 5000;
+  int64_t documents = 50000;  // half counter sales, half budgets, two to four lines each
+  // Scale 1 is the sizes above; scale n is n times them.
+  static GeneratorSizes ForScale(int scale);
+};
+
 // Creates (replacing any file there) an ERP at `path` with the demo company's master data
-// and, per unit of `scale`, about 10,000 customers with two addresses and one contact each,
-// 5,000 products and 50,000 history documents. The same scale gives the same rows on every
-// run (dates stay relative to the day of creation). REQUIRES: scale >= 1.
+// and generated customers, products and history documents. The same sizes give the same rows
+// on every run (dates stay relative to the day of creation). REQUIRES: every size >= 1.
+GeneratedCounts GenerateDatabase(const std::filesystem::path& path, const GeneratorSizes& sizes);
+// GenerateDatabase(path, GeneratorSizes::ForScale(scale)); scale below 1 counts as 1.
 GeneratedCounts GenerateDatabase(const std::filesystem::path& path, int scale);
 
 // Runs the schema scripts through `connection` (an open, empty embedded ERP).

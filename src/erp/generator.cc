@@ -1,6 +1,7 @@
 // Benchmark-size ERP data on the demo company's schema. Everything derives from a fixed seed
 // and the scale, so two runs at one scale hold the same rows; only dates follow the day of
 // creation (documents are spread over the history period before it).
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -92,8 +93,20 @@ db::Value Str(std::string value) { return db::Value(std::move(value)); }
 
 }  // namespace
 
-GeneratedCounts GenerateDatabase(const fs::path& path, int scale) {
+GeneratorSizes GeneratorSizes::ForScale(int scale) {
   if (scale < 1) scale = 1;
+  GeneratorSizes sizes;
+  sizes.customers *= scale;
+  sizes.products *= scale;
+  sizes.documents *= scale;
+  return sizes;
+}
+
+GeneratedCounts GenerateDatabase(const fs::path& path, int scale) {
+  return GenerateDatabase(path, GeneratorSizes::ForScale(scale));
+}
+
+GeneratedCounts GenerateDatabase(const fs::path& path, const GeneratorSizes& sizes) {
   EnsureRoutinesRegistered();
   const fs::path absolute = fs::absolute(path);
   fs::create_directories(absolute.parent_path());
@@ -102,7 +115,9 @@ GeneratedCounts GenerateDatabase(const fs::path& path, int scale) {
     fs::remove(absolute.string() + suffix, ignored);
   }
   GeneratedCounts counts;
-  Random random(0x4F52564145525000ull + static_cast<uint64_t>(scale));
+  Random random(0x4F52564145525000ull ^ static_cast<uint64_t>(sizes.customers * 31 +
+                                                               sizes.products * 7 +
+                                                               sizes.documents));
   std::unique_ptr<db::Connection> connection = db::NewConnection();
   connection->Open({"", "", "sqlite:" + absolute.string()});
   {
@@ -114,9 +129,9 @@ GeneratedCounts GenerateDatabase(const fs::path& path, int scale) {
   }
   Loader loader(*connection);
 
-  const int64_t customers = 10000LL * scale;
-  const int64_t products = 5000LL * scale;
-  const int64_t documents = 50000LL * scale;
+  const int64_t customers = std::max<int64_t>(1, sizes.customers);
+  const int64_t products = std::max<int64_t>(1, sizes.products);
+  const int64_t documents = std::max<int64_t>(1, sizes.documents);
   constexpr int64_t kFirstCustomer = 100000;  // above the demo company's own codes
   constexpr int64_t kFirstProduct = 100000;
 
