@@ -148,6 +148,28 @@ TEST(AppQueriesTest, OtherApps) {
                               "QTD_RESIDUO_CONFERIDO ORDER BY 1"),
             1u);
   EXPECT_EQ(Rows(*connection, "SELECT * FROM V_AGENDAMENTO_MOBILE WHERE TIPO = 'R' "), 2u);
+  // Consumption of tab 101 and the couvert, as the restaurant app's named queries read them.
+  db::ResultSet consumption = connection->Query(
+      "SELECT 'Total: R$ '||TO_CHAR(SUM(X.VL_TOTAL), 'FM999G999G990D90') TOTAL FROM ( "
+      "SELECT P.NO_PRODUTO, CASE WHEN I.AO_CORTESIA = 'S' THEN 0 ELSE "
+      "PCK_UTILITARIOS.F_ROUND_ABNT(P.VL_VENDA + NVL((SELECT SUM(PC.VALOR) FROM "
+      "PRODUTO_COMPLEMENTO PC WHERE PC.CD_PRODUTO = P.CD_PRODUTO AND PC.VALOR > 0), 0), 2, 'S') "
+      "END VL_UNITARIO, I.QUANTIDADE, CASE WHEN I.AO_CORTESIA = 'S' THEN 0 ELSE I.QUANTIDADE * "
+      "PCK_UTILITARIOS.F_ROUND_ABNT(P.VL_VENDA + NVL((SELECT SUM(PC.VALOR) FROM "
+      "PRODUTO_COMPLEMENTO PC WHERE PC.CD_PRODUTO = P.CD_PRODUTO AND PC.VALOR > 0), 0), 2, 'S') "
+      "END VL_TOTAL, CASE WHEN AO_CORTESIA = 'S' THEN 'Sim' ELSE 'Não' END AO_CORTESIA, "
+      "I.DT_LANCAMENTO FROM LANCAMENTO_REST L LEFT JOIN ITENS_LANCAMENTO_REST I ON "
+      "(L.CD_LANCAMENTO_REST = I.CD_LANCAMENTO_REST AND L.DT_FECHAMENTO IS NULL) JOIN PRODUTO P "
+      "ON (I.CD_PRODUTO = P.CD_PRODUTO) JOIN OPERADOR O ON (O.CD_OPERADOR = I.CD_OPERADOR) "
+      "LEFT JOIN UNIDADES U ON (P.UNIDADE_ESTOQUE = U.CD_UNIDADE) JOIN COMANDA D ON "
+      "(D.CD_COMANDA = L.CD_COMANDA AND D.DT_ENCERRAMENTO IS NULL) WHERE D.NR_COMANDA = '101' "
+      "AND CD_OPERADOR_EXCLUSAO IS NULL) X");
+  // Two feijoadas with their complements (49,90 + 6 + 5) and three sodas; water is courtesy.
+  EXPECT_EQ(consumption.Text(0, 0), "Total: R$ 139,80");
+  EXPECT_EQ(connection->Query("SELECT 'R$'||TO_CHAR(VALOR, 'FM999G999G990D90') VALOR FROM "
+                              "PARAMETRO WHERE CHAVE = 'VL_COUVERT'")
+                .Text(0, 0),
+            "R$12,50");
   // The technician's open appropriations.
   EXPECT_EQ(Rows(*connection, "SELECT A.CD_SERV_APRO_ORC FROM V_APRO_SERV_ORC A WHERE "
                               "A.DT_FIM_REAL IS NULL AND A.AO_ENCERRADO = 'N' AND "

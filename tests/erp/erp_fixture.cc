@@ -9,14 +9,27 @@
 
 namespace erp::testing {
 
+namespace {
+
+// Removes the demo's folder when the test binary ends.
+struct DemoFolder {
+  std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                 ("erp_test_" + std::to_string(::getpid()));
+  ~DemoFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
+};
+
+}  // namespace
+
 const std::filesystem::path& DemoDatabase() {
+  static DemoFolder demo;
   static std::filesystem::path path;
   static std::once_flag once;
   std::call_once(once, [] {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                         ("erp_test_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder);
-    path = folder / "erp.db";
+    std::filesystem::remove_all(demo.folder);
+    path = demo.folder / "erp.db";
     EnsureDemoDatabase(path);
   });
   return path;
