@@ -111,7 +111,7 @@ GeneratedCounts GenerateDatabase(const fs::path& path, const GeneratorSizes& siz
   const fs::path absolute = fs::absolute(path);
   fs::create_directories(absolute.parent_path());
   std::error_code ignored;
-  for (const char* suffix : {"", ".seq", "-journal", "-wal", "-shm"}) {
+  for (const char* suffix : {"", ".seq", "-journal", "-wal", "-shm", ".seq-wal", ".seq-shm"}) {
     fs::remove(absolute.string() + suffix, ignored);
   }
   GeneratedCounts counts;

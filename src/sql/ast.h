@@ -89,6 +89,7 @@ struct Expr {
 
   // Set by the binder.
   Type type = Type::kUnknown;
+  int size = 0;  // kColumn: the column's declared size
   ColumnBinding binding;
   const RoutineDef* routine = nullptr;
 };

@@ -238,6 +238,7 @@ class Binder {
       BindExpr(e, scope);
       ColumnDef out;
       out.type = e.type;
+      if (e.kind == ExprKind::kColumn) out.size = e.size;
       if (!item.alias.empty()) {
         out.name = item.alias;
       } else if (e.kind == ExprKind::kColumn) {
@@ -327,6 +328,16 @@ class Binder {
       case ExprKind::kColumn: {
         if (const ColumnDef* c = Resolve(e, scope)) {
           e.type = c->type;
+          e.size = c->size;
+          return;
+        }
+        // A function without arguments may be written without parentheses.
+        if (const RoutineDef* r = catalog_.FindRoutine(
+                e.qualifier.empty() ? e.name : e.qualifier + "." + e.name)) {
+          if (e.outer_mark) Fail(e.offset, "ORA-00904: " + Quoted(e.qualifier, e.name) + ": invalid identifier");
+          e.kind = ExprKind::kFunction;
+          e.routine = r;
+          e.type = r->result;
           return;
         }
         if (!e.qualifier.empty() && (e.name == "NEXTVAL" || e.name == "CURRVAL")) {

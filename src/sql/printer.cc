@@ -60,7 +60,7 @@ const char* TypeName(Type t) {
 class Printer {
  public:
   Printer(const Session& session, std::vector<Parameter>& parameters)
-      : session_(session), parameters_(parameters) {
+      : parameters_(parameters) {
     nls_ = QuoteText(std::string{session.decimal_mark, session.group_mark});
     date_format_ = QuoteText(session.date_format);
   }
@@ -276,7 +276,10 @@ class Printer {
       if (!plain) out += " AS " + Identifier(name);
       ++column;
     }
-    bool sole_dual = core.from.size() == 1 && IsBuiltinDual(core.from[0]);
+    bool has_star = false;
+    for (const auto& item : core.items) has_star |= item.expr->kind == ExprKind::kStar;
+    // SQLite selects one row without FROM; "*" needs the row's column.
+    bool sole_dual = core.from.size() == 1 && IsBuiltinDual(core.from[0]) && !has_star;
     if (!sole_dual) {
       out += " FROM ";
       for (size_t i = 0; i < core.from.size(); ++i) {
@@ -446,6 +449,8 @@ class Printer {
       }
       case ExprKind::kUnary: {
         std::string v = Operand(*e.args[0], Type::kNumber, 10, false);
+        // "- -1" must not print as "--1", which SQLite reads as a comment.
+        if (!v.empty() && v[0] == '-') v = "(" + v + ")";
         return e.op == "-" ? "-" + v : v;
       }
       case ExprKind::kBinary:
@@ -723,8 +728,8 @@ class Printer {
       }
       slots[slot] = e.args[i].get();
     }
+    // Every declared parameter is passed: the driver registers the function with that arity.
     size_t count = slots.size();
-    while (count > 0 && !slots[count - 1]) --count;
     std::string out = r.sqlite_name + "(";
     for (size_t i = 0; i < count; ++i) {
       if (i) out += ", ";
@@ -733,7 +738,6 @@ class Printer {
     return out + ")";
   }
 
-  const Session& session_;
   std::vector<Parameter>& parameters_;
   std::string nls_;
   std::string date_format_;

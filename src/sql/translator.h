@@ -35,7 +35,8 @@ struct ParamDef {
 
 // A function or procedure of the embedded ERP ("PCK_VENDA.F_CALCULA_VENDA_PRODUTO",
 // "F_VERIFICA_PARAMETRO"). Functions are called from SQL through the SQLite function named
-// `sqlite_name`, with arguments in declared order (omitted trailing arguments pass NULL).
+// `sqlite_name` with one argument per declared parameter, in declared order (the translator
+// passes NULL for omitted ones), so the driver registers it with arity params.size().
 struct RoutineDef {
   std::string name;  // upper case, package-qualified when it lives in a package
   std::vector<ParamDef> params;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
 
 #include "db/connection.h"
 #include "db/sqlite/routine_registry.h"
@@ -278,6 +279,10 @@ void RegisterTestRoutines() {
         args[2] = total;
         args[3] = std::string("");  // empty text: success, handed back as null
       });
+  registry.AddProcedure({"PCK_TESTE.P_TIPO_ERRADO", {{"V_ID", Type::kNumber, ParamMode::kIn}}, Type::kUnknown, ""},
+                        [](Connection&, std::vector<Value>& args) {
+                          (void)std::get<std::string>(args[0]);  // a body's own fault
+                        });
   registry.AddProcedure({"PCK_TESTE.P_FALHA", {{"V_ID", Type::kNumber, ParamMode::kIn}}, Type::kUnknown, ""},
                         [](Connection& c, std::vector<Value>& args) {
                           c.Execute("INSERT INTO ITEM (ID, NOME) VALUES (:ID, 'parcial')",
@@ -306,6 +311,14 @@ void RegisterTestRoutines() {
                        [](Connection& c, const std::vector<Value>& args) -> Value {
                          return c.Query("SELECT COUNT(*) N FROM ITEM WHERE NOME = :N",
                                         {{"N", args[0]}}).rows.at(0).at(0);
+                       });
+  // Runs its own statement again with a null argument: the statement re-enters itself.
+  registry.AddFunction({"F_ECO", {{"V_N", Type::kNumber, ParamMode::kIn}}, Type::kNumber, ""},
+                       [](Connection& c, const std::vector<Value>& args) -> Value {
+                         if (std::holds_alternative<std::monostate>(args[0])) return int64_t{100};
+                         Value inner = c.Query("SELECT F_ECO(:N) X FROM DUAL", {{"N", Value()}})
+                                           .rows.at(0).at(0);
+                         return std::get<int64_t>(args[0]) + std::get<int64_t>(inner);
                        });
 }
 
@@ -348,6 +361,17 @@ TEST_F(RoutineTest, AFailingProcedureUndoesItsWorkAndKeepsItsErrorCategory) {
   EXPECT_EQ(Lines(conn_->Query("SELECT ID FROM ITEM")), std::vector<std::string>{"1"});
 }
 
+TEST_F(RoutineTest, AnyFailureOfABodyArrivesAsADbError) {
+  auto p = conn_->PrepareProcedure("PCK_TESTE.P_TIPO_ERRADO");
+  p->Set(0, int64_t{1});
+  try {
+    p->Execute();
+    FAIL();
+  } catch (const Error& e) {
+    EXPECT_EQ(e.category(), ErrorCategory::kOther);
+  }
+}
+
 TEST_F(RoutineTest, UnknownProcedureIsAnError) {
   EXPECT_THROW(conn_->PrepareProcedure("PCK_TESTE.P_NAO_EXISTE"), Error);
 }
@@ -362,6 +386,26 @@ TEST_F(RoutineTest, FunctionsRunInStatementsWithNamedArgumentsAndSeeTheTransacti
   EXPECT_EQ(Lines(conn_->Query("SELECT F_QTD_ITENS('a') N FROM DUAL")), std::vector<std::string>{"1"});
   conn_->Rollback();
   EXPECT_EQ(Lines(conn_->Query("SELECT F_QTD_ITENS('a') N FROM DUAL")), std::vector<std::string>{"0"});
+}
+
+TEST_F(RoutineTest, AStatementMayReenterItselfThroughAFunction) {
+  EXPECT_EQ(Lines(conn_->Query("SELECT F_ECO(:N) X FROM DUAL", {{"N", int64_t{5}}})),
+            std::vector<std::string>{"105"});
+  EXPECT_EQ(Lines(conn_->Query("SELECT F_ECO(:N) X FROM DUAL", {{"N", int64_t{7}}})),
+            std::vector<std::string>{"107"});
+}
+
+TEST(ConnectionOpenTest, AFileThatIsNotADatabaseFailsAsAConnectionError) {
+  testing::TempErp erp;
+  std::ofstream(erp.dir() / "erp.db") << std::string(4096, 'x');
+  auto c = NewConnection();
+  try {
+    c->Open(erp.MakeAccount());
+    FAIL();
+  } catch (const Error& e) {
+    EXPECT_EQ(e.category(), ErrorCategory::kConnection) << e.what();
+  }
+  EXPECT_FALSE(c->IsConnected());
 }
 
 }  // namespace

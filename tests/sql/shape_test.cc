@@ -2,6 +2,7 @@
 // and binds the shape's literals by the parameters' literal indexes.
 #include <gtest/gtest.h>
 
+#include "sqlite_check.h"
 #include "test_catalog.h"
 
 namespace sql::testing {
@@ -90,6 +91,7 @@ TEST(ShapeTest, ResultColumnsCarryOracleNamesAndTypes) {
   ASSERT_EQ(tr->result_columns.size(), 4u);
   EXPECT_EQ(tr->result_columns[0].name, "CD_GRUPO");
   EXPECT_EQ(tr->result_columns[0].type, Type::kNumber);
+  EXPECT_EQ(tr->result_columns[0].size, 10);  // NUMBER(10)
   EXPECT_EQ(tr->result_columns[1].type, Type::kText);
   EXPECT_EQ(tr->result_columns[2].name, "AGORA");
   EXPECT_EQ(tr->result_columns[2].type, Type::kDate);
@@ -126,6 +128,21 @@ TEST(TranslateTest, SessionFormatsReachTheRuntimeCalls) {
   EXPECT_EQ(tr->sqlite_sql,
             "SELECT ora_concat(ora_to_char_date(DT_CADASTRO, 'DD/MM/YYYY'), "
             "ora_to_char_num(LIMITE, NULL, '.,')) AS \"DT_CADASTRO||LIMITE\" FROM CLIENTE");
+}
+
+// Oracle converts the text side of a comparison with a NUMBER column; converting the literal or
+// bind (not the column) keeps the column's index usable.
+TEST(TranslateTest, ConvertedLiteralsStillUseTheIndex) {
+  for (const char* text : {"SELECT NR_PEDIDO FROM PEDIDO WHERE CD_CLIENTE = '10'",
+                           "SELECT NR_PEDIDO FROM PEDIDO WHERE CD_CLIENTE = :COD",
+                           "SELECT NR_PEDIDO FROM PEDIDO P WHERE P.CD_CLIENTE = 10"}) {
+    Error error;
+    auto tr = Translate(text, FixtureCatalog(), Session{}, &error);
+    ASSERT_TRUE(tr) << error.message;
+    EXPECT_NE(FixtureDatabase().Plan(tr->sqlite_sql).find("USING INDEX IX_PEDIDO_CLIENTE"),
+              std::string::npos)
+        << text << "\n" << FixtureDatabase().Plan(tr->sqlite_sql);
+  }
 }
 
 TEST(TranslateTest, DeepNestingIsRefusedNotACrash) {

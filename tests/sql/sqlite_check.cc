@@ -23,7 +23,8 @@ int Compare(void*, int a_len, const void* a, int b_len, const void* b) {
 SqliteCheck::SqliteCheck() {
   sqlite3_open(":memory:", &db_);
   for (const auto& f : kRuntimeFunctions) {
-    sqlite3_create_function(db_, std::string(f.name).c_str(), f.arity, SQLITE_UTF8, nullptr, Stub,
+    int flags = SQLITE_UTF8 | (f.name == "ora_sysdate" || f.name == "ora_nextval" ? 0 : SQLITE_DETERMINISTIC);
+    sqlite3_create_function(db_, std::string(f.name).c_str(), f.arity, flags, nullptr, Stub,
                             nullptr, nullptr);
   }
   sqlite3_create_collation(db_, std::string(kLinguisticCollation).c_str(), SQLITE_UTF8, nullptr,
@@ -61,6 +62,21 @@ std::string SqliteCheck::Prepare(const std::string& sql) {
   return out;
 }
 
+std::string SqliteCheck::Plan(const std::string& sql) {
+  sqlite3_stmt* stmt = nullptr;
+  std::string explain = "EXPLAIN QUERY PLAN " + sql;
+  if (sqlite3_prepare_v2(db_, explain.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+    return std::string("error: ") + sqlite3_errmsg(db_);
+  }
+  std::string out;
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+    out += reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3));
+    out += "\n";
+  }
+  sqlite3_finalize(stmt);
+  return out;
+}
+
 SqliteCheck& FixtureDatabase() {
   static SqliteCheck* db = [] {
     auto* d = new SqliteCheck;
@@ -75,7 +91,7 @@ SqliteCheck& FixtureDatabase() {
       if (!e.empty()) throw std::runtime_error(e + " in " + tr->sqlite_sql);
     }
     for (const char* f : {"erp_f_verifica_parametro", "erp_pck_venda_f_calcula_venda_produto",
-                          "erp_pck_fiscal_f_retorna_data_nf"}) {
+                          "erp_pck_fiscal_f_retorna_data_nf", "erp_f_sem_parametro"}) {
       d->AddFunction(f);
     }
     return d;

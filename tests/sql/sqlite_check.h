@@ -21,6 +21,8 @@ class SqliteCheck {
   std::string Execute(const std::string& sqlite_sql);
   // Prepares `sqlite_sql`; returns "" or SQLite's message.
   std::string Prepare(const std::string& sqlite_sql);
+  // The query plan's details, one per line.
+  std::string Plan(const std::string& sqlite_sql);
   // Registers a stub for an ERP function.
   void AddFunction(const std::string& name);
 

@@ -71,6 +71,7 @@ const TestCatalog& FixtureCatalog() {
                               {"V_TIPO", Type::kText, ParamMode::kIn}},
                              Type::kDate,
                              "erp_pck_fiscal_f_retorna_data_nf"});
+    c->AddRoutine(RoutineDef{"F_SEM_PARAMETRO", {}, Type::kNumber, "erp_f_sem_parametro"});
     return c;
   }();
   return *catalog;

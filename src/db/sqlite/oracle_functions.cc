@@ -839,7 +839,9 @@ void RegisterRoutines(sqlite3* db, RuntimeContext* context, const RoutineRegistr
   for (const Routine* routine : registry.Functions()) {
     auto* binding = new std::pair<RuntimeContext*, const Routine*>(context, routine);
     auto destroy = [](void* p) { delete static_cast<std::pair<RuntimeContext*, const Routine*>*>(p); };
-    if (sqlite3_create_function_v2(db, routine->def.sqlite_name.c_str(), -1, SQLITE_UTF8, binding,
+    // The translator passes one argument per declared parameter (NULL for omitted ones).
+    int arity = static_cast<int>(routine->def.params.size());
+    if (sqlite3_create_function_v2(db, routine->def.sqlite_name.c_str(), arity, SQLITE_UTF8, binding,
                                    CallRoutine, nullptr, nullptr, destroy) != SQLITE_OK) {
       throw Error(ErrorCategory::kOther,
                   "cannot register " + routine->def.name + ": " + sqlite3_errmsg(db));

@@ -7,7 +7,8 @@
 // already converted to the declared parameter types (NUMBER: int64 or double, VARCHAR2: text,
 // never empty, DATE: db::Date; null stays null). A procedure body writes its outputs into the
 // argument vector at their positions. A body reports failure by throwing db::Error, whose message
-// and category reach the caller unchanged.
+// and category reach the caller unchanged. A procedure call is atomic (its work is undone when it
+// throws), so bodies never call Begin/Commit/Rollback themselves.
 //
 // Thread-safety: Add*() and Find() may be called from any thread. Replacing a routine that a
 // running statement uses is not supported: register everything before opening connections.

@@ -21,6 +21,12 @@ void SequenceStore::Open(const std::string& database_path) {
     throw Error(ErrorCategory::kConnection, "sequence file " + path + ": " + message);
   }
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  // One fsync per value handed out (WAL, synchronous FULL): a value is never handed out twice,
+  // not even after a power failure.
+  if (!memory) {
+    Exec("PRAGMA journal_mode=WAL");
+    Exec("PRAGMA synchronous=FULL");
+  }
   Exec("CREATE TABLE IF NOT EXISTS SEQUENCES (NAME TEXT PRIMARY KEY, LAST_VALUE INTEGER NOT NULL, "
        "INCREMENT INTEGER NOT NULL)");
   // One statement both creates a missing row and increments it; it commits on its own.

@@ -134,6 +134,19 @@ std::pair<int64_t, int64_t> SequenceOptions(std::string_view oracle_sql) {
   return {number_after("START", "WITH", 1), number_after("INCREMENT", "BY", 1)};
 }
 
+// Every failure leaves the layer as a db::Error; a routine body may have thrown anything.
+[[noreturn]] void RethrowAsDbError(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const Error&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw Error(ErrorCategory::kOther, e.what());
+  } catch (...) {
+    throw Error(ErrorCategory::kOther, "erro desconhecido");
+  }
+}
+
 }  // namespace
 
 // ---- one statement's use of a prepared statement ---------------------------------------------
@@ -223,7 +236,7 @@ class SqliteConnection::SqliteProcedure final : public Procedure {
         sqlite3_exec(c_.db_, "ROLLBACK TO ora_procedure; RELEASE ora_procedure", nullptr, nullptr,
                      nullptr);
       }
-      throw;
+      RethrowAsDbError(std::current_exception());
     }
     c_.ExecRaw("RELEASE ora_procedure");
     for (size_t i = 0; i < params.size(); ++i) {
@@ -473,7 +486,6 @@ SqliteConnection::Outcome SqliteConnection::Run(std::string_view sql, const Bind
   } depth(*this);
 
   if (stmt) {
-    Date now = StatementTime();
     int count = sqlite3_bind_parameter_count(stmt);
     std::vector<const Bind*> positional;
     for (const Bind& b : binds) {
@@ -502,7 +514,10 @@ SqliteConnection::Outcome SqliteConnection::Run(std::string_view sql, const Bind
         }
         value = found->value;
       }
-      BindValue(stmt, static_cast<int>(i) + 1, ToDeclaredType(value, p.type, session_, now));
+      // Reading the clock costs a time-zone conversion: only text read as a date needs it.
+      bool needs_now = p.type == sql::Type::kDate && std::holds_alternative<std::string>(value);
+      BindValue(stmt, static_cast<int>(i) + 1,
+                ToDeclaredType(value, p.type, session_, needs_now ? StatementTime() : Date{}));
     }
   }
 
@@ -548,7 +563,7 @@ SqliteConnection::Outcome SqliteConnection::Run(std::string_view sql, const Bind
         if (pending_error_) {
           std::exception_ptr error = std::exchange(pending_error_, nullptr);
           if (db_ && in_transaction_ && sqlite3_get_autocommit(db_)) in_transaction_ = false;
-          std::rethrow_exception(error);
+          RethrowAsDbError(error);
         }
         ThrowSqlite(rc, {});
       }
