@@ -33,7 +33,8 @@ std::string Replace(std::string text, std::string_view from, std::string_view to
 
 void RemoveDatabaseFiles(const fs::path& path) {
   std::error_code ignored;
-  for (const char* suffix : {"", ".seq", "-journal", "-wal", "-shm", ".seq-journal", ".seq-wal", ".seq-shm"}) {
+  for (const char* suffix :
+       {"", ".seq", "-journal", "-wal", "-shm", ".seq-journal", ".seq-wal", ".seq-shm"}) {
     fs::remove(path.string() + suffix, ignored);
   }
 }

@@ -41,27 +41,29 @@ class Random {
   uint64_t state_;
 };
 
-constexpr const char* kFirstNames[] = {"Ana", "Bruno", "Carla", "Daniel", "Eduarda", "Felipe",
-                                       "Gabriela", "Henrique", "Isabela", "João", "Larissa",
-                                       "Marcos", "Natália", "Otávio", "Paula", "Rafael",
-                                       "Sofia", "Thiago", "Vanessa", "Wagner"};
-constexpr const char* kLastNames[] = {"Silva", "Santos", "Oliveira", "Souza", "Rodrigues",
-                                      "Ferreira", "Alves", "Pereira", "Lima", "Gomes", "Costa",
-                                      "Ribeiro", "Martins", "Carvalho", "Almeida", "Lopes"};
-constexpr const char* kStreets[] = {"Rua das Palmeiras", "Av. Brasil", "Rua São Paulo",
-                                    "Rua Tiradentes", "Av. Independência", "Rua XV de Novembro",
-                                    "Rua Sete de Setembro", "Av. Getúlio Vargas", "Rua Amazonas"};
-constexpr const char* kDistricts[] = {"Centro", "Cambuí", "Taquaral", "Botafogo", "Guanabara",
-                                      "Castelo", "Bonfim", "Nova Campinas", "Jardim Chapadão"};
-constexpr const char* kCities[] = {"Campinas", "Valinhos", "Vinhedo", "Sumaré", "Hortolândia",
-                                   "Paulínia", "Indaiatuba", "Americana"};
-constexpr const char* kProductWords[] = {"Parafuso", "Porca", "Arruela", "Broca", "Disco",
-                                         "Lixa", "Cabo", "Conector", "Interruptor", "Luva",
-                                         "Cotovelo", "Adaptador", "Abraçadeira", "Bucha",
-                                         "Chave", "Serra", "Fita", "Tinta", "Pincel", "Rolo"};
-constexpr const char* kProductDetails[] = {"aço inox", "zincado", "3/8 pol.", "1/2 pol.",
-                                           "10mm", "25mm", "branco", "preto", "galvanizado",
-                                           "profissional", "reforçado", "com trava"};
+constexpr const char* kFirstNames[] = {"Ana",     "Bruno",    "Carla",    "Daniel",  "Eduarda",
+                                       "Felipe",  "Gabriela", "Henrique", "Isabela", "João",
+                                       "Larissa", "Marcos",   "Natália",  "Otávio",  "Paula",
+                                       "Rafael",  "Sofia",    "Thiago",   "Vanessa", "Wagner"};
+constexpr const char* kLastNames[] = {
+    "Silva", "Santos", "Oliveira", "Souza",   "Rodrigues", "Ferreira", "Alves",   "Pereira",
+    "Lima",  "Gomes",  "Costa",    "Ribeiro", "Martins",   "Carvalho", "Almeida", "Lopes"};
+constexpr const char* kStreets[] = {
+    "Rua das Palmeiras",    "Av. Brasil",         "Rua São Paulo",
+    "Rua Tiradentes",       "Av. Independência",  "Rua XV de Novembro",
+    "Rua Sete de Setembro", "Av. Getúlio Vargas", "Rua Amazonas"};
+constexpr const char* kDistricts[] = {"Centro",   "Cambuí",        "Taquaral",
+                                      "Botafogo", "Guanabara",     "Castelo",
+                                      "Bonfim",   "Nova Campinas", "Jardim Chapadão"};
+constexpr const char* kCities[] = {"Campinas",    "Valinhos", "Vinhedo",    "Sumaré",
+                                   "Hortolândia", "Paulínia", "Indaiatuba", "Americana"};
+constexpr const char* kProductWords[] = {
+    "Parafuso", "Porca",       "Arruela", "Broca",    "Disco",     "Lixa",        "Cabo",
+    "Conector", "Interruptor", "Luva",    "Cotovelo", "Adaptador", "Abraçadeira", "Bucha",
+    "Chave",    "Serra",       "Fita",    "Tinta",    "Pincel",    "Rolo"};
+constexpr const char* kProductDetails[] = {"aço inox",    "zincado",      "3/8 pol.",  "1/2 pol.",
+                                           "10mm",        "25mm",         "branco",    "preto",
+                                           "galvanizado", "profissional", "reforçado", "com trava"};
 
 // Runs one prepared-by-shape statement per row inside a transaction that commits in batches,
 // so a large load keeps its journal small.
@@ -115,9 +117,8 @@ GeneratedCounts GenerateDatabase(const fs::path& path, const GeneratorSizes& siz
     fs::remove(absolute.string() + suffix, ignored);
   }
   GeneratedCounts counts;
-  Random random(0x4F52564145525000ull ^ static_cast<uint64_t>(sizes.customers * 31 +
-                                                               sizes.products * 7 +
-                                                               sizes.documents));
+  Random random(0x4F52564145525000ull ^
+                static_cast<uint64_t>(sizes.customers * 31 + sizes.products * 7 + sizes.documents));
   std::unique_ptr<db::Connection> connection = db::NewConnection();
   connection->Open({"", "", "sqlite:" + absolute.string()});
   {
@@ -163,8 +164,8 @@ GeneratedCounts GenerateDatabase(const fs::path& path, const GeneratorSizes& siz
            {"D", Str(random.Pick(kStreets))},
            {"NR", Str(std::to_string(random.Between(1, 3000)))},
            {"B", Str(random.Pick(kDistricts))},
-           {"CEP", Str("13" + std::to_string(100 + code % 899) + "-" +
-                       std::to_string(100 + kind * 50))},
+           {"CEP",
+            Str("13" + std::to_string(100 + code % 899) + "-" + std::to_string(100 + kind * 50))},
            {"CI", Str(random.Pick(kCities))},
            {"TP", Int(kind == 0 ? 2 : 3)}});
     }
@@ -211,7 +212,9 @@ GeneratedCounts GenerateDatabase(const fs::path& path, const GeneratorSizes& siz
     for (int64_t stock : {1, 2}) {
       loader.Insert(
           "INSERT INTO PRODUTO_ESTOQUE (CD_PRODUTO, CD_ESTOQUE, QTD_ESTOQUE) VALUES (:P, :E, :Q)",
-          {{"P", Str(std::to_string(code))}, {"E", Int(stock)}, {"Q", Int(random.Between(0, 500))}});
+          {{"P", Str(std::to_string(code))},
+           {"E", Int(stock)},
+           {"Q", Int(random.Between(0, 500))}});
     }
     loader.Insert("INSERT INTO CODIGO_BARRA (CD_PRODUTO, CODIGO_BARRA) VALUES (:P, :B)",
                   {{"P", Str(std::to_string(code))},
@@ -256,9 +259,9 @@ GeneratedCounts GenerateDatabase(const fs::path& path, const GeneratorSizes& siz
       }
     }
     total = RoundAbnt(total, 2);
-    const db::Binds header = {{"D", Int(number)},     {"C", Int(customer)},
+    const db::Binds header = {{"D", Int(number)},         {"C", Int(customer)},
                               {"OP", Int(operator_code)}, {"DIAS", Int(days_ago)},
-                              {"T", Num(total)},      {"TP", Int(1)}};
+                              {"T", Num(total)},          {"TP", Int(1)}};
     if (sale) {
       loader.Insert(
           "INSERT INTO VENDAS_BALCAO (NR_VENDA, DATA, DT_ENCERRAMENTO, CD_CLIENTE, TP_CLIENTE, "

@@ -64,10 +64,10 @@ std::optional<db::Date> DateOf(const db::Value& value) {
   if (!text || text->empty()) return std::nullopt;
   db::Date date;
   int consumed = 0;
-  if (std::sscanf(text->c_str(), "%4d-%2d-%2d%n", &date.year, &date.month, &date.day,
-                  &consumed) == 3 ||
-      std::sscanf(text->c_str(), "%2d/%2d/%4d%n", &date.day, &date.month, &date.year,
-                  &consumed) == 3) {
+  if (std::sscanf(text->c_str(), "%4d-%2d-%2d%n", &date.year, &date.month, &date.day, &consumed) ==
+          3 ||
+      std::sscanf(text->c_str(), "%2d/%2d/%4d%n", &date.day, &date.month, &date.year, &consumed) ==
+          3) {
     std::sscanf(text->c_str() + consumed, " %2d:%2d:%2d", &date.hour, &date.minute, &date.second);
     if (date.month < 1 || date.month > 12 || date.day < 1 || date.day > 31) return std::nullopt;
     return date;
@@ -87,9 +87,8 @@ db::Value ScalarOf(db::Connection& connection, std::string_view sql, const db::B
 }
 
 int64_t NextKey(db::Connection& connection, std::string_view table, std::string_view column) {
-  const db::Value next =
-      ScalarOf(connection, "SELECT NVL(MAX(" + std::string(column) + "), 0) + 1 FROM " +
-                               std::string(table));
+  const db::Value next = ScalarOf(
+      connection, "SELECT NVL(MAX(" + std::string(column) + "), 0) + 1 FROM " + std::string(table));
   return IntegerOf(next).value_or(1);
 }
 

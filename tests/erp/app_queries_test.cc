@@ -85,7 +85,8 @@ TEST(AppQueriesTest, LogisticsApp) {
       header("VENDAS_BALCAO", "X.NR_VENDA = L.NR_VENDA") + " 'S', " +
       header("COTACAO_NEW", "X.CD_COTACAO = L.NR_VENDA") + " 'C', " +
       header("COTACAO", "X.CD_COTACAO = L.NR_VENDA") + " 'T', " + address_fallback + ", " +
-      address_fallback + ") AND L.CD_TRANSPORTADORA = '1' AND L.STATUS = 'D' ORDER BY 1 ) X "
+      address_fallback +
+      ") AND L.CD_TRANSPORTADORA = '1' AND L.STATUS = 'D' ORDER BY 1 ) X "
       "WHERE X.CD_LOGISTICA IS NOT NULL) Z";
   db::ResultSet rows = connection->Query(deliveries);
   ASSERT_EQ(rows.RowCount(), 2u);
@@ -106,11 +107,13 @@ TEST(AppQueriesTest, LogisticsApp) {
   EXPECT_EQ(rows.RowCount(), 3u);
   EXPECT_EQ(Rows(*connection, "SELECT * FROM VOLUME_LOGISTICA WHERE CD_LOGISTICA = '1'"), 2u);
   // Carrier 2 has its own pending deliveries, one of them a stock issue.
-  EXPECT_EQ(Rows(*connection, "SELECT * FROM LOGISTICA L WHERE L.CD_TRANSPORTADORA = '2' "
-                              "AND L.STATUS = 'D'"),
+  EXPECT_EQ(Rows(*connection,
+                 "SELECT * FROM LOGISTICA L WHERE L.CD_TRANSPORTADORA = '2' "
+                 "AND L.STATUS = 'D'"),
             2u);
-  EXPECT_EQ(Rows(*connection, "SELECT T.CD_TRANSPORTADORA FROM TRANSPORTADORA T "
-                              "WHERE T.ATIVO = 'S' AND SENHA_MOBILE IS NOT NULL"),
+  EXPECT_EQ(Rows(*connection,
+                 "SELECT T.CD_TRANSPORTADORA FROM TRANSPORTADORA T "
+                 "WHERE T.ATIVO = 'S' AND SENHA_MOBILE IS NOT NULL"),
             2u);
 }
 
@@ -138,14 +141,17 @@ TEST(AppQueriesTest, OtherApps) {
                  "I.DT_CANCELAMENTO IS NULL AND I.STATUS = 'A' AND (SELECT COUNT(*) FROM "
                  "ITENS_INVENTARIO_ESTOQUE II WHERE I.NR_INVENTARIO = II.NR_INVENTARIO) > 0"),
             2u);
-  EXPECT_EQ(Rows(*connection, "SELECT * FROM COMANDA C WHERE C.DT_ENCERRAMENTO IS NULL "
-                              "ORDER BY C.NR_COMANDA"),
+  EXPECT_EQ(Rows(*connection,
+                 "SELECT * FROM COMANDA C WHERE C.DT_ENCERRAMENTO IS NULL "
+                 "ORDER BY C.NR_COMANDA"),
             4u);
-  EXPECT_EQ(Rows(*connection, "SELECT * FROM LOCAL_REST L WHERE L.ATIVO       = 'S' "
-                              "ORDER BY L.DESCRICAO"),
+  EXPECT_EQ(Rows(*connection,
+                 "SELECT * FROM LOCAL_REST L WHERE L.ATIVO       = 'S' "
+                 "ORDER BY L.DESCRICAO"),
             5u);
-  EXPECT_EQ(Rows(*connection, "SELECT * FROM V_COLETA_MOBILE WHERE QTD_RESIDUO <> "
-                              "QTD_RESIDUO_CONFERIDO ORDER BY 1"),
+  EXPECT_EQ(Rows(*connection,
+                 "SELECT * FROM V_COLETA_MOBILE WHERE QTD_RESIDUO <> "
+                 "QTD_RESIDUO_CONFERIDO ORDER BY 1"),
             1u);
   EXPECT_EQ(Rows(*connection, "SELECT * FROM V_AGENDAMENTO_MOBILE WHERE TIPO = 'R' "), 2u);
   // Consumption of tab 101 and the couvert, as the restaurant app's named queries read them.
@@ -166,14 +172,16 @@ TEST(AppQueriesTest, OtherApps) {
       "AND CD_OPERADOR_EXCLUSAO IS NULL) X");
   // Two feijoadas with their complements (49,90 + 6 + 5) and three sodas; water is courtesy.
   EXPECT_EQ(consumption.Text(0, 0), "Total: R$ 139,80");
-  EXPECT_EQ(connection->Query("SELECT 'R$'||TO_CHAR(VALOR, 'FM999G999G990D90') VALOR FROM "
-                              "PARAMETRO WHERE CHAVE = 'VL_COUVERT'")
+  EXPECT_EQ(connection
+                ->Query("SELECT 'R$'||TO_CHAR(VALOR, 'FM999G999G990D90') VALOR FROM "
+                        "PARAMETRO WHERE CHAVE = 'VL_COUVERT'")
                 .Text(0, 0),
             "R$12,50");
   // The technician's open appropriations.
-  EXPECT_EQ(Rows(*connection, "SELECT A.CD_SERV_APRO_ORC FROM V_APRO_SERV_ORC A WHERE "
-                              "A.DT_FIM_REAL IS NULL AND A.AO_ENCERRADO = 'N' AND "
-                              "A.TIPO IN ('S','O','C') AND A.CD_OPERADOR = '3'"),
+  EXPECT_EQ(Rows(*connection,
+                 "SELECT A.CD_SERV_APRO_ORC FROM V_APRO_SERV_ORC A WHERE "
+                 "A.DT_FIM_REAL IS NULL AND A.AO_ENCERRADO = 'N' AND "
+                 "A.TIPO IN ('S','O','C') AND A.CD_OPERADOR = '3'"),
             4u);
 }
 

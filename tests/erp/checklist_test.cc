@@ -63,10 +63,17 @@ TEST(ObjectChecklistTest, EveryObjectAnswersAsItsCallersUseIt) {
         for (size_t i = 0; i < object.use.size(); ++i) {
           const sql::ParamMode mode = routine->def.params[i].mode;
           switch (object.use[i]) {
-            case 'o': EXPECT_NE(mode, sql::ParamMode::kIn) << "position " << i; break;
-            case 'b': EXPECT_EQ(mode, sql::ParamMode::kInOut) << "position " << i; break;
-            case 'i': EXPECT_NE(mode, sql::ParamMode::kOut) << "position " << i; break;
-            default: break;
+            case 'o':
+              EXPECT_NE(mode, sql::ParamMode::kIn) << "position " << i;
+              break;
+            case 'b':
+              EXPECT_EQ(mode, sql::ParamMode::kInOut) << "position " << i;
+              break;
+            case 'i':
+              EXPECT_NE(mode, sql::ParamMode::kOut) << "position " << i;
+              break;
+            default:
+              break;
           }
         }
         ++procedures;

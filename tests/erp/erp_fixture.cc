@@ -13,8 +13,8 @@ namespace {
 
 // Removes the demo's folder when the test binary ends.
 struct DemoFolder {
-  std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                 ("erp_test_" + std::to_string(::getpid()));
+  std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("erp_test_" + std::to_string(::getpid()));
   ~DemoFolder() {
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);

@@ -59,9 +59,9 @@ TEST(ErpFunctionsTest, AnswerWhatTheirCallersExpect) {
 
 TEST(ErpFunctionsTest, CriptUsesTheKeyItIsGiven) {
   auto connection = OpenDemo();
-  const std::string cipher =
-      Scalar(*connection, "SELECT CRIPT(O.SENHA, 'ORVAMO-BILES') SENHA FROM OPERADOR O "
-                          "WHERE O.CD_OPERADOR = 2");
+  const std::string cipher = Scalar(*connection,
+                                    "SELECT CRIPT(O.SENHA, 'ORVAMO-BILES') SENHA FROM OPERADOR O "
+                                    "WHERE O.CD_OPERADOR = 2");
   EXPECT_EQ(cipher, Cript("1234", "ORVAMO-BILES"));
   EXPECT_EQ(Decript(cipher, "ORVAMO-BILES"), "1234");
 }

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -38,10 +37,10 @@ TEST(GeneratorTest, SameSizesGiveTheSameConsistentRows) {
                    "ABS(V.VL_TOTAL_LIQUIDO - (SELECT SUM(I.VL_TOTAL) FROM ITENS_VENDA_BALCAO I "
                    "WHERE I.NR_VENDA = V.NR_VENDA)) > 0.001"),
               "0");
-    fingerprint[run] = Text(*connection,
-                            "SELECT SUM(VL_TOTAL_LIQUIDO) || '/' || COUNT(*) FROM ORCAMENTO") +
-                       Text(*connection, "SELECT MAX(NO_CLIENTE || SOBRENOME) FROM CLIENTE") +
-                       Text(*connection, "SELECT SUM(VL_VENDA) FROM PRODUTO");
+    fingerprint[run] =
+        Text(*connection, "SELECT SUM(VL_TOTAL_LIQUIDO) || '/' || COUNT(*) FROM ORCAMENTO") +
+        Text(*connection, "SELECT MAX(NO_CLIENTE || SOBRENOME) FROM CLIENTE") +
+        Text(*connection, "SELECT SUM(VL_VENDA) FROM PRODUTO");
   }
   EXPECT_EQ(fingerprint[0], fingerprint[1]);
   std::filesystem::remove_all(folder);

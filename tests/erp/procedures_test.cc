@@ -66,7 +66,8 @@ class ProceduresTest : public ::testing::Test {
     procedure->Set(2, db::Value(service));
     procedure->Set(3, db::Value(hours));
     procedure->Set(4, db::Value(std::string("100")));
-    procedure->Set(7, db::Value(std::string("C")));  // the contract kind goes in, the error comes out
+    procedure->Set(7,
+                   db::Value(std::string("C")));  // the contract kind goes in, the error comes out
     procedure->Execute();
     return db::Render(procedure->Get(7));
   }
@@ -122,7 +123,8 @@ TEST_F(ProceduresTest, CreatedOrderHasNumberItemsTaxesTotalsAndInstalments) {
   EXPECT_EQ(Q("SELECT SUM(VL_IPI) FROM PECAS_COTACAO WHERE CD_COTACAO = " + number), "10,99");
   EXPECT_EQ(Q("SELECT SUM(VL_ICMS_SUB) FROM PECAS_COTACAO WHERE CD_COTACAO = " + number), "2,4");
   EXPECT_EQ(Q("SELECT VL_UNITARIO_ACRESCIMO FROM PECAS_COTACAO WHERE CD_PRODUTO = '1001' "
-              "AND CD_COTACAO = " + number),
+              "AND CD_COTACAO = " +
+              number),
             "49,9");
 
   // The payment look-up of the upload, then the instalments of form 2 (three, 30 days apart).
@@ -141,10 +143,12 @@ TEST_F(ProceduresTest, CreatedOrderHasNumberItemsTaxesTotalsAndInstalments) {
   EXPECT_EQ(Q("SELECT SUM(VALOR) FROM VENCIMENTO WHERE TIPO_DOCUMENTO = 'C' AND CHAVE = " + number),
             "1234,56");
   EXPECT_EQ(Q("SELECT MAX(DT_VENCIMENTO) - MIN(DT_VENCIMENTO) FROM VENCIMENTO "
-              "WHERE TIPO_DOCUMENTO = 'C' AND CHAVE = " + number),
+              "WHERE TIPO_DOCUMENTO = 'C' AND CHAVE = " +
+              number),
             "60");
   EXPECT_EQ(Q("SELECT MIN(DT_VENCIMENTO) - TRUNC(SYSDATE) FROM VENCIMENTO "
-              "WHERE TIPO_DOCUMENTO = 'C' AND CHAVE = " + number),
+              "WHERE TIPO_DOCUMENTO = 'C' AND CHAVE = " +
+              number),
             "30");
 
   Call("PCK_GESTAO_WEB.P_ENCERRA_PEDIDO",
@@ -164,16 +168,16 @@ TEST_F(ProceduresTest, EachDocumentKindGetsItsOwnNumber) {
     const char* table;
     const char* key;
   };
-  for (const Case& c : {Case{"C", "COTACAO", "CD_COTACAO"}, Case{"V", "VENDAS_BALCAO", "NR_VENDA"},
-                        Case{"S", "COTACAO_NEW", "CD_COTACAO"},
-                        Case{"O", "ORCAMENTO", "CD_ORCAMENTO"}}) {
+  for (const Case& c :
+       {Case{"C", "COTACAO", "CD_COTACAO"}, Case{"V", "VENDAS_BALCAO", "NR_VENDA"},
+        Case{"S", "COTACAO_NEW", "CD_COTACAO"}, Case{"O", "ORCAMENTO", "CD_ORCAMENTO"}}) {
     SCOPED_TRACE(c.type);
     const std::string before = Q(std::string("SELECT MAX(") + c.key + ") FROM " + c.table);
     const auto [number, error] = CreateOrder(c.type, "102");
     EXPECT_EQ(error, "");
     EXPECT_EQ(std::stoll(number), std::stoll(before) + 1);
     EXPECT_EQ(AddProduct(c.type, number, "1009", "3", "11,9"), "");
-    const std::string lines = c.type == std::string("V") ? "ITENS_VENDA_BALCAO"
+    const std::string lines = c.type == std::string("V")   ? "ITENS_VENDA_BALCAO"
                               : c.type == std::string("S") ? "PECAS_COTACAO_NEW"
                               : c.type == std::string("O") ? "PECAS_ORCAMENTO"
                                                            : "PECAS_COTACAO";
@@ -213,7 +217,8 @@ TEST_F(ProceduresTest, CancellationMarksTheDocumentOrExplainsWhyNot) {
   EXPECT_EQ(Cancel("C", "7001"), "Cotação já está cancelada: 7001");
   EXPECT_EQ(Cancel("O", "6002"), "");
   EXPECT_EQ(Q("SELECT AO_CANCELADO FROM ORCAMENTO WHERE CD_ORCAMENTO = 6002"), "S");
-  EXPECT_EQ(Cancel("V", "5003"), "Venda Balcão com nota fiscal emitida não pode ser cancelada: 5003");
+  EXPECT_EQ(Cancel("V", "5003"),
+            "Venda Balcão com nota fiscal emitida não pode ser cancelada: 5003");
   EXPECT_EQ(Cancel("V", "424242"), "Venda Balcão não encontrada: 424242");
   EXPECT_EQ(Cancel("Z", "1"), "Tipo de documento inválido: Z");
 }
@@ -279,8 +284,10 @@ TEST_F(ProceduresTest, ErpTriggersAndDefaults) {
   EXPECT_EQ(delivery.Text(0, "TIPO_VENDA"), "V");
   EXPECT_EQ(delivery.Text(0, "CD_TRANSPORTADORA"), "1");
   const std::string code = delivery.Text(0, "CD_LOGISTICA");
-  connection_->Execute("INSERT INTO ITENS_LOGISTICA (CD_LOGISTICA, CD_ITEM, QTD, NREG_ITENS, "
-                       "NREG_CONFERENCIA) VALUES (" + code + ", 1005, 4, 50012, 2)");
+  connection_->Execute(
+      "INSERT INTO ITENS_LOGISTICA (CD_LOGISTICA, CD_ITEM, QTD, NREG_ITENS, "
+      "NREG_CONFERENCIA) VALUES (" +
+      code + ", 1005, 4, 50012, 2)");
   EXPECT_EQ(Q("SELECT CD_ITEM_LOGISTICA FROM ITENS_LOGISTICA WHERE CD_LOGISTICA = " + code), "14");
 
   connection_->Execute(
@@ -291,13 +298,15 @@ TEST_F(ProceduresTest, ErpTriggersAndDefaults) {
               "AND CD_PRODUTO = '1002'"),
             "8");
 
-  connection_->Execute("INSERT INTO IMAGEM_PRODUTO (NREG, CD_PRODUTO, CD_IMAGEM) VALUES "
-                       "(SEQ_DADOS_CAD_FORNECEDOR.NEXTVAL, '1002', 'x.jpg')");
+  connection_->Execute(
+      "INSERT INTO IMAGEM_PRODUTO (NREG, CD_PRODUTO, CD_IMAGEM) VALUES "
+      "(SEQ_DADOS_CAD_FORNECEDOR.NEXTVAL, '1002', 'x.jpg')");
   EXPECT_EQ(Q("SELECT AO_EXCLUIDA || TAMANHO_IMG || AO_MOBILE FROM IMAGEM_PRODUTO "
               "WHERE CD_IMAGEM = 'x.jpg'"),
             "NNS");
-  connection_->Execute("INSERT INTO ITENS_LANCAMENTO_REST (CD_ITENS_LANCAMENTO_REST, "
-                       "CD_LANCAMENTO_REST, CD_PRODUTO, QUANTIDADE) VALUES (99, 1, '3001', 1)");
+  connection_->Execute(
+      "INSERT INTO ITENS_LANCAMENTO_REST (CD_ITENS_LANCAMENTO_REST, "
+      "CD_LANCAMENTO_REST, CD_PRODUTO, QUANTIDADE) VALUES (99, 1, '3001', 1)");
   EXPECT_EQ(Q("SELECT COUNT(*) FROM ITENS_LANCAMENTO_REST WHERE CD_ITENS_LANCAMENTO_REST = 99 "
               "AND DT_LANCAMENTO > SYSDATE - 1"),
             "1");

@@ -15,10 +15,12 @@ TEST(RoundAbntTest, RoundsHalvesToEvenAndEverythingElseToNearest) {
     double expected;
   };
   const Case cases[] = {
-      {1.225, 2, true, 1.22},   {1.235, 2, true, 1.24},  {1.2251, 2, true, 1.23},
-      {1.224, 2, true, 1.22},   {1.226, 2, true, 1.23},  {2.5, 0, true, 2.0},
-      {3.5, 0, true, 4.0},      {-1.225, 2, true, -1.22}, {-1.235, 2, true, -1.24},
-      {1.225, 2, false, 1.23},  {100.0, 2, true, 100.0}, {0.005, 2, true, 0.0},
+      {1.225, 2, true, 1.22},   {1.235, 2, true, 1.24},
+      {1.2251, 2, true, 1.23},  {1.224, 2, true, 1.22},
+      {1.226, 2, true, 1.23},   {2.5, 0, true, 2.0},
+      {3.5, 0, true, 4.0},      {-1.225, 2, true, -1.22},
+      {-1.235, 2, true, -1.24}, {1.225, 2, false, 1.23},
+      {100.0, 2, true, 100.0},  {0.005, 2, true, 0.0},
       {0.015, 2, true, 0.02},   {1234567.125, 2, true, 1234567.12},
   };
   for (const Case& c : cases) {

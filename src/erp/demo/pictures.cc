@@ -1,14 +1,14 @@
 #include "erp/demo/pictures.h"
 
+#include <jpeglib.h>
+#include <png.h>
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
-
-#include <jpeglib.h>
-#include <png.h>
 
 namespace erp::demo {
 
@@ -95,9 +95,15 @@ Picture DrawPicture(const std::string& kind, int width, int height) {
       const int dx = x - cx, dy = y - cy;
       bool inside = false;
       switch (shape) {
-        case 0: inside = dx * dx + dy * dy <= r * r; break;                 // a round item
-        case 1: inside = std::abs(dx) <= r && std::abs(dy) <= r * 2 / 3; break;  // a box
-        default: inside = std::abs(dx) + std::abs(dy) <= r; break;          // a tag
+        case 0:
+          inside = dx * dx + dy * dy <= r * r;
+          break;  // a round item
+        case 1:
+          inside = std::abs(dx) <= r && std::abs(dy) <= r * 2 / 3;
+          break;  // a box
+        default:
+          inside = std::abs(dx) + std::abs(dy) <= r;
+          break;  // a tag
       }
       if (inside) {
         const int light = 60 - ((dx + dy) * 60) / (2 * r + 1);  // lit from the top left
@@ -140,8 +146,7 @@ bool WritePng(const Picture& picture, const std::filesystem::path& file, std::st
     return false;
   }
   std::vector<uint8_t> bytes(size);
-  if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, picture.rgb.data(), 0,
-                                 nullptr)) {
+  if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, picture.rgb.data(), 0, nullptr)) {
     *error = image.message;
     png_image_free(&image);
     return false;
@@ -162,13 +167,20 @@ void WriteDemoPictures(const std::filesystem::path& folder) {
   };
   // The files IMAGEM_PRODUTO, GRUPO and EMPRESA name in the demo data.
   static const File kFiles[] = {
-      {"Produtos/1001.jpg", "1001"}, {"Produtos/1003.png", "1003"},
-      {"Produtos/1006.jpg", "1006"}, {"Produtos/1013.jpg", "1013"},
-      {"Produtos/1015.png", "1015"}, {"Produtos/1016.jpg", "1016"},
-      {"Produtos/1016_antiga.jpg", "1016-old"}, {"Produtos/3001.png", "3001"},
-      {"Produtos/3005.jpg", "3005"}, {"Produtos/3006.jpg", "3006"},
-      {"Produtos/2001.jpg", "2001"}, {"Grupos/bebidas.png", "bebidas"},
-      {"Grupos/pratos.jpg", "pratos"}, {"logotipo.png", "Orva"},
+      {"Produtos/1001.jpg", "1001"},
+      {"Produtos/1003.png", "1003"},
+      {"Produtos/1006.jpg", "1006"},
+      {"Produtos/1013.jpg", "1013"},
+      {"Produtos/1015.png", "1015"},
+      {"Produtos/1016.jpg", "1016"},
+      {"Produtos/1016_antiga.jpg", "1016-old"},
+      {"Produtos/3001.png", "3001"},
+      {"Produtos/3005.jpg", "3005"},
+      {"Produtos/3006.jpg", "3006"},
+      {"Produtos/2001.jpg", "2001"},
+      {"Grupos/bebidas.png", "bebidas"},
+      {"Grupos/pratos.jpg", "pratos"},
+      {"logotipo.png", "Orva"},
   };
   for (const File& file : kFiles) {
     const fs::path target = images / file.path;

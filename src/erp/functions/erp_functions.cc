@@ -121,19 +121,23 @@ db::Value RetornaDataNf(db::Connection& connection, const Args& args) {
   db::Binds binds = {{"CHAVE", Arg(args, 0)}};
   std::string sql;
   if (kind == "V") {
-    sql = "SELECT N.DT_EMISSAO FROM VENDAS_BALCAO D, NOTA_FISCAL N "
-          "WHERE N.NR_DA_NOTA = D.NR_NOTA AND D.NR_VENDA = :CHAVE";
+    sql =
+        "SELECT N.DT_EMISSAO FROM VENDAS_BALCAO D, NOTA_FISCAL N "
+        "WHERE N.NR_DA_NOTA = D.NR_NOTA AND D.NR_VENDA = :CHAVE";
   } else if (kind == "O") {
-    sql = "SELECT N.DT_EMISSAO FROM ORCAMENTO D, NOTA_FISCAL N "
-          "WHERE N.NR_DA_NOTA = D.NR_NOTA AND D.CD_ORCAMENTO = :CHAVE "
-          "AND D.CD_SEQUENCIA = :SEQUENCIA";
+    sql =
+        "SELECT N.DT_EMISSAO FROM ORCAMENTO D, NOTA_FISCAL N "
+        "WHERE N.NR_DA_NOTA = D.NR_NOTA AND D.CD_ORCAMENTO = :CHAVE "
+        "AND D.CD_SEQUENCIA = :SEQUENCIA";
     binds.push_back({"SEQUENCIA", Arg(args, 1)});
   } else if (kind == "C") {
-    sql = "SELECT N.DT_EMISSAO FROM COTACAO D, NOTA_FISCAL N "
-          "WHERE N.NR_DA_NOTA = D.NR_NOTA AND D.CD_COTACAO = :CHAVE";
+    sql =
+        "SELECT N.DT_EMISSAO FROM COTACAO D, NOTA_FISCAL N "
+        "WHERE N.NR_DA_NOTA = D.NR_NOTA AND D.CD_COTACAO = :CHAVE";
   } else if (kind == "L") {
-    sql = "SELECT N.DT_EMISSAO FROM LOGISTICA D, NOTA_FISCAL N "
-          "WHERE N.NR_DA_NOTA = D.NR_NOTA AND D.CD_LOGISTICA = :CHAVE";
+    sql =
+        "SELECT N.DT_EMISSAO FROM LOGISTICA D, NOTA_FISCAL N "
+        "WHERE N.NR_DA_NOTA = D.NR_NOTA AND D.CD_LOGISTICA = :CHAVE";
   } else {
     return {};
   }
@@ -183,12 +187,12 @@ db::Value RetornaFabricante(db::Connection& connection, const Args& args) {
 }
 
 db::Value RetornaQtdUltimaCompra(db::Connection& connection, const Args& args) {
-  db::Value quantity = ScalarOf(
-      connection,
-      "SELECT I.QTD_ENTRADA FROM ITENS_ENTRADA_ESTOQUE I, ENTRADA_ESTOQUE E "
-      "WHERE E.NR_ENTRADA = I.NR_ENTRADA AND I.CD_PRODUTO = :PRODUTO "
-      "AND NVL(E.AO_CANCELADO, 'N') = 'N' ORDER BY E.DT_ENTRADA DESC, E.NR_ENTRADA DESC",
-      {{"PRODUTO", db::Value(TextOf(Arg(args, 0)))}});
+  db::Value quantity =
+      ScalarOf(connection,
+               "SELECT I.QTD_ENTRADA FROM ITENS_ENTRADA_ESTOQUE I, ENTRADA_ESTOQUE E "
+               "WHERE E.NR_ENTRADA = I.NR_ENTRADA AND I.CD_PRODUTO = :PRODUTO "
+               "AND NVL(E.AO_CANCELADO, 'N') = 'N' ORDER BY E.DT_ENTRADA DESC, E.NR_ENTRADA DESC",
+               {{"PRODUTO", db::Value(TextOf(Arg(args, 0)))}});
   return IsNull(quantity) ? db::Value(int64_t{0}) : quantity;
 }
 
@@ -199,27 +203,24 @@ void RegisterFunctions(db::sqlite::RoutineRegistry& registry) {
                        VerificaParametro);
   registry.AddFunction(Routine("CRIPT", {In("V_TEXTO", kText), In("V_CHAVE", kText)}, kText),
                        CriptFunction);
-  registry.AddFunction(
-      Routine("F_CONCATENA_PROD_CALC",
-              {In("V_CD_PRODUTO", kText), In("V_TIPO", kText), In("V_CHAVE", kNumber),
-               In("V_NREG", kNumber)},
-              kText),
-      ConcatenaProdCalc);
+  registry.AddFunction(Routine("F_CONCATENA_PROD_CALC",
+                               {In("V_CD_PRODUTO", kText), In("V_TIPO", kText),
+                                In("V_CHAVE", kNumber), In("V_NREG", kNumber)},
+                               kText),
+                       ConcatenaProdCalc);
   registry.AddFunction(Routine("F_FULLTIMETOSTR", {In("V_HORAS", kNumber)}, kText),
                        FullTimeToStrFunction);
   registry.AddFunction(Routine("F_FULLTIMETOSTR_TRIM", {In("V_HORAS", kNumber)}, kText),
                        FullTimeToStrTrimFunction);
   registry.AddFunction(Routine("F_REMOVE_CARACTERES_ESPECIAIS2", {In("V_TEXTO", kText)}, kText),
                        RemoveCaracteresEspeciais);
-  registry.AddFunction(Routine("PCK_UTILITARIOS.F_ROUND_ABNT",
-                               {In("V_VALOR", kNumber), In("V_CASAS", kNumber),
-                                In("V_ABNT", kText)},
-                               kNumber),
-                       RoundAbntFunction);
   registry.AddFunction(
-      Routine("PCK_UTILITARIOS.F_META_OPERADOR_TOTAL",
-              {In("V_CD_OPERADOR", kNumber), In("V_DATA", kDate)}, kNumber),
-      [](db::Connection& c, const Args& a) { return MetaOperador(c, a, false); });
+      Routine("PCK_UTILITARIOS.F_ROUND_ABNT",
+              {In("V_VALOR", kNumber), In("V_CASAS", kNumber), In("V_ABNT", kText)}, kNumber),
+      RoundAbntFunction);
+  registry.AddFunction(Routine("PCK_UTILITARIOS.F_META_OPERADOR_TOTAL",
+                               {In("V_CD_OPERADOR", kNumber), In("V_DATA", kDate)}, kNumber),
+                       [](db::Connection& c, const Args& a) { return MetaOperador(c, a, false); });
   registry.AddFunction(
       Routine("PCK_UTILITARIOS.F_META_OPERADOR_CATEGORIA",
               {In("V_CD_OPERADOR", kNumber), In("V_DATA", kDate), In("V_CD_CATEGORIA", kNumber)},
@@ -231,23 +232,21 @@ void RegisterFunctions(db::sqlite::RoutineRegistry& registry) {
   registry.AddFunction(
       Routine("PCK_UTILITARIOS.F_TRANSFORMA_HORA_SEGUNDO", {In("V_HORA", kText)}, kNumber),
       TransformaHoraSegundo);
-  registry.AddFunction(Routine("PCK_FISCAL.F_RETORNA_DATA_NF",
-                               {In("V_CHAVE", kNumber), In("V_SEQUENCIA", kNumber),
-                                In("V_TIPO", kText)},
-                               kDate),
-                       RetornaDataNf);
+  registry.AddFunction(
+      Routine("PCK_FISCAL.F_RETORNA_DATA_NF",
+              {In("V_CHAVE", kNumber), In("V_SEQUENCIA", kNumber), In("V_TIPO", kText)}, kDate),
+      RetornaDataNf);
   registry.AddFunction(
       Routine("PCK_VENDA.F_CALCULA_VENDA_PRODUTO",
               {In("V_CD_PRODUTO", kText), In("V_PC_MARGEM", kNumber), In("V_VL_CUSTO", kNumber),
                In("V_ID", kNumber), In("V_VL_DESC_SOBRE_VL_VENDA", kNumber)},
               kNumber),
       CalculaVendaProduto);
-  registry.AddFunction(
-      Routine("PCK_VENDA.F_CALCULA_CUSTO_PRODUTO",
-              {In("V_CD_PRODUTO", kText), In("V_AO_CUSTO_MEDIO", kText),
-               In("V_DT_REFERENCIA", kDate), In("V_ID", kNumber)},
-              kNumber),
-      CalculaCustoProduto);
+  registry.AddFunction(Routine("PCK_VENDA.F_CALCULA_CUSTO_PRODUTO",
+                               {In("V_CD_PRODUTO", kText), In("V_AO_CUSTO_MEDIO", kText),
+                                In("V_DT_REFERENCIA", kDate), In("V_ID", kNumber)},
+                               kNumber),
+                       CalculaCustoProduto);
   registry.AddFunction(Routine("PCK_VENDA.F_PRODUTO_ENDERECO_EMPRESA",
                                {In("V_CD_PRODUTO", kText), In("V_CD_ESTOQUE", kNumber)}, kText),
                        ProdutoEnderecoEmpresa);

@@ -8,11 +8,11 @@
 namespace erp {
 
 struct DocumentKind {
-  char type;                      // 'C', 'V', 'S', 'O' (the callers' FTipo_Pedido)
-  std::string_view label;         // "Cotação", ...
-  std::string_view header;        // header table
-  std::string_view key;           // header key column (and the lines' link column)
-  std::string_view date_column;   // creation date of the header
+  char type;                     // 'C', 'V', 'S', 'O' (the callers' FTipo_Pedido)
+  std::string_view label;        // "Cotação", ...
+  std::string_view header;       // header table
+  std::string_view key;          // header key column (and the lines' link column)
+  std::string_view date_column;  // creation date of the header
   std::string_view operator_column;
   std::string_view products;      // product lines
   std::string_view quantity;      // quantity column of the product lines

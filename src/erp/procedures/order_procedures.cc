@@ -43,18 +43,20 @@ db::Binds DocumentBinds(const DocumentKind& kind, const db::Value& code,
 }
 
 bool DocumentExists(db::Connection& connection, const DocumentKind& kind, const db::Value& code) {
-  const db::Value count =
-      ScalarOf(connection, "SELECT COUNT(*) FROM " + Text(kind.header) + " WHERE " +
-                               HeaderCondition(kind),
-               DocumentBinds(kind, code));
+  const db::Value count = ScalarOf(
+      connection, "SELECT COUNT(*) FROM " + Text(kind.header) + " WHERE " + HeaderCondition(kind),
+      DocumentBinds(kind, code));
   return IntegerOf(count).value_or(0) > 0;
 }
 
 std::string_view CompositeSaleType(const DocumentKind& kind) {
   switch (kind.type) {
-    case 'V': return "VB";
-    case 'O': return "ORC";
-    default: return "COT";
+    case 'V':
+      return "VB";
+    case 'O':
+      return "ORC";
+    default:
+      return "COT";
   }
 }
 
@@ -85,11 +87,11 @@ void GeraPedido(db::Connection& connection, Args& args) {
   const int64_t number = NextKey(connection, kind->header, kind->key);
 
   // Delivery address: the customer's address of the delivery type, else its first one.
-  db::Value address = ScalarOf(
-      connection,
-      "SELECT NREG FROM ENDERECO WHERE CD_CLIENTE = :CLIENTE "
-      "AND TP_ENDERECO = F_VERIFICA_PARAMETRO('COD_TIPO_ENDERECO_ENTREGA') ORDER BY NREG",
-      {{"CLIENTE", db::Value(*customer)}});
+  db::Value address =
+      ScalarOf(connection,
+               "SELECT NREG FROM ENDERECO WHERE CD_CLIENTE = :CLIENTE "
+               "AND TP_ENDERECO = F_VERIFICA_PARAMETRO('COD_TIPO_ENDERECO_ENTREGA') ORDER BY NREG",
+               {{"CLIENTE", db::Value(*customer)}});
   const db::Value first_address =
       ScalarOf(connection, "SELECT NREG FROM ENDERECO WHERE CD_CLIENTE = :CLIENTE ORDER BY NREG",
                {{"CLIENTE", db::Value(*customer)}});
@@ -103,12 +105,13 @@ void GeraPedido(db::Connection& connection, Args& args) {
                         {{"OP", operator_code}});
   }
 
-  std::string columns = Text(kind->key) + ", " + Text(kind->date_column) +
-                        ", CD_CLIENTE, OBSERVACAO, ID, VL_TOTAL_LIQUIDO, CD_FORMA_PAGTO, "
-                        "CD_TIPO_PAGTO, CD_ESTOQUE, TIPO_STATUS, DINAMICO_CLIENTE, DINAMICO1, "
-                        "DINAMICO2, NR_DOCUMENTO_FINANCEIRO, NREG_ENDERECO_ENTREGA, "
-                        "NREG_ENDERECO_ICMS, AOENCERRAMENTO, AO_CANCELADO, VL_FRETE, CD_TRANSPORTADORA, " +
-                        Text(kind->operator_column);
+  std::string columns =
+      Text(kind->key) + ", " + Text(kind->date_column) +
+      ", CD_CLIENTE, OBSERVACAO, ID, VL_TOTAL_LIQUIDO, CD_FORMA_PAGTO, "
+      "CD_TIPO_PAGTO, CD_ESTOQUE, TIPO_STATUS, DINAMICO_CLIENTE, DINAMICO1, "
+      "DINAMICO2, NR_DOCUMENTO_FINANCEIRO, NREG_ENDERECO_ENTREGA, "
+      "NREG_ENDERECO_ICMS, AOENCERRAMENTO, AO_CANCELADO, VL_FRETE, CD_TRANSPORTADORA, " +
+      Text(kind->operator_column);
   std::string values =
       ":NUMERO, SYSDATE, :CLIENTE, :OBSERVACAO, :ID, :TOTAL, :FORMA, :TIPO_PAGTO, :ESTOQUE, "
       ":TIPO_STATUS, :DIN_CLIENTE, :DIN1, :DIN2, :DOC_FIN, :ENDERECO, :ENDERECO_ICMS, 'N', 'N', "
@@ -157,9 +160,8 @@ void GeraPedido(db::Connection& connection, Args& args) {
     values += ", :COLETA";
     binds.push_back({"COLETA", args[27]});
   }
-  connection.Execute("INSERT INTO " + Text(kind->header) + " (" + columns + ") VALUES (" + values +
-                         ")",
-                     binds);
+  connection.Execute(
+      "INSERT INTO " + Text(kind->header) + " (" + columns + ") VALUES (" + values + ")", binds);
   args[13] = db::Value(number);
 }
 
@@ -178,9 +180,9 @@ void GeraItensPedido(db::Connection& connection, Args& args) {
     return;
   }
   const std::string product = TextOf(args[2]);
-  db::ResultSet rows = connection.Query(
-      "SELECT ATIVO, PESO, VL_VENDA FROM PRODUTO WHERE CD_PRODUTO = :PRODUTO",
-      {{"PRODUTO", db::Value(product)}});
+  db::ResultSet rows =
+      connection.Query("SELECT ATIVO, PESO, VL_VENDA FROM PRODUTO WHERE CD_PRODUTO = :PRODUTO",
+                       {{"PRODUTO", db::Value(product)}});
   if (product.empty() || rows.Empty()) {
     args[9] = db::Value("Produto não cadastrado: " + product);
     return;
@@ -231,8 +233,9 @@ void GeraItensPedido(db::Connection& connection, Args& args) {
   }
   if (kind->type == 'C' || kind->type == 'S') {
     const db::Value sequence =
-        ScalarOf(connection, "SELECT NVL(MAX(CD_SEQUENCIA), 0) + 1 FROM " + Text(kind->products) +
-                                 " WHERE " + Text(kind->key) + " = :CODIGO",
+        ScalarOf(connection,
+                 "SELECT NVL(MAX(CD_SEQUENCIA), 0) + 1 FROM " + Text(kind->products) + " WHERE " +
+                     Text(kind->key) + " = :CODIGO",
                  {{"CODIGO", args[1]}});
     columns += ", CD_SEQUENCIA";
     values += ", :SEQ";
@@ -246,9 +249,8 @@ void GeraItensPedido(db::Connection& connection, Args& args) {
     columns += ", QUANTIDADE";
     values += ", :QTD";
   }
-  connection.Execute("INSERT INTO " + Text(kind->products) + " (" + columns + ") VALUES (" +
-                         values + ")",
-                     binds);
+  connection.Execute(
+      "INSERT INTO " + Text(kind->products) + " (" + columns + ") VALUES (" + values + ")", binds);
 }
 
 // P_GERA_ITENS_SERVICO: 0 type, 1 number, 2 service, 3 hours, 4 unit value, 5 contract,
@@ -285,14 +287,15 @@ void GeraItensServico(db::Connection& connection, Args& args) {
   }
   const std::optional<double> hours = NumberOf(args[3]);
   if (!hours || *hours <= 0) {
-    args[7] = db::Value("Quantidade inválida para o serviço " + TextOf(args[2]) + ": " +
-                        TextOf(args[3]));
+    args[7] =
+        db::Value("Quantidade inválida para o serviço " + TextOf(args[2]) + ": " + TextOf(args[3]));
     return;
   }
   const double unit = NumberOf(args[4]).value_or(0.0);
   const db::Value sequence =
-      ScalarOf(connection, "SELECT NVL(MAX(CD_SEQUENCIA), 0) + 1 FROM " + Text(kind->services) +
-                               " WHERE " + Text(kind->key) + " = :CODIGO",
+      ScalarOf(connection,
+               "SELECT NVL(MAX(CD_SEQUENCIA), 0) + 1 FROM " + Text(kind->services) + " WHERE " +
+                   Text(kind->key) + " = :CODIGO",
                {{"CODIGO", args[1]}});
   std::string columns = "NREG, " + Text(kind->key) +
                         ", CD_SEQUENCIA, CD_SERVICO, QTD_HORAS, VL_UNITARIO, VL_TOTAL, "
@@ -363,8 +366,7 @@ void CancelaPedido(db::Connection& connection, Args& args) {
   const db::Binds binds = DocumentBinds(*kind, args[1], sequence);
   const std::string invoice = kind->type == 'S' ? "NULL" : "NR_NOTA";
   db::ResultSet rows = connection.Query("SELECT NVL(AO_CANCELADO, 'N'), " + invoice + " FROM " +
-                                            Text(kind->header) + " WHERE " +
-                                            HeaderCondition(*kind),
+                                            Text(kind->header) + " WHERE " + HeaderCondition(*kind),
                                         binds);
   if (rows.Empty()) {
     args[6] = db::Value(Text(kind->label) + " não encontrada: " + TextOf(args[1]));
@@ -375,12 +377,12 @@ void CancelaPedido(db::Connection& connection, Args& args) {
     return;
   }
   if (!IsNull(rows.rows[0][1])) {
-    args[6] = db::Value(Text(kind->label) + " com nota fiscal emitida não pode ser cancelada: " +
-                        TextOf(args[1]));
+    args[6] = db::Value(Text(kind->label) +
+                        " com nota fiscal emitida não pode ser cancelada: " + TextOf(args[1]));
     return;
   }
-  std::string update = "UPDATE " + Text(kind->header) +
-                       " SET AO_CANCELADO = 'S', DT_CANCELAMENTO = SYSDATE";
+  std::string update =
+      "UPDATE " + Text(kind->header) + " SET AO_CANCELADO = 'S', DT_CANCELAMENTO = SYSDATE";
   db::Binds update_binds = binds;
   if (IntegerOf(args[3])) {
     update += ", CD_STATUS = :STATUS";
@@ -402,22 +404,35 @@ void CancelaPedido(db::Connection& connection, Args& args) {
 
 void RegisterOrderProcedures(db::sqlite::RoutineRegistry& registry) {
   registry.AddProcedure(
-      Routine("PCK_GESTAO_WEB.P_GERA_PEDIDO",
-              {In("V_TIPO_PEDIDO", kText),       In("V_CD_CLIENTE", kNumber),
-               In("V_OBSERVACAO", kText),        In("V_ID", kNumber),
-               In("V_VL_TOTAL", kNumber),        In("V_VL_DESCONTO", kNumber),
-               In("V_VL_ACRESCIMO", kNumber),    In("V_VL_FRETE", kNumber),
-               In("V_PLACA", kText),             In("V_CD_TRANSPORTADORA", kNumber),
-               In("V_CD_CONTATO", kText),        In("V_CD_FORMA_PAGTO", kNumber),
-               In("V_CD_VENDEDOR", kText),       Out("V_CODIGO", kNumber),
-               Out("V_ERRO", kText),             In("V_CD_ORCAMENTO", kText),
-               In("V_TIPO_STATUS", kText),       In("V_CD_OPERADOR", kNumber),
-               In("V_NREG_ENDERECO", kNumber),   In("V_DINAMICO_CLIENTE", kText),
-               In("V_DINAMICO1", kText),         In("V_DINAMICO2", kText),
-               In("V_CD_TIPO_PAGTO", kNumber),   In("V_CD_CATEGORIA", kNumber),
-               In("V_CD_ESTOQUE", kNumber),      In("V_PREVISAO_ENTREGA", kDate),
-               In("V_HORARIO_ENTREGA", kDate),   In("V_TIPO_COLETA_REC", kText),
-               In("V_NR_DOCUMENTO_FINANCEIRO", kText)}),
+      Routine("PCK_GESTAO_WEB.P_GERA_PEDIDO", {In("V_TIPO_PEDIDO", kText),
+                                               In("V_CD_CLIENTE", kNumber),
+                                               In("V_OBSERVACAO", kText),
+                                               In("V_ID", kNumber),
+                                               In("V_VL_TOTAL", kNumber),
+                                               In("V_VL_DESCONTO", kNumber),
+                                               In("V_VL_ACRESCIMO", kNumber),
+                                               In("V_VL_FRETE", kNumber),
+                                               In("V_PLACA", kText),
+                                               In("V_CD_TRANSPORTADORA", kNumber),
+                                               In("V_CD_CONTATO", kText),
+                                               In("V_CD_FORMA_PAGTO", kNumber),
+                                               In("V_CD_VENDEDOR", kText),
+                                               Out("V_CODIGO", kNumber),
+                                               Out("V_ERRO", kText),
+                                               In("V_CD_ORCAMENTO", kText),
+                                               In("V_TIPO_STATUS", kText),
+                                               In("V_CD_OPERADOR", kNumber),
+                                               In("V_NREG_ENDERECO", kNumber),
+                                               In("V_DINAMICO_CLIENTE", kText),
+                                               In("V_DINAMICO1", kText),
+                                               In("V_DINAMICO2", kText),
+                                               In("V_CD_TIPO_PAGTO", kNumber),
+                                               In("V_CD_CATEGORIA", kNumber),
+                                               In("V_CD_ESTOQUE", kNumber),
+                                               In("V_PREVISAO_ENTREGA", kDate),
+                                               In("V_HORARIO_ENTREGA", kDate),
+                                               In("V_TIPO_COLETA_REC", kText),
+                                               In("V_NR_DOCUMENTO_FINANCEIRO", kText)}),
       GeraPedido);
   registry.AddProcedure(
       Routine("PCK_GESTAO_WEB.P_GERA_ITENS_PEDIDO",
@@ -429,13 +444,12 @@ void RegisterOrderProcedures(db::sqlite::RoutineRegistry& registry) {
                In("V_NREG_ESCALONADO", kNumber), In("V_VL_UNITARIO_ESCALONADO", kNumber),
                In("V_OBSERVACAO", kText), In("V_TP_CONTRATO", kText)}),
       GeraItensPedido);
-  registry.AddProcedure(
-      Routine("PCK_GESTAO_WEB.P_GERA_ITENS_SERVICO",
-              {In("V_TIPO_PEDIDO", kText), In("V_CODIGO", kNumber), In("V_CD_SERVICO", kNumber),
-               In("V_QTD_HORAS", kNumber), In("V_VL_UNITARIO", kNumber),
-               In("V_CD_CONTRATO", kNumber), In("V_OBSERVACAO", kText),
-               InOut("V_TP_CONTRATO_ERRO", kText)}),
-      GeraItensServico);
+  registry.AddProcedure(Routine("PCK_GESTAO_WEB.P_GERA_ITENS_SERVICO",
+                                {In("V_TIPO_PEDIDO", kText), In("V_CODIGO", kNumber),
+                                 In("V_CD_SERVICO", kNumber), In("V_QTD_HORAS", kNumber),
+                                 In("V_VL_UNITARIO", kNumber), In("V_CD_CONTRATO", kNumber),
+                                 In("V_OBSERVACAO", kText), InOut("V_TP_CONTRATO_ERRO", kText)}),
+                        GeraItensServico);
   registry.AddProcedure(
       Routine("PCK_GESTAO_WEB.P_EXCLUI_ITENS_PEDIDO",
               {In("V_TIPO_PEDIDO", kText), In("V_CODIGO", kNumber), In("V_SEQUENCIA", kNumber)}),

@@ -66,10 +66,10 @@ void CalculaImposto(db::Connection& connection, Args& args) {
   } else if (key.size() > 2 && key[key.size() - 2] == '-') {
     const std::string table = key.substr(0, key.size() - 2);
     const char part = key.back();
-    kind = table == "COTACAO" ? FindDocumentKind("C")
+    kind = table == "COTACAO"       ? FindDocumentKind("C")
            : table == "COTACAO_NEW" ? FindDocumentKind("S")
-           : table == "ORCAMENTO" ? FindDocumentKind("O")
-                                  : nullptr;
+           : table == "ORCAMENTO"   ? FindDocumentKind("O")
+                                    : nullptr;
     if (part != 'P' && part != 'S') kind = nullptr;
     products = part == 'P';
   }
@@ -163,7 +163,8 @@ void GeraVencimento(db::Connection& connection, Args& args) {
          {"VALOR", db::Value(value)},
          {"FORMA", args[0]},
          {"TIPO_PAGTO", args[1]},
-         {"TRANSP", IntegerOf(args[3]).value_or(0) ? db::Value(*IntegerOf(args[3])) : db::Value()}});
+         {"TRANSP",
+          IntegerOf(args[3]).value_or(0) ? db::Value(*IntegerOf(args[3])) : db::Value()}});
   }
 }
 
@@ -173,8 +174,8 @@ void EnviaMensagemAvisoMobile(db::Connection& connection, Args& args) {
   if (IsNull(args[2])) Fail("Mensagem de aviso não informada");
   db::Value target;
   if (!IsNull(args[4])) {
-    target = ScalarOf(connection, "SELECT F_VERIFICA_PARAMETRO(:CHAVE) FROM DUAL",
-                      {{"CHAVE", args[4]}});
+    target =
+        ScalarOf(connection, "SELECT F_VERIFICA_PARAMETRO(:CHAVE) FROM DUAL", {{"CHAVE", args[4]}});
   }
   const std::optional<int64_t> target_code = IntegerOf(target);
   connection.Execute(
@@ -259,27 +260,27 @@ void MovimentaNumeroDeSerie(db::Connection& connection, Args& args) {
        {"OPERADOR_SAIDA", args[14]},
        {"DESTINO", args[15]},
        {"SEQ_DESTINO", args[16]},
-       {"OBSERVACAO", IsNull(args[17]) ? db::Value() : db::Value(TextOf(args[17]).substr(0, 500))}});
+       {"OBSERVACAO",
+        IsNull(args[17]) ? db::Value() : db::Value(TextOf(args[17]).substr(0, 500))}});
 }
 
 }  // namespace
 
 void RegisterOtherProcedures(db::sqlite::RoutineRegistry& registry) {
-  registry.AddProcedure(Routine("P_ATUALIZA_GRADE_ACRESCIMO",
-                                {In("V_CODIGO", kNumber), In("V_SEQUENCIA", kNumber),
-                                 In("V_TABELA", kText), In("V_ID", kNumber)}),
-                        AtualizaGradeAcrescimo);
-  registry.AddProcedure(Routine("PCK_FISCAL.P_CALCULA_IMPOSTO",
-                                {In("V_TIPO", kText), In("V_CODIGO", kNumber),
-                                 In("V_SEQUENCIA", kNumber), In("V_ID", kNumber)}),
-                        CalculaImposto);
   registry.AddProcedure(
-      Routine("PCK_FINANCEIRO.P_GERA_VENCIMENTO",
-              {In("V_CD_FORMA_PAGTO", kNumber), In("V_CD_TIPO_PAGTO", kNumber),
-               In("V_DT_ENTRADA", kText), In("V_CD_TRANSPORTADORA", kText),
-               In("V_VL_FRETE", kNumber), In("V_CODIGO", kNumber), In("V_SEQUENCIA", kNumber),
-               In("V_TIPO_PEDIDO", kText)}),
-      GeraVencimento);
+      Routine("P_ATUALIZA_GRADE_ACRESCIMO", {In("V_CODIGO", kNumber), In("V_SEQUENCIA", kNumber),
+                                             In("V_TABELA", kText), In("V_ID", kNumber)}),
+      AtualizaGradeAcrescimo);
+  registry.AddProcedure(
+      Routine("PCK_FISCAL.P_CALCULA_IMPOSTO", {In("V_TIPO", kText), In("V_CODIGO", kNumber),
+                                               In("V_SEQUENCIA", kNumber), In("V_ID", kNumber)}),
+      CalculaImposto);
+  registry.AddProcedure(Routine("PCK_FINANCEIRO.P_GERA_VENCIMENTO",
+                                {In("V_CD_FORMA_PAGTO", kNumber), In("V_CD_TIPO_PAGTO", kNumber),
+                                 In("V_DT_ENTRADA", kText), In("V_CD_TRANSPORTADORA", kText),
+                                 In("V_VL_FRETE", kNumber), In("V_CODIGO", kNumber),
+                                 In("V_SEQUENCIA", kNumber), In("V_TIPO_PEDIDO", kText)}),
+                        GeraVencimento);
   registry.AddProcedure(
       Routine("PCK_MOBILE.P_ENVIA_MENSAGEM_AVISO_MOBILE",
               {In("V_CHAVE", kText), In("V_CD_OPERADOR", kNumber), In("V_MENSAGEM", kText),
@@ -294,11 +295,10 @@ void RegisterOtherProcedures(db::sqlite::RoutineRegistry& registry) {
               {In("V_NREG_NUMERO_SERIE", kNumber), In("V_TIPO_MOV", kText), In("V_ID", kNumber),
                In("V_CD_ESTOQUE", kNumber), In("V_CD_CLIENTE", kNumber), In("V_CHAVE", kNumber),
                In("V_SEQUENCIA", kNumber), In("V_TIPO", kText), In("V_CD_OPERADOR", kNumber),
-               In("V_NR_LOTE", kText), In("V_NREG_CONF", kNumber),
-               In("V_CD_ITENS_PROD", kNumber), In("V_NREG_ENDERECAMENTO", kNumber),
-               In("V_NREG_ENDERECAMENTO_SAIDA", kNumber), In("V_CD_OPERADOR_SAIDA_CTL", kNumber),
-               In("V_CHAVE_DEST_CTL", kNumber), In("V_SEQ_DEST_CTL", kNumber),
-               In("V_OBSERVACAO", kText)}),
+               In("V_NR_LOTE", kText), In("V_NREG_CONF", kNumber), In("V_CD_ITENS_PROD", kNumber),
+               In("V_NREG_ENDERECAMENTO", kNumber), In("V_NREG_ENDERECAMENTO_SAIDA", kNumber),
+               In("V_CD_OPERADOR_SAIDA_CTL", kNumber), In("V_CHAVE_DEST_CTL", kNumber),
+               In("V_SEQ_DEST_CTL", kNumber), In("V_OBSERVACAO", kText)}),
       MovimentaNumeroDeSerie);
 }
 
