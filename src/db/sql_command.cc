@@ -18,18 +18,23 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-// Splits the script at lines holding only "/"; blank statements are dropped.
+// Splits the script at lines holding only "/"; blocks of nothing but blanks and "--" comment
+// lines are dropped.
 std::vector<std::string> Statements(std::istream& in) {
   std::vector<std::string> statements;
   std::string current, line;
+  bool has_text = false;
   auto flush = [&] {
-    if (!Trim(current).empty()) statements.emplace_back(Trim(current));
+    if (has_text) statements.emplace_back(Trim(current));
     current.clear();
+    has_text = false;
   };
   while (std::getline(in, line)) {
-    if (Trim(line) == "/") {
+    std::string_view trimmed = Trim(line);
+    if (trimmed == "/") {
       flush();
     } else {
+      if (!trimmed.empty() && !trimmed.starts_with("--")) has_text = true;
       current += line;
       current += '\n';
     }

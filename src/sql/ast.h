@@ -108,6 +108,9 @@ struct FromItem {
   int source_id = -1;
   std::vector<ColumnDef> columns;
   bool builtin_dual = false;  // DUAL without a catalog table of that name
+  // Set by the ROWNUM pass: the inline view carries sort keys beyond `columns` (which stays the
+  // visible column list), so "*" over it is printed as that list.
+  bool hidden_columns = false;
 };
 
 struct SelectItem {

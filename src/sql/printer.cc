@@ -260,12 +260,20 @@ class Printer {
       SelectItem& item = core.items[i];
       Expr& e = *item.expr;
       if (e.kind == ExprKind::kStar) {
-        out += e.qualifier.empty() ? "*" : Identifier(e.qualifier) + ".*";
+        bool hidden = false;
+        std::string listed;
         for (auto& f : core.from) {
           if (e.qualifier.empty() || e.qualifier == (f.alias.empty() ? f.table : f.alias)) {
             column += f.columns.size();
+            hidden |= f.hidden_columns;
+            std::string prefix = f.alias.empty() ? "" : Identifier(f.alias) + ".";
+            for (const auto& c : f.columns) {
+              listed += (listed.empty() ? "" : ", ") + prefix + Identifier(c.name);
+            }
           }
         }
+        // A view's hidden sort keys stay out of "*".
+        out += hidden ? listed : e.qualifier.empty() ? "*" : Identifier(e.qualifier) + ".*";
         continue;
       }
       Type target = targets && column < targets->size() ? (*targets)[column] : Type::kUnknown;
@@ -671,10 +679,9 @@ class Printer {
       return std::string(n == "GREATEST" ? "ora_greatest(" : "ora_least(") + Args(e, types) + ")";
     }
     if (n == "DECODE") {
-      // NULL matches NULL: IS is SQLite's null-safe equality.
-      Type search = e.args[1]->type != Type::kUnknown ? e.args[1]->type : first;
-      Type key = Common(*e.args[0], *e.args[1]);
-      if (key == Type::kUnknown) key = search;
+      // NULL matches NULL: IS is SQLite's null-safe equality. The subject and the searches
+      // are compared in the type of the first search (of the subject when that is NULL).
+      Type key = e.args[1]->type != Type::kUnknown ? e.args[1]->type : first;
       std::string subject = arg(0, key);
       std::string out = "CASE";
       size_t i = 1;

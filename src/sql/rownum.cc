@@ -65,15 +65,52 @@ void FlattenAnd(ExprPtr e, std::vector<ExprPtr>& out) {
   }
 }
 
-// The ORDER BY of the block's single inline view, as keys over that view's output columns.
-std::vector<OrderItem> InheritedOrder(SelectCore& core) {
-  std::vector<OrderItem> keys;
-  if (core.from.size() != 1 || !core.from[0].subquery) return keys;
-  FromItem& view = core.from[0];
-  Select& inner = *view.subquery;
-  const auto& out = inner.Output();
-  for (auto& o : inner.order_by) {
-    Expr& e = *o.expr;
+struct SortKey {
+  size_t column;  // index into the query's output columns
+  SortDir dir;
+  std::optional<bool> nulls_first;
+};
+
+bool IsAggregateBlock(SelectCore& core);
+
+// The order in which `sel` delivers its rows, as keys over its output columns: its own ORDER BY,
+// or, for a plain "SELECT ... FROM (<ordered view>)" block, the view's order passed through.
+// A key the query does not select is added to its select list under a hidden name (and its
+// views then print "*" as the visible columns). nullopt when the order cannot be named.
+std::optional<std::vector<SortKey>> OrderOf(Select& sel) {
+  std::vector<SortKey> keys;
+  if (sel.order_by.empty()) {
+    if (sel.cores.size() != 1) return std::nullopt;
+    SelectCore& core = sel.cores.front();
+    if (core.from.size() != 1 || !core.from[0].subquery || core.limit || IsAggregateBlock(core)) {
+      return std::nullopt;
+    }
+    FromItem& view = core.from[0];
+    auto inner = OrderOf(*view.subquery);
+    if (view.subquery->Output().size() > view.columns.size()) {
+      // The view gained a hidden key this block does not pass on: keep it out of "*".
+      view.hidden_columns = true;
+      return std::nullopt;
+    }
+    if (!inner || inner->empty()) return std::nullopt;
+    const auto& view_out = view.subquery->Output();
+    for (const SortKey& k : *inner) {
+      size_t found = core.output.size();
+      for (size_t i = 0; i < core.output_origin.size(); ++i) {
+        if (core.output_origin[i].first == view.source_id &&
+            core.output_origin[i].second == view_out[k.column].name) {
+          found = i;
+          break;
+        }
+      }
+      if (found == core.output.size()) return std::nullopt;
+      keys.push_back({found, k.dir, k.nulls_first});
+    }
+    return keys;
+  }
+  const auto& out = sel.Output();
+  for (auto& o : sel.order_by) {
+    Expr& e = *o.expr;  // moved into the select list when it becomes a hidden key
     int index = -1;
     if (e.kind == ExprKind::kNumber && e.literal_index < 0) {
       index = std::stoi(e.text) - 1;
@@ -84,8 +121,8 @@ std::vector<OrderItem> InheritedOrder(SelectCore& core) {
           break;
         }
       }
-    } else if (e.kind == ExprKind::kColumn && e.binding.depth == 0 && inner.cores.size() == 1) {
-      const auto& origin = inner.cores.front().output_origin;
+    } else if (e.kind == ExprKind::kColumn && e.binding.depth == 0 && sel.cores.size() == 1) {
+      const auto& origin = sel.cores.front().output_origin;
       for (size_t i = 0; i < origin.size(); ++i) {
         if (origin[i].first == e.binding.source_id && origin[i].second == e.name) {
           index = static_cast<int>(i);
@@ -93,15 +130,48 @@ std::vector<OrderItem> InheritedOrder(SelectCore& core) {
         }
       }
     }
-    if (index < 0 || static_cast<size_t>(index) >= out.size()) return {};  // not selected
+    if (index < 0 && sel.cores.size() == 1 && !sel.cores.front().distinct &&
+        e.binding.source_id != kOutputAlias) {
+      SelectCore& block = sel.cores.front();
+      std::string hidden = "ORA_ROWNUM_KEY" + std::to_string(block.output.size() + 1);
+      ColumnDef def{hidden, e.type, 0};
+      auto ref = MakeExpr(ExprKind::kColumn, e.offset);
+      ref->name = hidden;
+      ref->type = e.type;
+      ref->binding.source_id = kOutputAlias;
+      SelectItem item;
+      item.expr = std::move(o.expr);
+      item.alias = hidden;
+      o.expr = std::move(ref);
+      block.items.push_back(std::move(item));
+      block.output.push_back(def);
+      block.output_origin.emplace_back(-1, "");
+      index = static_cast<int>(block.output.size()) - 1;
+    }
+    if (index < 0 || static_cast<size_t>(index) >= out.size()) return std::nullopt;
+    keys.push_back({static_cast<size_t>(index), o.dir, o.nulls_first});
+  }
+  return keys;
+}
+
+// The order of the block's single inline view, as window keys over that view's columns.
+std::vector<OrderItem> InheritedOrder(SelectCore& core) {
+  std::vector<OrderItem> keys;
+  if (core.from.size() != 1 || !core.from[0].subquery) return keys;
+  FromItem& view = core.from[0];
+  auto order = OrderOf(*view.subquery);
+  const auto& out = view.subquery->Output();
+  if (out.size() > view.columns.size()) view.hidden_columns = true;
+  if (!order) return keys;
+  for (const SortKey& k : *order) {
     OrderItem key;
-    key.expr = MakeExpr(ExprKind::kColumn, e.offset);
+    key.expr = MakeExpr(ExprKind::kColumn, view.offset);
     key.expr->qualifier = view.alias;
-    key.expr->name = out[index].name;
-    key.expr->type = out[index].type;
+    key.expr->name = out[k.column].name;
+    key.expr->type = out[k.column].type;
     key.expr->binding = {view.source_id, 0};
-    key.dir = o.dir;
-    key.nulls_first = o.nulls_first;
+    key.dir = k.dir;
+    key.nulls_first = k.nulls_first;
     keys.push_back(std::move(key));
   }
   return keys;

@@ -217,6 +217,23 @@ TEST_F(ConnectionTest, SequencesNeverGiveAValueBackAndStayUnique) {
   EXPECT_EQ(Lines(conn_->Query("SELECT ID FROM ITEM")), std::vector<std::string>{"105"});
 }
 
+TEST_F(ConnectionTest, DefinitionsPersistAndReachConnectionsAlreadyOpen) {
+  auto other = Second();
+  conn_->Execute("CREATE TABLE NOVA (CD NUMBER(5), DT DATE)");
+  conn_->Execute("CREATE VIEW V_NOVA AS SELECT CD, DT FROM NOVA");
+  conn_->Execute("CREATE SEQUENCE SEQ_NOVA");
+  conn_->Execute("INSERT INTO NOVA VALUES (SEQ_NOVA.NEXTVAL, TO_DATE('01/02/2024', 'DD/MM/YYYY'))");
+  // The other connection learns the Oracle types from the file's catalog.
+  ResultSet rs = other->Query("SELECT CD, DT FROM V_NOVA");
+  ASSERT_EQ(rs.columns.size(), 2u);
+  EXPECT_EQ(rs.columns[1].type, ColumnType::kDate);
+  EXPECT_EQ(Lines(rs), std::vector<std::string>{"1|01/02/2024"});
+  EXPECT_EQ(Lines(other->Query("SELECT SEQ_NOVA.NEXTVAL N FROM DUAL")), std::vector<std::string>{"2"});
+  // A failed definition leaves no trace in the catalog.
+  EXPECT_THROW(conn_->Execute("CREATE TABLE NOVA (X NUMBER)"), Error);
+  EXPECT_EQ(Lines(conn_->Query("SELECT CD FROM NOVA")), std::vector<std::string>{"1"});
+}
+
 TEST_F(ConnectionTest, SysdateIsFixedWithinAStatement) {
   auto* sqlite = dynamic_cast<sqlite::SqliteConnection*>(conn_.get());
   std::unique_ptr<sqlite::SqliteConnection> own;

@@ -25,7 +25,8 @@ constexpr const char* kScript =
     "select id, nome, vl from t order by id\n"
     "/\n"
     "SELECT ID FROM T WHERE ID > 5\n"
-    "/\n";
+    "/\n"
+    "-- a closing comment is no statement\n";
 
 constexpr const char* kExpected =
     "Table created\n"

@@ -746,8 +746,12 @@ Value ParseNumber(std::string_view text, const SessionSettings& session) {
 }
 
 Value ParseSqlNumber(std::string_view text) {
-  SessionSettings dot;
-  dot.decimal_mark = '.';
+  static const SessionSettings dot = [] {
+    SessionSettings s;
+    s.decimal_mark = '.';
+    s.group_mark = ',';
+    return s;
+  }();
   if (!text.empty() && text.front() == '.') return ParseNumber("0" + std::string(text), dot);
   return ParseNumber(text, dot);
 }

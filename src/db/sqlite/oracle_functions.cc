@@ -355,15 +355,19 @@ void OraPower(sqlite3_context* ctx, int, sqlite3_value** argv) {
   });
 }
 
-// The session's numeric characters as the translator passes them: "<decimal><group>".
-SessionSettings WithNls(const SessionSettings& session, sqlite3_value* nls) {
-  SessionSettings s = session;
-  if (!IsNull(nls)) {
-    std::string_view t = RawText(nls);
-    if (t.size() >= 1) s.decimal_mark = t[0];
-    if (t.size() >= 2) s.group_mark = t[1];
-  }
-  return s;
+// The session's numeric characters as the translator passes them: "<decimal><group>". The
+// session itself when they agree (the usual case: no copy), else a copy held in `other`.
+const SessionSettings& WithNls(const SessionSettings& session, sqlite3_value* nls,
+                               std::optional<SessionSettings>& other) {
+  if (IsNull(nls)) return session;
+  std::string_view t = RawText(nls);
+  char decimal = t.size() >= 1 ? t[0] : session.decimal_mark;
+  char group = t.size() >= 2 ? t[1] : session.group_mark;
+  if (decimal == session.decimal_mark && group == session.group_mark) return session;
+  other = session;
+  other->decimal_mark = decimal;
+  other->group_mark = group;
+  return *other;
 }
 
 void OraToNumber(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -371,7 +375,8 @@ void OraToNumber(sqlite3_context* ctx, int, sqlite3_value** argv) {
     int type = sqlite3_value_type(argv[0]);
     if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) return sqlite3_result_value(ctx, argv[0]);
     if (IsNull(argv[0])) return sqlite3_result_null(ctx);
-    SessionSettings s = WithNls(Context(ctx).Session(), argv[2]);
+    std::optional<SessionSettings> copy;
+    const SessionSettings& s = WithNls(Context(ctx).Session(), argv[2], copy);
     std::string text(RawText(argv[0]));
     if (!IsNull(argv[1])) {
       // A mask with group separators lets them appear in the text; they carry no value.
@@ -391,7 +396,8 @@ void OraToNumber(sqlite3_context* ctx, int, sqlite3_value** argv) {
 void OraToCharNum(sqlite3_context* ctx, int, sqlite3_value** argv) {
   Guard(ctx, [&] {
     if (IsNull(argv[0])) return sqlite3_result_null(ctx);
-    SessionSettings s = WithNls(Context(ctx).Session(), argv[2]);
+    std::optional<SessionSettings> copy;
+    const SessionSettings& s = WithNls(Context(ctx).Session(), argv[2], copy);
     bool masked = !IsNull(argv[1]);
     if (sqlite3_value_type(argv[0]) == SQLITE_TEXT && !masked) {
       return sqlite3_result_value(ctx, argv[0]);

@@ -23,7 +23,8 @@ class SequenceStore {
   SequenceStore(const SequenceStore&) = delete;
   SequenceStore& operator=(const SequenceStore&) = delete;
 
-  // `database_path` is the ERP file's path, ":memory:" or "" for a private store. Throws db::Error.
+  // `database_path` is the ERP file's path, ":memory:" or "" for a private store. The sidecar
+  // is opened (and created) on first use, so files without sequences get none.
   void Open(const std::string& database_path);
   void Close() noexcept;
 
@@ -34,6 +35,10 @@ class SequenceStore {
 
  private:
   void Exec(const char* sql);
+  void EnsureOpen();  // throws db::Error
+  void CloseHandle() noexcept;
+  std::string path_;
+  bool opened_ = false;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* next_ = nullptr;
 };

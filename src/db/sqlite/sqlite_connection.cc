@@ -155,7 +155,7 @@ std::pair<int64_t, int64_t> SequenceOptions(std::string_view oracle_sql) {
 // cached one is already running (a routine body re-entering the same shape) or not cacheable.
 class SqliteConnection::StatementRun {
  public:
-  StatementRun(SqliteConnection& c, const sql::Shape& shape, std::string_view sql) : c_(c) {
+  StatementRun(SqliteConnection& c, const sql::Shape& shape, std::string_view sql) {
     auto it = c.cache_.find(shape.key);
     if (it != c.cache_.end() && !it->second->busy) {
       cached_ = it->second.get();
@@ -195,7 +195,6 @@ class SqliteConnection::StatementRun {
 
  private:
   Cached& entry() { return cached_ ? *cached_ : *private_; }
-  SqliteConnection& c_;
   Cached* cached_ = nullptr;
   std::unique_ptr<Cached> private_;
 };
@@ -231,6 +230,7 @@ class SqliteConnection::SqliteProcedure final : public Procedure {
           args[i] = ToDeclaredType(args[i], params[i].type, c_.session_, now);
         }
       }
+      c_.ExecRaw("RELEASE ora_procedure");
     } catch (...) {
       if (c_.db_ && !sqlite3_get_autocommit(c_.db_)) {
         sqlite3_exec(c_.db_, "ROLLBACK TO ora_procedure; RELEASE ora_procedure", nullptr, nullptr,
@@ -238,7 +238,6 @@ class SqliteConnection::SqliteProcedure final : public Procedure {
       }
       RethrowAsDbError(std::current_exception());
     }
-    c_.ExecRaw("RELEASE ora_procedure");
     for (size_t i = 0; i < params.size(); ++i) {
       if (params[i].mode != sql::ParamMode::kIn) values_[i] = std::move(args[i]);
     }
@@ -423,8 +422,13 @@ void SqliteConnection::ThrowSqlite(int rc, std::string_view) {
     case SQLITE_FULL:
     case SQLITE_MISUSE:
       throw Error(ErrorCategory::kConnection, message);
-    case SQLITE_READONLY:
     case SQLITE_ERROR:
+      if (message.find("already exists") != std::string::npos) {
+        throw Error(ErrorCategory::kInvalidStatement,
+                    "ORA-00955: o nome já está sendo usado por um objeto existente (" + message + ")");
+      }
+      throw Error(ErrorCategory::kInvalidStatement, message);
+    case SQLITE_READONLY:
     case SQLITE_RANGE:
     case SQLITE_MISMATCH:
     case SQLITE_TOOBIG:
@@ -540,7 +544,7 @@ SqliteConnection::Outcome SqliteConnection::Run(std::string_view sql, const Bind
         for (int i = 0; i < columns; ++i) {
           Column column;
           if (typed) {
-            column.name = Upper(t.result_columns[i].name);
+            column.name = t.result_columns[i].name;  // upper case from the translator
             column.type = ToColumnType(t.result_columns[i].type);
             column.size = t.result_columns[i].size;
             types[i] = t.result_columns[i].type;
