@@ -82,9 +82,6 @@ TEST(SqlCommandTest, ServerBinaryRunsTheCommand) {
   char buf[512];
   while (size_t n = fread(buf, 1, sizeof buf, pipe)) output.append(buf, n);
   int status = pclose(pipe);
-  if (output.find("not built") != std::string::npos) {
-    GTEST_SKIP() << "this build's command line does not dispatch 'sql' yet";
-  }
   EXPECT_EQ(status, 0);
   EXPECT_EQ(output, kExpected);
 }
