@@ -58,7 +58,8 @@ class BenchCatalog : public sql::Catalog {
       it->second.name = std::string(name);
       it->second.sqlite_name = "erp_f";
       for (int i = 0; i < 8; ++i) {
-        it->second.params.push_back({"P" + std::to_string(i), sql::Type::kUnknown, sql::ParamMode::kIn});
+        it->second.params.push_back(
+            {"P" + std::to_string(i), sql::Type::kUnknown, sql::ParamMode::kIn});
       }
     }
     return &it->second;

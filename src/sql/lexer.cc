@@ -18,9 +18,8 @@ std::string Upper(std::string_view s) {
 }
 
 bool IsComparison(const Token& t) {
-  return t.kind == TokenKind::kSymbol &&
-         (t.text == "=" || t.text == "<" || t.text == "<=" || t.text == ">" || t.text == ">=" ||
-          t.text == "<>");
+  return t.kind == TokenKind::kSymbol && (t.text == "=" || t.text == "<" || t.text == "<=" ||
+                                          t.text == ">" || t.text == ">=" || t.text == "<>");
 }
 
 // Whether a number literal must stay in the statement's text because its value changes the
@@ -41,8 +40,8 @@ bool KeepsNumberInText(const std::vector<Token>& tokens, size_t i, bool in_order
 }
 
 void AssignLiterals(std::vector<Token>& tokens) {
-  bool ddl = !tokens.empty() && (tokens[0].Is("CREATE") || tokens[0].Is("ALTER") ||
-                                 tokens[0].Is("DROP"));
+  bool ddl =
+      !tokens.empty() && (tokens[0].Is("CREATE") || tokens[0].Is("ALTER") || tokens[0].Is("DROP"));
   std::vector<bool> order_by(1, false);  // per parenthesis depth
   int literal_count = 0;
   int param_count = 0;
@@ -138,13 +137,15 @@ std::optional<std::vector<Token>> Tokenize(std::string_view text, Error* error) 
       }
     } else if (c == '"') {
       size_t end = text.find('"', i + 1);
-      if (end == std::string_view::npos) return fail(i, "ORA-01740: missing double quote in identifier");
+      if (end == std::string_view::npos)
+        return fail(i, "ORA-01740: missing double quote in identifier");
       if (end == i + 1) return fail(i, "ORA-01741: illegal zero-length identifier");
       t.kind = TokenKind::kIdentifier;
       t.quoted = true;
       t.text = std::string(text.substr(i + 1, end - i - 1));
       i = end + 1;
-    } else if (std::isdigit(c) || (c == '.' && i + 1 < n && std::isdigit(static_cast<unsigned char>(text[i + 1])))) {
+    } else if (std::isdigit(c) ||
+               (c == '.' && i + 1 < n && std::isdigit(static_cast<unsigned char>(text[i + 1])))) {
       t.kind = TokenKind::kNumber;
       size_t start = i;
       while (i < n && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
@@ -166,8 +167,7 @@ std::optional<std::vector<Token>> Tokenize(std::string_view text, Error* error) 
       size_t start = i;
       while (i < n && IsIdentChar(static_cast<unsigned char>(text[i]))) ++i;
       t.text = Upper(text.substr(start, i - start));
-    } else if (c == ':' && i + 1 < n &&
-               (IsIdentChar(static_cast<unsigned char>(text[i + 1])))) {
+    } else if (c == ':' && i + 1 < n && (IsIdentChar(static_cast<unsigned char>(text[i + 1])))) {
       t.kind = TokenKind::kBind;
       size_t start = ++i;
       while (i < n && IsIdentChar(static_cast<unsigned char>(text[i]))) ++i;

@@ -20,8 +20,8 @@ std::optional<Shape> MakeShape(std::string_view oracle_sql, Error* error) {
     if (t.literal_index >= 0) {
       // Number and text placeholders differ: the kind of a literal changes its typing.
       shape.key += t.kind == TokenKind::kNumber ? "?n" : "?s";
-      shape.literals.push_back(
-          Literal{t.kind == TokenKind::kNumber ? Literal::Kind::kNumber : Literal::Kind::kText, t.text});
+      shape.literals.push_back(Literal{
+          t.kind == TokenKind::kNumber ? Literal::Kind::kNumber : Literal::Kind::kText, t.text});
       continue;
     }
     switch (t.kind) {
