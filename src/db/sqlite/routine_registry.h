@@ -10,6 +10,16 @@
 // and category reach the caller unchanged. A procedure call is atomic (its work is undone when it
 // throws), so bodies never call Begin/Commit/Rollback themselves.
 //
+// For example:
+//   RoutineRegistry::Global().AddProcedure(
+//       {"PCK_GESTAO_WEB.P_CANCELA_PEDIDO",
+//        {{"V_NR_PEDIDO", sql::Type::kNumber, sql::ParamMode::kIn},
+//         {"V_ERRO", sql::Type::kText, sql::ParamMode::kOut}}},
+//       [](Connection& c, std::vector<Value>& args) {
+//         c.Execute("UPDATE PEDIDO SET STATUS = 'C' WHERE NR_PEDIDO = :NR", {{"NR", args[0]}});
+//         args[1] = std::monostate{};  // no error text: success
+//       });
+//
 // Thread-safety: Add*() and Find() may be called from any thread. Replacing a routine that a
 // running statement uses is not supported: register everything before opening connections.
 #pragma once
