@@ -90,6 +90,15 @@ void BM_MakeShape(benchmark::State& state) {
 }
 BENCHMARK(BM_MakeShape);
 
+// The child statement a list runs once per parent row.
+void BM_MakeShapeChild(benchmark::State& state) {
+  const std::string statement =
+      "SELECT P.NR_PEDIDO, P.VL_TOTAL, P.DT_PEDIDO FROM PEDIDO P WHERE P.CD_CLIENTE = '1234'";
+  sql::Error error;
+  for (auto _ : state) benchmark::DoNotOptimize(sql::MakeShape(statement, &error));
+}
+BENCHMARK(BM_MakeShapeChild);
+
 void BM_TranslateCold(benchmark::State& state) {
   auto statements = Statements();
   BenchCatalog catalog;
