@@ -47,7 +47,7 @@ TEST(AppQueriesTest, SalesApp) {
                  "AND E.CD_ESTOQUE = O.CD_ESTOQUE AND E.CD_PRODUTO = P.CD_PRODUTO "
                  "AND M.CD_OPERADOR = O.CD_OPERADOR AND M.CD_GRUPO = G.CD_GRUPO "
                  "AND P.ATIVO = 'S' AND P.AO_ENVIA_MOBILE = 'S' ORDER BY P.CD_PRODUTO"),
-            15u);
+            16u);
   // Closed sales of the operator's customers in the history period.
   EXPECT_EQ(Rows(*connection,
                  "SELECT IA.NR_VENDA FROM VENDAS_BALCAO IA, CLIENTE_CATEGORIA_OPERADOR CO "
