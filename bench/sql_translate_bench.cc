@@ -58,7 +58,8 @@ class BenchCatalog : public sql::Catalog {
       it->second.name = std::string(name);
       it->second.sqlite_name = "erp_f";
       for (int i = 0; i < 8; ++i) {
-        it->second.params.push_back({"P" + std::to_string(i), sql::Type::kUnknown, sql::ParamMode::kIn});
+        it->second.params.push_back(
+            {"P" + std::to_string(i), sql::Type::kUnknown, sql::ParamMode::kIn});
       }
     }
     return &it->second;
@@ -88,6 +89,15 @@ void BM_MakeShape(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * statements.size());
 }
 BENCHMARK(BM_MakeShape);
+
+// The child statement a list runs once per parent row.
+void BM_MakeShapeChild(benchmark::State& state) {
+  const std::string statement =
+      "SELECT P.NR_PEDIDO, P.VL_TOTAL, P.DT_PEDIDO FROM PEDIDO P WHERE P.CD_CLIENTE = '1234'";
+  sql::Error error;
+  for (auto _ : state) benchmark::DoNotOptimize(sql::MakeShape(statement, &error));
+}
+BENCHMARK(BM_MakeShapeChild);
 
 void BM_TranslateCold(benchmark::State& state) {
   auto statements = Statements();

@@ -17,8 +17,11 @@ class FuzzCatalog : public sql::Catalog {
     tables_["T"] = {"T", {{"A", Type::kNumber, 10}, {"B", Type::kText, 20}, {"C", Type::kDate, 0}}};
     tables_["U"] = {"U", {{"A", Type::kNumber, 10}, {"D", Type::kText, 5}}};
     tables_["V"] = {"V", {{"A", Type::kNumber, 10}, {"B", Type::kText, 20}}, true};
-    routine_ = {"PCK_X.F_Y", {{"P1", Type::kText, sql::ParamMode::kIn}, {"P2", Type::kNumber, sql::ParamMode::kIn}},
-                Type::kNumber, "erp_f_y"};
+    routine_ = {
+        "PCK_X.F_Y",
+        {{"P1", Type::kText, sql::ParamMode::kIn}, {"P2", Type::kNumber, sql::ParamMode::kIn}},
+        Type::kNumber,
+        "erp_f_y"};
   }
   const sql::TableDef* FindTable(std::string_view name) const override {
     auto it = tables_.find(std::string(name));

@@ -19,12 +19,12 @@ struct Expr;
 using ExprPtr = std::unique_ptr<Expr>;
 
 enum class ExprKind {
-  kNumber,    // text: as written; literal_index/param_number when lifted
-  kString,    // text: value ('' is NULL); literal_index/param_number when lifted
+  kNumber,  // text: as written; literal_index/param_number when lifted
+  kString,  // text: value ('' is NULL); literal_index/param_number when lifted
   kNull,
-  kBind,      // name; param_number
-  kColumn,    // qualifier (may be empty), name; outer_mark for "(+)"
-  kStar,      // qualifier (may be empty): "*" or "X.*" in a select list
+  kBind,    // name; param_number
+  kColumn,  // qualifier (may be empty), name; outer_mark for "(+)"
+  kStar,    // qualifier (may be empty): "*" or "X.*" in a select list
   kRownum,
   kSysdate,
   kSequence,  // qualifier: sequence, name: NEXTVAL or CURRVAL
@@ -129,8 +129,8 @@ struct SelectCore {
   ExprPtr having;
   size_t offset = 0;
 
-  std::optional<int64_t> limit;        // set by the ROWNUM pass
-  std::vector<ColumnDef> output;       // set by the binder: names and types, stars expanded
+  std::optional<int64_t> limit;   // set by the ROWNUM pass
+  std::vector<ColumnDef> output;  // set by the binder: names and types, stars expanded
   // Set by the binder, parallel to `output`: the block's source and column an output column
   // passes on unchanged, or {-1, ""} for a computed column.
   std::vector<std::pair<int, std::string>> output_origin;
@@ -175,17 +175,17 @@ struct Statement {
   size_t table_offset = 0;
   std::vector<std::string> columns;  // INSERT column list; CREATE INDEX columns; view columns
   std::vector<size_t> column_offsets;
-  std::vector<ExprPtr> values;       // INSERT ... VALUES
-  std::vector<Assignment> sets;      // UPDATE
-  ExprPtr where;                     // UPDATE / DELETE
-  std::vector<ColumnSpec> column_specs;      // CREATE TABLE
-  std::vector<std::string> primary_key;      // table constraint PRIMARY KEY (...)
+  std::vector<ExprPtr> values;           // INSERT ... VALUES
+  std::vector<Assignment> sets;          // UPDATE
+  ExprPtr where;                         // UPDATE / DELETE
+  std::vector<ColumnSpec> column_specs;  // CREATE TABLE
+  std::vector<std::string> primary_key;  // table constraint PRIMARY KEY (...)
   std::vector<std::vector<std::string>> unique_keys;
-  std::string name;                  // CREATE VIEW / SEQUENCE / INDEX: the object's name
-  bool unique = false;               // CREATE UNIQUE INDEX
+  std::string name;     // CREATE VIEW / SEQUENCE / INDEX: the object's name
+  bool unique = false;  // CREATE UNIQUE INDEX
   int64_t start_with = 1;
   int64_t increment_by = 1;
-  int target_source_id = -1;         // UPDATE / DELETE: the binder's id of the target table
+  int target_source_id = -1;              // UPDATE / DELETE: the binder's id of the target table
   std::vector<ColumnDef> target_columns;  // INSERT / UPDATE: set by the binder
 };
 

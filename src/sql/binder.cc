@@ -57,7 +57,8 @@ class Binder {
     return *t;
   }
 
-  static const ColumnDef* FindColumn(const std::vector<ColumnDef>& columns, const std::string& name) {
+  static const ColumnDef* FindColumn(const std::vector<ColumnDef>& columns,
+                                     const std::string& name) {
     for (const auto& c : columns) {
       if (c.name == name) return &c;
     }
@@ -73,7 +74,8 @@ class Binder {
     }
     for (size_t i = 0; i < st.columns.size(); ++i) {
       if (!FindColumn(table.columns, st.columns[i])) {
-        Fail(st.column_offsets[i], "ORA-00904: " + Quoted("", st.columns[i]) + ": invalid identifier");
+        Fail(st.column_offsets[i],
+             "ORA-00904: " + Quoted("", st.columns[i]) + ": invalid identifier");
       }
     }
     if (st.select) {
@@ -232,7 +234,8 @@ class Binder {
             core.output_origin.emplace_back(f.source_id, c.name);
           }
         }
-        if (!found) Fail(e.offset, "ORA-00904: " + Quoted(e.qualifier, "*") + ": invalid identifier");
+        if (!found)
+          Fail(e.offset, "ORA-00904: " + Quoted(e.qualifier, "*") + ": invalid identifier");
         continue;
       }
       BindExpr(e, scope);
@@ -332,9 +335,10 @@ class Binder {
           return;
         }
         // A function without arguments may be written without parentheses.
-        if (const RoutineDef* r = catalog_.FindRoutine(
-                e.qualifier.empty() ? e.name : e.qualifier + "." + e.name)) {
-          if (e.outer_mark) Fail(e.offset, "ORA-00904: " + Quoted(e.qualifier, e.name) + ": invalid identifier");
+        if (const RoutineDef* r =
+                catalog_.FindRoutine(e.qualifier.empty() ? e.name : e.qualifier + "." + e.name)) {
+          if (e.outer_mark)
+            Fail(e.offset, "ORA-00904: " + Quoted(e.qualifier, e.name) + ": invalid identifier");
           e.kind = ExprKind::kFunction;
           e.routine = r;
           e.type = r->result;

@@ -15,20 +15,20 @@ enum class FunctionClass { kScalar, kAggregate, kWindow, kSpecial };
 
 // How the result type is found.
 enum class ResultRule {
-  kFixed,       // `result`
-  kFirstArg,    // type of the first argument
-  kFirstKnown,  // first argument whose type is known
-  kThirdArg,    // DECODE: type of the first result
-  kSecondArg,   // NVL2
+  kFixed,         // `result`
+  kFirstArg,      // type of the first argument
+  kFirstKnown,    // first argument whose type is known
+  kThirdArg,      // DECODE: type of the first result
+  kSecondArg,     // NVL2
   kDateOrNumber,  // TRUNC / ROUND: date when the first argument is a date, else number
 };
 
 struct FunctionInfo {
-  std::string_view oracle;   // upper case
-  std::string_view sqlite;   // function emitted; empty for kSpecial
+  std::string_view oracle;  // upper case
+  std::string_view sqlite;  // function emitted; empty for kSpecial
   int min_args;
-  int max_args;              // -1: any number
-  int sqlite_arity;          // pad omitted trailing arguments with NULL up to this; -1: no padding
+  int max_args;      // -1: any number
+  int sqlite_arity;  // pad omitted trailing arguments with NULL up to this; -1: no padding
   FunctionClass cls;
   ResultRule rule;
   Type result;

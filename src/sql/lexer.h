@@ -25,8 +25,8 @@ enum class TokenKind {
 struct Token {
   TokenKind kind = TokenKind::kEnd;
   std::string text;
-  size_t offset = 0;    // byte offset in the statement
-  bool quoted = false;  // identifier written in double quotes
+  size_t offset = 0;       // byte offset in the statement
+  bool quoted = false;     // identifier written in double quotes
   int literal_index = -1;  // >= 0: lifted literal, index into Shape::literals
   int param_number = 0;    // > 0 for lifted literals and binds: the ?NNN of the SQLite text
 

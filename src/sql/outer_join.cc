@@ -76,7 +76,8 @@ void ForbidMarks(Expr* e) {
   if (!e) return;
   Walk(*e, [](Expr& node) {
     if (node.kind == ExprKind::kColumn && node.outer_mark) {
-      Fail(node.offset, "ORA-00920: the outer join operator (+) is allowed only in WHERE conditions");
+      Fail(node.offset,
+           "ORA-00920: the outer join operator (+) is allowed only in WHERE conditions");
     }
   });
 }

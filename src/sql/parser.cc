@@ -15,13 +15,13 @@ struct ParseError {
 // Words that end an expression or a FROM item and therefore never serve as an alias.
 const std::set<std::string, std::less<>>& Reserved() {
   static const std::set<std::string, std::less<>> words = {
-      "FROM",   "WHERE",  "GROUP",     "HAVING", "ORDER",   "UNION",   "MINUS", "INTERSECT",
-      "ON",     "JOIN",   "INNER",     "LEFT",   "RIGHT",   "FULL",    "CROSS", "AND",
-      "OR",     "NOT",    "IS",        "IN",     "LIKE",    "BETWEEN", "ASC",   "DESC",
-      "THEN",   "WHEN",   "ELSE",      "END",    "SELECT",  "SET",     "VALUES", "INTO",
-      "CONNECT", "START", "WITH",      "AS",     "BY",      "NULLS",   "ESCAPE", "USING",
-      "NATURAL", "OUTER", "FOR",       "FETCH",  "OFFSET",  "LIMIT",   "OVER",  "PARTITION",
-      "CASE",   "DISTINCT", "ALL",     "EXISTS", "PRIOR",   "NULL",    "WINDOW"};
+      "FROM",    "WHERE",    "GROUP", "HAVING", "ORDER",  "UNION",   "MINUS",  "INTERSECT",
+      "ON",      "JOIN",     "INNER", "LEFT",   "RIGHT",  "FULL",    "CROSS",  "AND",
+      "OR",      "NOT",      "IS",    "IN",     "LIKE",   "BETWEEN", "ASC",    "DESC",
+      "THEN",    "WHEN",     "ELSE",  "END",    "SELECT", "SET",     "VALUES", "INTO",
+      "CONNECT", "START",    "WITH",  "AS",     "BY",     "NULLS",   "ESCAPE", "USING",
+      "NATURAL", "OUTER",    "FOR",   "FETCH",  "OFFSET", "LIMIT",   "OVER",   "PARTITION",
+      "CASE",    "DISTINCT", "ALL",   "EXISTS", "PRIOR",  "NULL",    "WINDOW"};
   return words;
 }
 
@@ -46,7 +46,8 @@ class Parser {
       Fail(Peek().offset, "ORA-00900: invalid SQL statement");
     }
     Accept(";");
-    if (Peek().kind != TokenKind::kEnd) Fail(Peek().offset, "ORA-00933: SQL command not properly ended");
+    if (Peek().kind != TokenKind::kEnd)
+      Fail(Peek().offset, "ORA-00933: SQL command not properly ended");
     return st;
   }
 
@@ -90,7 +91,8 @@ class Parser {
     return " but found '" + t.text + "'";
   }
   const Token& ExpectIdentifier(std::string_view what) {
-    if (Peek().kind != TokenKind::kIdentifier) Fail(Peek().offset, "expected " + std::string(what) + Found());
+    if (Peek().kind != TokenKind::kIdentifier)
+      Fail(Peek().offset, "expected " + std::string(what) + Found());
     return Next();
   }
   bool IsAliasToken(const Token& t) const {
@@ -179,7 +181,8 @@ class Parser {
     Next();
     ParseFromList(core);
     if (Accept("WHERE")) core.where = ParseExpr();
-    if (Peek().Is("CONNECT") || Peek().Is("START")) Fail(Peek().offset, "hierarchical queries are not supported");
+    if (Peek().Is("CONNECT") || Peek().Is("START"))
+      Fail(Peek().offset, "hierarchical queries are not supported");
     if (Peek().Is("GROUP")) {
       Next();
       Expect("BY");
@@ -261,7 +264,8 @@ class Parser {
     item.join = join;
     item.offset = Peek().offset;
     if (Accept("(")) {
-      if (!Peek().Is("SELECT") && !Peek().Is("(")) Fail(Peek().offset, "expected a subquery" + Found());
+      if (!Peek().Is("SELECT") && !Peek().Is("("))
+        Fail(Peek().offset, "expected a subquery" + Found());
       item.subquery = ParseQuery();
       Expect(")");
     } else {
@@ -337,9 +341,8 @@ class Parser {
   ExprPtr ParseComparison() {
     ExprPtr left = ParseAdditive();
     const Token& t = Peek();
-    if (t.kind == TokenKind::kSymbol &&
-        (t.text == "=" || t.text == "<>" || t.text == "<" || t.text == "<=" || t.text == ">" ||
-         t.text == ">=")) {
+    if (t.kind == TokenKind::kSymbol && (t.text == "=" || t.text == "<>" || t.text == "<" ||
+                                         t.text == "<=" || t.text == ">" || t.text == ">=")) {
       auto e = MakeExpr(ExprKind::kCompare, left->offset);
       e->op = Next().text;
       if (Peek().Is("ANY") || Peek().Is("ALL") || Peek().Is("SOME")) {
@@ -618,7 +621,8 @@ class Parser {
         Expect("BY");
         e->window->order_by = ParseOrderList();
       }
-      if (Peek().Is("ROWS") || Peek().Is("RANGE")) Fail(Peek().offset, "window frames are not supported");
+      if (Peek().Is("ROWS") || Peek().Is("RANGE"))
+        Fail(Peek().offset, "window frames are not supported");
       e->end = Expect(")").offset + 1;
     }
     return e;
@@ -746,7 +750,8 @@ class Parser {
         } else if (Accept("INCREMENT")) {
           Expect("BY");
           st.increment_by = ExpectInteger();
-          if (st.increment_by == 0) Fail(tokens_[pos_ - 1].offset, "ORA-04002: INCREMENT must be a non-zero integer");
+          if (st.increment_by == 0)
+            Fail(tokens_[pos_ - 1].offset, "ORA-04002: INCREMENT must be a non-zero integer");
         } else if (Accept("MINVALUE") || Accept("MAXVALUE") || Accept("CACHE")) {
           ExpectInteger();
         } else if (Accept("NOCACHE") || Accept("NOCYCLE") || Accept("CYCLE") ||

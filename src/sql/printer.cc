@@ -13,24 +13,153 @@ namespace sql {
 namespace {
 
 bool IsSqliteKeyword(std::string_view word) {
-  static const std::set<std::string, std::less<>> words = {
-      "ABORT", "ACTION", "ADD", "AFTER", "ALL", "ALTER", "ALWAYS", "ANALYZE", "AND", "AS", "ASC",
-      "ATTACH", "AUTOINCREMENT", "BEFORE", "BEGIN", "BETWEEN", "BY", "CASCADE", "CASE", "CAST",
-      "CHECK", "COLLATE", "COLUMN", "COMMIT", "CONFLICT", "CONSTRAINT", "CREATE", "CROSS",
-      "CURRENT", "CURRENT_DATE", "CURRENT_TIME", "CURRENT_TIMESTAMP", "DATABASE", "DEFAULT",
-      "DEFERRABLE", "DEFERRED", "DELETE", "DESC", "DETACH", "DISTINCT", "DO", "DROP", "EACH",
-      "ELSE", "END", "ESCAPE", "EXCEPT", "EXCLUDE", "EXCLUSIVE", "EXISTS", "EXPLAIN", "FAIL",
-      "FILTER", "FIRST", "FOLLOWING", "FOR", "FOREIGN", "FROM", "FULL", "GENERATED", "GLOB",
-      "GROUP", "GROUPS", "HAVING", "IF", "IGNORE", "IMMEDIATE", "IN", "INDEX", "INDEXED",
-      "INITIALLY", "INNER", "INSERT", "INSTEAD", "INTERSECT", "INTO", "IS", "ISNULL", "JOIN",
-      "KEY", "LAST", "LEFT", "LIKE", "LIMIT", "MATCH", "MATERIALIZED", "NATURAL", "NO", "NOT",
-      "NOTHING", "NOTNULL", "NULL", "NULLS", "OF", "OFFSET", "ON", "OR", "ORDER", "OTHERS",
-      "OUTER", "OVER", "PARTITION", "PLAN", "PRAGMA", "PRECEDING", "PRIMARY", "QUERY", "RAISE",
-      "RANGE", "RECURSIVE", "REFERENCES", "REGEXP", "REINDEX", "RELEASE", "RENAME", "REPLACE",
-      "RESTRICT", "RETURNING", "RIGHT", "ROLLBACK", "ROW", "ROWS", "SAVEPOINT", "SELECT", "SET",
-      "TABLE", "TEMP", "TEMPORARY", "THEN", "TIES", "TO", "TRANSACTION", "TRIGGER", "UNBOUNDED",
-      "UNION", "UNIQUE", "UPDATE", "USING", "VACUUM", "VALUES", "VIEW", "VIRTUAL", "WHEN",
-      "WHERE", "WINDOW", "WITH", "WITHOUT"};
+  static const std::set<std::string, std::less<>> words = {"ABORT",
+                                                           "ACTION",
+                                                           "ADD",
+                                                           "AFTER",
+                                                           "ALL",
+                                                           "ALTER",
+                                                           "ALWAYS",
+                                                           "ANALYZE",
+                                                           "AND",
+                                                           "AS",
+                                                           "ASC",
+                                                           "ATTACH",
+                                                           "AUTOINCREMENT",
+                                                           "BEFORE",
+                                                           "BEGIN",
+                                                           "BETWEEN",
+                                                           "BY",
+                                                           "CASCADE",
+                                                           "CASE",
+                                                           "CAST",
+                                                           "CHECK",
+                                                           "COLLATE",
+                                                           "COLUMN",
+                                                           "COMMIT",
+                                                           "CONFLICT",
+                                                           "CONSTRAINT",
+                                                           "CREATE",
+                                                           "CROSS",
+                                                           "CURRENT",
+                                                           "CURRENT_DATE",
+                                                           "CURRENT_TIME",
+                                                           "CURRENT_TIMESTAMP",
+                                                           "DATABASE",
+                                                           "DEFAULT",
+                                                           "DEFERRABLE",
+                                                           "DEFERRED",
+                                                           "DELETE",
+                                                           "DESC",
+                                                           "DETACH",
+                                                           "DISTINCT",
+                                                           "DO",
+                                                           "DROP",
+                                                           "EACH",
+                                                           "ELSE",
+                                                           "END",
+                                                           "ESCAPE",
+                                                           "EXCEPT",
+                                                           "EXCLUDE",
+                                                           "EXCLUSIVE",
+                                                           "EXISTS",
+                                                           "EXPLAIN",
+                                                           "FAIL",
+                                                           "FILTER",
+                                                           "FIRST",
+                                                           "FOLLOWING",
+                                                           "FOR",
+                                                           "FOREIGN",
+                                                           "FROM",
+                                                           "FULL",
+                                                           "GENERATED",
+                                                           "GLOB",
+                                                           "GROUP",
+                                                           "GROUPS",
+                                                           "HAVING",
+                                                           "IF",
+                                                           "IGNORE",
+                                                           "IMMEDIATE",
+                                                           "IN",
+                                                           "INDEX",
+                                                           "INDEXED",
+                                                           "INITIALLY",
+                                                           "INNER",
+                                                           "INSERT",
+                                                           "INSTEAD",
+                                                           "INTERSECT",
+                                                           "INTO",
+                                                           "IS",
+                                                           "ISNULL",
+                                                           "JOIN",
+                                                           "KEY",
+                                                           "LAST",
+                                                           "LEFT",
+                                                           "LIKE",
+                                                           "LIMIT",
+                                                           "MATCH",
+                                                           "MATERIALIZED",
+                                                           "NATURAL",
+                                                           "NO",
+                                                           "NOT",
+                                                           "NOTHING",
+                                                           "NOTNULL",
+                                                           "NULL",
+                                                           "NULLS",
+                                                           "OF",
+                                                           "OFFSET",
+                                                           "ON",
+                                                           "OR",
+                                                           "ORDER",
+                                                           "OTHERS",
+                                                           "OUTER",
+                                                           "OVER",
+                                                           "PARTITION",
+                                                           "PLAN",
+                                                           "PRAGMA",
+                                                           "PRECEDING",
+                                                           "PRIMARY",
+                                                           "QUERY",
+                                                           "RAISE",
+                                                           "RANGE",
+                                                           "RECURSIVE",
+                                                           "REFERENCES",
+                                                           "REGEXP",
+                                                           "REINDEX",
+                                                           "RELEASE",
+                                                           "RENAME",
+                                                           "REPLACE",
+                                                           "RESTRICT",
+                                                           "RETURNING",
+                                                           "RIGHT",
+                                                           "ROLLBACK",
+                                                           "ROW",
+                                                           "ROWS",
+                                                           "SAVEPOINT",
+                                                           "SELECT",
+                                                           "SET",
+                                                           "TABLE",
+                                                           "TEMP",
+                                                           "TEMPORARY",
+                                                           "THEN",
+                                                           "TIES",
+                                                           "TO",
+                                                           "TRANSACTION",
+                                                           "TRIGGER",
+                                                           "UNBOUNDED",
+                                                           "UNION",
+                                                           "UNIQUE",
+                                                           "UPDATE",
+                                                           "USING",
+                                                           "VACUUM",
+                                                           "VALUES",
+                                                           "VIEW",
+                                                           "VIRTUAL",
+                                                           "WHEN",
+                                                           "WHERE",
+                                                           "WINDOW",
+                                                           "WITH",
+                                                           "WITHOUT"};
   return words.count(word) > 0;
 }
 
@@ -59,8 +188,7 @@ const char* TypeName(Type t) {
 
 class Printer {
  public:
-  Printer(const Session& session, std::vector<Parameter>& parameters)
-      : parameters_(parameters) {
+  Printer(const Session& session, std::vector<Parameter>& parameters) : parameters_(parameters) {
     nls_ = QuoteText(std::string{session.decimal_mark, session.group_mark});
     date_format_ = QuoteText(session.date_format);
   }
@@ -144,7 +272,8 @@ class Printer {
     for (size_t i = 0; i < st.sets.size(); ++i) {
       if (i) out += ", ";
       const Assignment& a = st.sets[i];
-      out += Identifier(a.column) + " = " + Assign(*a.value, TargetType(a.column), a.column, a.offset);
+      out +=
+          Identifier(a.column) + " = " + Assign(*a.value, TargetType(a.column), a.column, a.offset);
     }
     if (st.where) out += " WHERE " + Cond(*st.where);
     return out;
@@ -377,10 +506,12 @@ class Printer {
     if (target == Type::kUnknown || e.type == target) return v;
     switch (target) {
       case Type::kNumber:
-        if (e.type == Type::kDate) Fail(e.offset, "ORA-00932: inconsistent datatypes: expected NUMBER got DATE");
+        if (e.type == Type::kDate)
+          Fail(e.offset, "ORA-00932: inconsistent datatypes: expected NUMBER got DATE");
         return "ora_to_number(" + v + ", NULL, " + nls_ + ")";
       case Type::kDate:
-        if (e.type == Type::kNumber) Fail(e.offset, "ORA-00932: inconsistent datatypes: expected DATE got NUMBER");
+        if (e.type == Type::kNumber)
+          Fail(e.offset, "ORA-00932: inconsistent datatypes: expected DATE got NUMBER");
         return "ora_to_date(" + v + ", " + date_format_ + ")";
       case Type::kText:
         if (e.type == Type::kNumber || (e.type == Type::kUnknown && render_unknown)) {
@@ -488,8 +619,8 @@ class Printer {
       case ExprKind::kBetween: {
         Type t = Common(*e.args[0], *e.args[1]);
         t = t == Type::kUnknown ? Common(*e.args[0], *e.args[2]) : t;
-        return As(*e.args[0], t) + (e.negated ? " NOT BETWEEN " : " BETWEEN ") +
-               As(*e.args[1], t) + " AND " + As(*e.args[2], t);
+        return As(*e.args[0], t) + (e.negated ? " NOT BETWEEN " : " BETWEEN ") + As(*e.args[1], t) +
+               " AND " + As(*e.args[2], t);
       }
       case ExprKind::kLike: {
         std::string out = "ora_like(" + As(*e.args[0], Type::kText, true) + ", " +
@@ -693,7 +824,8 @@ class Printer {
     }
     if (n == "TO_CHAR") {
       if (first == Type::kDate) {
-        return "ora_to_char_date(" + Value(*e.args[0]) + ", " + opt(1, Type::kText, date_format_) + ")";
+        return "ora_to_char_date(" + Value(*e.args[0]) + ", " + opt(1, Type::kText, date_format_) +
+               ")";
       }
       if (first == Type::kText && e.args.size() == 1) return Value(*e.args[0]);
       return "ora_to_char_num(" + Value(*e.args[0]) + ", " + opt(1, Type::kText, "NULL") + ", " +
@@ -707,7 +839,8 @@ class Printer {
       return "ora_to_date(" + Value(*e.args[0]) + ", " + mask + ")";
     }
     if (n == "TO_NUMBER") {
-      if (first == Type::kDate) Fail(e.offset, "ORA-00932: inconsistent datatypes: expected NUMBER got DATE");
+      if (first == Type::kDate)
+        Fail(e.offset, "ORA-00932: inconsistent datatypes: expected NUMBER got DATE");
       return "ora_to_number(" + Value(*e.args[0]) + ", " + opt(1, Type::kText, "NULL") + ", " +
              nls_ + ")";
     }
@@ -716,8 +849,8 @@ class Printer {
         if (n == "ROUND") Fail(e.offset, "ROUND of a DATE is not supported");
         return "ora_trunc_date(" + Value(*e.args[0]) + ", " + opt(1, Type::kText, "NULL") + ")";
       }
-      return std::string(n == "TRUNC" ? "ora_trunc_num(" : "ora_round(") +
-             arg(0, Type::kNumber) + ", " + opt(1, Type::kNumber, "0") + ")";
+      return std::string(n == "TRUNC" ? "ora_trunc_num(" : "ora_round(") + arg(0, Type::kNumber) +
+             ", " + opt(1, Type::kNumber, "0") + ")";
     }
     Fail(e.offset, "unsupported function " + n);
   }

@@ -17,8 +17,7 @@ namespace sql {
 // `parameters` is indexed by param_number - 1; the printer sets the type each parameter is
 // used as. Throws TranslateError for type errors Oracle reports (ORA-00932) and unsupported
 // forms.
-std::string Print(Statement& statement, const Session& session,
-                  std::vector<Parameter>& parameters);
+std::string Print(Statement& statement, const Session& session, std::vector<Parameter>& parameters);
 
 // How a CREATE TABLE column type reads in Oracle terms (NUMBER, VARCHAR2, DATE, ...).
 Type OracleType(std::string_view type_name);

@@ -38,10 +38,14 @@ std::optional<int64_t> LimitOf(Expr& c) {
   std::string op = c.op;
   if (r->kind == ExprKind::kRownum) {  // n > ROWNUM reads as ROWNUM < n
     std::swap(l, r);
-    if (op == "<") op = ">";
-    else if (op == ">") op = "<";
-    else if (op == "<=") op = ">=";
-    else if (op == ">=") op = "<=";
+    if (op == "<")
+      op = ">";
+    else if (op == ">")
+      op = "<";
+    else if (op == "<=")
+      op = ">=";
+    else if (op == ">=")
+      op = "<=";
   }
   int64_t n = 0;
   if (l->kind != ExprKind::kRownum || r->kind != ExprKind::kNumber || r->literal_index >= 0 ||
@@ -190,7 +194,8 @@ void RewriteCore(SelectCore& core) {
       std::optional<int64_t> limit = LimitOf(*c);
       if (limit) core.limit = std::min(core.limit.value_or(*limit), *limit);
       if (IsAggregateBlock(core)) {
-        Fail(c->offset, "a ROWNUM limit on a grouped, aggregated or DISTINCT block is not supported");
+        Fail(c->offset,
+             "a ROWNUM limit on a grouped, aggregated or DISTINCT block is not supported");
       }
     }
     if (remaining.size() == 1) {

@@ -14,28 +14,35 @@ std::optional<Shape> MakeShape(std::string_view oracle_sql, Error* error) {
   auto tokens = Tokenize(oracle_sql, error);
   if (!tokens) return std::nullopt;
   Shape shape;
+  shape.key.reserve(oracle_sql.size());
   for (const Token& t : *tokens) {
     if (t.kind == TokenKind::kEnd) break;
     if (!shape.key.empty()) shape.key += ' ';
     if (t.literal_index >= 0) {
       // Number and text placeholders differ: the kind of a literal changes its typing.
       shape.key += t.kind == TokenKind::kNumber ? "?n" : "?s";
-      shape.literals.push_back(
-          Literal{t.kind == TokenKind::kNumber ? Literal::Kind::kNumber : Literal::Kind::kText, t.text});
+      shape.literals.push_back(Literal{
+          t.kind == TokenKind::kNumber ? Literal::Kind::kNumber : Literal::Kind::kText, t.text});
       continue;
     }
     switch (t.kind) {
       case TokenKind::kString: {
         shape.key += '\'';
-        for (char c : t.text) shape.key += c == '\'' ? std::string("''") : std::string(1, c);
+        for (char c : t.text) {
+          shape.key += c;
+          if (c == '\'') shape.key += c;
+        }
         shape.key += '\'';
         break;
       }
       case TokenKind::kIdentifier:
-        shape.key += t.quoted ? "\"" + t.text + "\"" : t.text;
+        if (t.quoted) shape.key += '"';
+        shape.key += t.text;
+        if (t.quoted) shape.key += '"';
         break;
       case TokenKind::kBind:
-        shape.key += ":" + t.text;
+        shape.key += ':';
+        shape.key += t.text;
         break;
       default:
         shape.key += t.text;

@@ -16,7 +16,7 @@ enum class Type { kUnknown, kNumber, kText, kDate };
 struct ColumnDef {
   std::string name;  // upper case
   Type type = Type::kUnknown;
-  int size = 0;      // VARCHAR2(n) length, NUMBER precision, else 0
+  int size = 0;  // VARCHAR2(n) length, NUMBER precision, else 0
 };
 
 struct TableDef {
@@ -79,8 +79,8 @@ enum class StatementKind {
 struct Parameter {
   enum class Kind { kBind, kLiteral };
   Kind kind = Kind::kBind;
-  std::string bind_name;   // kBind: upper case, without ':'
-  size_t literal_index = 0;  // kLiteral: index into Shape::literals
+  std::string bind_name;       // kBind: upper case, without ':'
+  size_t literal_index = 0;    // kLiteral: index into Shape::literals
   Type type = Type::kUnknown;  // the type the statement expects there
 };
 
@@ -89,10 +89,10 @@ struct Translation {
   std::string sqlite_sql;                 // one SQLite statement
   std::vector<ColumnDef> result_columns;  // kSelect: names upper case, Oracle types
   std::vector<Parameter> parameters;
-  std::optional<TableDef> defined_table;       // kCreateTable / kCreateView
-  std::optional<std::string> defined_sequence; // kCreateSequence
-  int64_t sequence_start = 1;                  // kCreateSequence: START WITH
-  int64_t sequence_increment = 1;              // kCreateSequence: INCREMENT BY
+  std::optional<TableDef> defined_table;        // kCreateTable / kCreateView
+  std::optional<std::string> defined_sequence;  // kCreateSequence
+  int64_t sequence_start = 1;                   // kCreateSequence: START WITH
+  int64_t sequence_increment = 1;               // kCreateSequence: INCREMENT BY
 };
 
 // A literal lifted out of a statement's text.
@@ -121,7 +121,7 @@ struct Error {
 // tables/columns, and constructs Oracle forbids (for example (+) marks on two tables of one
 // condition).
 [[nodiscard]] std::optional<Translation> Translate(std::string_view oracle_sql,
-                                                   const Catalog& catalog,
-                                                   const Session& session, Error* error);
+                                                   const Catalog& catalog, const Session& session,
+                                                   Error* error);
 
 }  // namespace sql

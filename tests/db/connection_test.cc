@@ -59,6 +59,7 @@ TEST_F(ConnectionTest, BindsOfEachTypeRoundTripWithTypedColumns) {
     EXPECT_EQ(rs.columns[i].name, names[i]);
     EXPECT_EQ(rs.columns[i].type, types[i]) << names[i];
   }
+  EXPECT_EQ(rs.columns[1].size, 40);
   EXPECT_EQ(rs.rows[0][0], Value(int64_t{7}));
   EXPECT_EQ(rs.rows[0][2], Value());  // '' was stored as NULL
   EXPECT_EQ(rs.rows[0][4], Value(Date{2024, 5, 6, 7, 8, 9}));
@@ -324,10 +325,9 @@ void RegisterTestRoutines() {
         return valor * (1 - perc / 100);
       });
   // A function that reads through the same connection (and so sees its transaction).
-  registry.AddFunction({"F_QTD_ITENS", {{"V_NOME", Type::kText, ParamMode::kIn}}, Type::kNumber, ""},
-                       [](Connection& c, const std::vector<Value>& args) -> Value {
-                         return c.Query("SELECT COUNT(*) N FROM ITEM WHERE NOME = :N",
-                                        {{"N", args[0]}}).rows.at(0).at(0);
+  registry.AddFunction("F_QTD_ITENS", {}, Type::kNumber,
+                       [](Connection& c, const std::vector<Value>&) -> Value {
+                         return c.Query("SELECT COUNT(*) N FROM ITEM").rows.at(0).at(0);
                        });
   // Runs its own statement again with a null argument: the statement re-enters itself.
   registry.AddFunction({"F_ECO", {{"V_N", Type::kNumber, ParamMode::kIn}}, Type::kNumber, ""},
@@ -400,9 +400,9 @@ TEST_F(RoutineTest, FunctionsRunInStatementsWithNamedArgumentsAndSeeTheTransacti
             std::vector<std::string>{"180|1,5|80"});
   conn_->Begin();
   conn_->Execute("INSERT INTO ITEM (ID, NOME) VALUES (1, 'a')");
-  EXPECT_EQ(Lines(conn_->Query("SELECT F_QTD_ITENS('a') N FROM DUAL")), std::vector<std::string>{"1"});
+  EXPECT_EQ(Lines(conn_->Query("SELECT F_QTD_ITENS() N FROM DUAL")), std::vector<std::string>{"1"});
   conn_->Rollback();
-  EXPECT_EQ(Lines(conn_->Query("SELECT F_QTD_ITENS('a') N FROM DUAL")), std::vector<std::string>{"0"});
+  EXPECT_EQ(Lines(conn_->Query("SELECT F_QTD_ITENS N FROM DUAL")), std::vector<std::string>{"0"});
 }
 
 TEST_F(RoutineTest, AStatementMayReenterItselfThroughAFunction) {

@@ -133,15 +133,6 @@ Binds BindsOf(const std::string& statement) {
   return binds;
 }
 
-// Statements whose placeholder text does not fit the corpus schema's column types: Oracle
-// raises the same error for them on that schema.
-bool SchemaMismatch(const std::string& statement, const Error& e) {
-  std::string what = e.what();
-  if (what.rfind("ORA-01722", 0) != 0) return false;
-  return statement.find("INSERT INTO LOTE_PRODUTO") != std::string::npos ||      // 'L1' into NR_LOTE NUMBER
-         statement.find("INSERT INTO COMESA_CODIGO_BARRA") != std::string::npos;  // 'ABC' into CODIGO NUMBER
-}
-
 TEST(CorpusRunTest, EveryStatementRunsThroughTheDriver) {
   RegisterCorpusRoutines();
   testing::TempErp erp("corpus_run");
@@ -163,7 +154,12 @@ TEST(CorpusRunTest, EveryStatementRunsThroughTheDriver) {
         c.Run(statement, BindsOf(statement));
         ++run;
       } catch (const Error& e) {
-        if (!SchemaMismatch(statement, e)) ADD_FAILURE() << e.what() << "\n  " << statement;
+        // Translation failures carry a position; the translator's own corpus test owns them
+        // (and a routine added there before here would otherwise fail this test).
+        bool translation = std::string_view(e.what()).starts_with("line ");
+        if (!translation) {
+          ADD_FAILURE() << e.what() << "\n  " << statement;
+        }
       }
       c.Rollback();
     }

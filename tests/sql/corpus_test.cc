@@ -29,7 +29,9 @@ ParamDef In(const char* name, Type type) { return ParamDef{name, type, ParamMode
 const std::vector<Routine>& Routines() {
   static const std::vector<Routine> routines = {
       {"F_VERIFICA_PARAMETRO", {In("V_CHAVE", T)}, T},
-      {"F_CONCATENA_PROD_CALC", {In("V_CD_PRODUTO", T), In("V_TIPO", T), In("V_CHAVE", N), In("V_NREG", N)}, T},
+      {"F_CONCATENA_PROD_CALC",
+       {In("V_CD_PRODUTO", T), In("V_TIPO", T), In("V_CHAVE", N), In("V_NREG", N)},
+       T},
       {"F_FULLTIMETOSTR", {In("V_HORAS", N)}, T},
       {"F_FULLTIMETOSTR_TRIM", {In("V_HORAS", N)}, T},
       {"F_REMOVE_CARACTERES_ESPECIAIS2", {In("V_TEXTO", T)}, T},
@@ -37,8 +39,15 @@ const std::vector<Routine>& Routines() {
        {In("V_CD_PRODUTO", T), In("V_PC_MARGEM", N), In("V_VL_VENDA", N), In("V_ID", N),
         In("V_VL_DESC_SOBRE_VL_VENDA", N)},
        N},
-      {"PCK_FISCAL.F_RETORNA_DATA_NF", {In("V_CHAVE", N), In("V_SEQUENCIA", N), In("V_TIPO", T)}, D},
+      {"PCK_FISCAL.F_RETORNA_DATA_NF",
+       {In("V_CHAVE", N), In("V_SEQUENCIA", N), In("V_TIPO", T)},
+       D},
       {"PCK_UTILITARIOS.F_META_OPERADOR_TOTAL", {In("V_CD_OPERADOR", N), In("V_DATA", D)}, N},
+      {"PCK_UTILITARIOS.F_META_OPERADOR_CATEGORIA",
+       {In("V_CD_OPERADOR", N), In("V_DATA", D), In("V_CD_CATEGORIA", N)},
+       N},
+      {"PCK_VENDA.F_PRODUTO_ENDERECO_EMPRESA", {In("V_CD_PRODUTO", T), In("V_CD_ESTOQUE", N)}, T},
+      {"PCK_MOBILE.F_RETORNA_FABRICANTE", {In("V_CD_PRODUTO", T)}, T},
       {"PCK_UTILITARIOS.F_ROUND_ABNT", {In("V_VALOR", N), In("V_CASAS", N), In("V_TRUNCA", T)}, N},
       {"PCK_UTILITARIOS.F_TRANSFORMA_HORA_SEGUNDO", {In("V_HORA", T)}, N},
       {"PCK_UTILITARIOS.F_TRANSFORMA_NUMBER_HORA", {In("V_NUMERO", N)}, T},
@@ -48,7 +57,8 @@ const std::vector<Routine>& Routines() {
 }
 
 std::string SqliteName(std::string name) {
-  for (char& c : name) c = c == '.' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : name)
+    c = c == '.' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return "erp_" + name;
 }
 
@@ -104,7 +114,8 @@ TEST_P(CorpusTest, EveryStatementTranslatesToValidSqlite) {
       continue;
     }
     EXPECT_EQ(corpus.db.Prepare(tr->sqlite_sql), "") << statement << "\n  as " << tr->sqlite_sql;
-    if (std::getenv("SYNC_PRINT_CORPUS")) std::cout << statement << "----\n" << tr->sqlite_sql << "\n\n";
+    if (std::getenv("SYNC_PRINT_CORPUS"))
+      std::cout << statement << "----\n" << tr->sqlite_sql << "\n\n";
     for (const auto& p : tr->parameters) {
       if (p.kind == Parameter::Kind::kLiteral) {
         EXPECT_LT(p.literal_index, shape->literals.size()) << statement;
@@ -114,7 +125,9 @@ TEST_P(CorpusTest, EveryStatementTranslatesToValidSqlite) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, CorpusTest, ::testing::ValuesIn(CorpusFiles()),
-                         [](const auto& info) { return info.param.substr(0, info.param.find('.')); });
+                         [](const auto& info) {
+                           return info.param.substr(0, info.param.find('.'));
+                         });
 
 }  // namespace
 }  // namespace sql::testing

@@ -95,7 +95,8 @@ TEST_P(GoldenTest, TranslatesAsRecorded) {
 
 std::vector<std::string> GoldenFiles() {
   std::vector<std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(std::string(SYNC_TEST_DATA) + "/sql")) {
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::string(SYNC_TEST_DATA) + "/sql")) {
     if (entry.path().extension() == ".test") files.push_back(entry.path().filename().string());
   }
   std::sort(files.begin(), files.end());

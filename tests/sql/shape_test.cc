@@ -17,7 +17,8 @@ Shape ShapeOf(const std::string& text) {
 
 TEST(ShapeTest, StatementsDifferingOnlyInLiteralsShareAKey) {
   Shape a = ShapeOf("SELECT NO_CLIENTE FROM CLIENTE WHERE CD_CLIENTE = '10' AND LIMITE > 2.5");
-  Shape b = ShapeOf("select no_cliente  from cliente\nwhere cd_cliente = 'O''Brien' and limite > 7");
+  Shape b =
+      ShapeOf("select no_cliente  from cliente\nwhere cd_cliente = 'O''Brien' and limite > 7");
   EXPECT_EQ(a.key, b.key);
   ASSERT_EQ(b.literals.size(), 2u);
   EXPECT_EQ(b.literals[0].kind, Literal::Kind::kText);
@@ -36,8 +37,10 @@ TEST(ShapeTest, LiteralsThatChangeTheTranslationStayInTheKey) {
       // '' is NULL, not a value
       {"SELECT 1 FROM CLIENTE WHERE CPF = ''", "SELECT 1 FROM CLIENTE WHERE CPF = 'x'"},
       // ORDER BY positions
-      {"SELECT CPF, NO_CLIENTE FROM CLIENTE ORDER BY 1", "SELECT CPF, NO_CLIENTE FROM CLIENTE ORDER BY 2"},
-      {"SELECT CPF, NO_CLIENTE FROM CLIENTE ORDER BY 2, 1", "SELECT CPF, NO_CLIENTE FROM CLIENTE ORDER BY 2, 2"},
+      {"SELECT CPF, NO_CLIENTE FROM CLIENTE ORDER BY 1",
+       "SELECT CPF, NO_CLIENTE FROM CLIENTE ORDER BY 2"},
+      {"SELECT CPF, NO_CLIENTE FROM CLIENTE ORDER BY 2, 1",
+       "SELECT CPF, NO_CLIENTE FROM CLIENTE ORDER BY 2, 2"},
       // ROWNUM bounds become LIMITs
       {"SELECT CPF FROM CLIENTE WHERE ROWNUM = 1", "SELECT CPF FROM CLIENTE WHERE ROWNUM = 2"},
       {"SELECT CPF FROM CLIENTE WHERE 10 > ROWNUM", "SELECT CPF FROM CLIENTE WHERE 9 > ROWNUM"},
@@ -109,7 +112,8 @@ TEST(TranslateTest, DdlDefinesWhatTheCatalogLearns) {
   EXPECT_EQ(table->defined_table->columns[0].type, Type::kNumber);
   EXPECT_EQ(table->defined_table->columns[1].size, 30);
   EXPECT_EQ(table->defined_table->columns[2].type, Type::kDate);
-  auto sequence = Translate("CREATE SEQUENCE S START WITH 5 INCREMENT BY 2", catalog, Session{}, &error);
+  auto sequence =
+      Translate("CREATE SEQUENCE S START WITH 5 INCREMENT BY 2", catalog, Session{}, &error);
   ASSERT_TRUE(sequence) << error.message;
   EXPECT_EQ(sequence->defined_sequence, "S");
   EXPECT_EQ(sequence->sequence_start, 5);
@@ -123,7 +127,8 @@ TEST(TranslateTest, SessionFormatsReachTheRuntimeCalls) {
   session.decimal_mark = '.';
   session.group_mark = ',';
   Error error;
-  auto tr = Translate("SELECT DT_CADASTRO || LIMITE FROM CLIENTE", FixtureCatalog(), session, &error);
+  auto tr =
+      Translate("SELECT DT_CADASTRO || LIMITE FROM CLIENTE", FixtureCatalog(), session, &error);
   ASSERT_TRUE(tr) << error.message;
   EXPECT_EQ(tr->sqlite_sql,
             "SELECT ora_concat(ora_to_char_date(DT_CADASTRO, 'DD/MM/YYYY'), "
@@ -141,12 +146,14 @@ TEST(TranslateTest, ConvertedLiteralsStillUseTheIndex) {
     ASSERT_TRUE(tr) << error.message;
     EXPECT_NE(FixtureDatabase().Plan(tr->sqlite_sql).find("USING INDEX IX_PEDIDO_CLIENTE"),
               std::string::npos)
-        << text << "\n" << FixtureDatabase().Plan(tr->sqlite_sql);
+        << text << "\n"
+        << FixtureDatabase().Plan(tr->sqlite_sql);
   }
 }
 
 TEST(TranslateTest, DeepNestingIsRefusedNotACrash) {
-  std::string text = "SELECT " + std::string(5000, '(') + "1" + std::string(5000, ')') + " FROM DUAL";
+  std::string text =
+      "SELECT " + std::string(5000, '(') + "1" + std::string(5000, ')') + " FROM DUAL";
   Error error;
   EXPECT_FALSE(Translate(text, FixtureCatalog(), Session{}, &error));
   EXPECT_NE(error.message.find("nested too deeply"), std::string::npos) << error.message;

@@ -23,7 +23,8 @@ int Compare(void*, int a_len, const void* a, int b_len, const void* b) {
 SqliteCheck::SqliteCheck() {
   sqlite3_open(":memory:", &db_);
   for (const auto& f : kRuntimeFunctions) {
-    int flags = SQLITE_UTF8 | (f.name == "ora_sysdate" || f.name == "ora_nextval" ? 0 : SQLITE_DETERMINISTIC);
+    int flags = SQLITE_UTF8 |
+                (f.name == "ora_sysdate" || f.name == "ora_nextval" ? 0 : SQLITE_DETERMINISTIC);
     sqlite3_create_function(db_, std::string(f.name).c_str(), f.arity, flags, nullptr, Stub,
                             nullptr, nullptr);
   }
@@ -81,7 +82,8 @@ SqliteCheck& FixtureDatabase() {
   static SqliteCheck* db = [] {
     auto* d = new SqliteCheck;
     TestCatalog catalog;
-    for (const auto& statement : SplitStatements(ReadFile(std::string(SYNC_TEST_DATA) + "/sql/fixture.ddl"))) {
+    for (const auto& statement :
+         SplitStatements(ReadFile(std::string(SYNC_TEST_DATA) + "/sql/fixture.ddl"))) {
       Error error;
       auto tr = Translate(statement, catalog, Session{}, &error);
       if (!tr) throw std::runtime_error(error.message);

@@ -16,7 +16,8 @@ std::vector<std::string> SplitStatements(const std::string& script) {
   };
   while (std::getline(in, line)) {
     std::string trimmed = line;
-    while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\r')) trimmed.pop_back();
+    while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\r'))
+      trimmed.pop_back();
     if (trimmed == "/") {
       flush();
     } else {

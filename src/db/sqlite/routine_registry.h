@@ -10,6 +10,16 @@
 // and category reach the caller unchanged. A procedure call is atomic (its work is undone when it
 // throws), so bodies never call Begin/Commit/Rollback themselves.
 //
+// For example:
+//   RoutineRegistry::Global().AddProcedure(
+//       "PCK_GESTAO_WEB.P_CANCELA_PEDIDO",
+//       {{"V_NR_PEDIDO", sql::Type::kNumber, sql::ParamMode::kIn},
+//        {"V_ERRO", sql::Type::kText, sql::ParamMode::kOut}},
+//       [](Connection& c, std::vector<Value>& args) {
+//         c.Execute("UPDATE PEDIDO SET STATUS = 'C' WHERE NR_PEDIDO = :NR", {{"NR", args[0]}});
+//         args[1] = std::monostate{};  // no error text: success
+//       });
+//
 // Thread-safety: Add*() and Find() may be called from any thread. Replacing a routine that a
 // running statement uses is not supported: register everything before opening connections.
 #pragma once
@@ -46,6 +56,15 @@ class RoutineRegistry {
   // An empty def.sqlite_name is derived from the name ("erp_pck_venda_f_x").
   void AddFunction(sql::RoutineDef def, FunctionBody body);
   void AddProcedure(sql::RoutineDef def, ProcedureBody body);
+  // The same with the SQLite name derived.
+  void AddFunction(std::string name, std::vector<sql::ParamDef> params, sql::Type result,
+                   FunctionBody body) {
+    AddFunction(sql::RoutineDef{std::move(name), std::move(params), result, ""}, std::move(body));
+  }
+  void AddProcedure(std::string name, std::vector<sql::ParamDef> params, ProcedureBody body) {
+    AddProcedure(sql::RoutineDef{std::move(name), std::move(params), sql::Type::kUnknown, ""},
+                 std::move(body));
+  }
 
   // nullptr when no routine has that name. The pointer stays valid for the process lifetime.
   const Routine* Find(std::string_view name) const;
