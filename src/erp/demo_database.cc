@@ -63,7 +63,9 @@ void CreateSchema(db::Connection& connection) {
 }
 
 void EnsureDemoDatabase(const fs::path& path) {
-  if (fs::exists(path)) return;
+  // An empty file is no ERP (earlier versions left one as a placeholder): build over it.
+  std::error_code error;
+  if (fs::exists(path) && fs::file_size(path, error) > 0) return;
   EnsureRoutinesRegistered();
   const fs::path absolute = fs::absolute(path);
   const fs::path folder = absolute.parent_path();

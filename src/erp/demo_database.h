@@ -12,7 +12,7 @@ class Connection;
 
 namespace erp {
 
-// Creates the demo ERP database at `path` unless a file is already there: the schema, the
+// Creates the demo ERP database at `path` unless a non-empty file is already there: the schema, the
 // ERP's triggers, the demo company's data and its pictures (below path's folder, "Imagens").
 // The file appears complete or not at all (it is built under a temporary name). Throws
 // db::Error or std::runtime_error.

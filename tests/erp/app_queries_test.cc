@@ -47,7 +47,7 @@ TEST(AppQueriesTest, SalesApp) {
                  "AND E.CD_ESTOQUE = O.CD_ESTOQUE AND E.CD_PRODUTO = P.CD_PRODUTO "
                  "AND M.CD_OPERADOR = O.CD_OPERADOR AND M.CD_GRUPO = G.CD_GRUPO "
                  "AND P.ATIVO = 'S' AND P.AO_ENVIA_MOBILE = 'S' ORDER BY P.CD_PRODUTO"),
-            15u);
+            16u);
   // Closed sales of the operator's customers in the history period.
   EXPECT_EQ(Rows(*connection,
                  "SELECT IA.NR_VENDA FROM VENDAS_BALCAO IA, CLIENTE_CATEGORIA_OPERADOR CO "
@@ -177,6 +177,22 @@ TEST(AppQueriesTest, OtherApps) {
                         "PARAMETRO WHERE CHAVE = 'VL_COUVERT'")
                 .Text(0, 0),
             "R$12,50");
+  // The lot mask's placeholders: each formula is a statement whose first column is the value
+  // and whose first bind, when it has one, is the product code.
+  db::ResultSet masks = connection->Query("SELECT * FROM LOTE_MASCARA ORDER BY SIGLA");
+  ASSERT_EQ(masks.RowCount(), 3u);
+  std::string lot =
+      connection->Query("SELECT * FROM PARAMETRO WHERE CHAVE = 'MASCARA_LOTE'").Text(0, "VALOR");
+  for (size_t i = 0; i < masks.RowCount(); ++i) {
+    const std::string formula = masks.Text(i, "FORMULA");
+    db::Binds binds;
+    if (formula.find(':') != std::string::npos) binds.push_back({"CD_PRODUTO", db::Value("1001")});
+    const std::string value = connection->Query(formula, binds).Text(0, 0);
+    const std::string sigla = masks.Text(i, "SIGLA");
+    lot.replace(lot.find(sigla), sigla.size(), value);
+  }
+  EXPECT_EQ(lot.size(), 7u) << lot;  // "L" + year + month + "-" + group, e.g. "L2612-1"
+  EXPECT_EQ(lot.substr(lot.size() - 2), "-1");
   // The technician's open appropriations.
   EXPECT_EQ(Rows(*connection,
                  "SELECT A.CD_SERV_APRO_ORC FROM V_APRO_SERV_ORC A WHERE "

@@ -187,6 +187,24 @@ TEST_F(ProceduresTest, EachDocumentKindGetsItsOwnNumber) {
   EXPECT_EQ(AddService("V", sale, "1", "1"), "Venda Balcão não possui serviços");
 }
 
+TEST_F(ProceduresTest, CompositeLinesGetComponentsWithTheirTaxes) {
+  const auto [sale, error] = CreateOrder("V", "104");
+  ASSERT_EQ(error, "");
+  ASSERT_EQ(AddProduct("V", sale, "1014", "2", "129,9"), "");
+  Call("PCK_FISCAL.P_CALCULA_IMPOSTO", {db::Value(std::string("VENDAS BALCAO")), db::Value(sale),
+                                        db::Value(int64_t{0}), db::Value(std::string("1"))});
+  const std::string line = Q("SELECT NREG FROM ITENS_VENDA_BALCAO WHERE NR_VENDA = " + sale);
+  EXPECT_EQ(Q("SELECT CD_PRODUCAO FROM ITENS_VENDA_BALCAO WHERE NREG = " + line), "1");
+  // The kit's production: one socket, five metres of cable, one breaker, twice.
+  EXPECT_EQ(Q("SELECT COUNT(*) || '/' || SUM(QTD_TOTAL) FROM ITENS_VENDA_COMPOSTO "
+              "WHERE TIPO_VENDA = 'VB' AND NREG_PECAS = " +
+              line),
+            "3/14");
+  // Components share the line's 259,80 by sale value and pay their own IPI (10 %).
+  EXPECT_EQ(Q("SELECT ROUND(SUM(VL_IPI), 2) FROM ITENS_VENDA_COMPOSTO WHERE NREG_PECAS = " + line),
+            "25,98");
+}
+
 TEST_F(ProceduresTest, RefusalsComeBackAsErrorTexts) {
   const std::string orders = Q("SELECT COUNT(*) FROM COTACAO");
   const auto [number, error] = CreateOrder("C", "999999");

@@ -28,4 +28,15 @@ const DocumentKind* FindDocumentKind(std::string_view type) {
   return nullptr;
 }
 
+std::string_view CompositeSaleType(const DocumentKind& kind) {
+  switch (kind.type) {
+    case 'V':
+      return "VB";
+    case 'O':
+      return "ORC";
+    default:
+      return "COT";
+  }
+}
+
 }  // namespace erp

@@ -26,4 +26,7 @@ struct DocumentKind {
 // nullptr for any other type.
 const DocumentKind* FindDocumentKind(std::string_view type);
 
+// ITENS_VENDA_COMPOSTO.TIPO_VENDA of the kind's composite lines: "VB", "ORC" or "COT".
+std::string_view CompositeSaleType(const DocumentKind& kind);
+
 }  // namespace erp

@@ -49,17 +49,6 @@ bool DocumentExists(db::Connection& connection, const DocumentKind& kind, const 
   return IntegerOf(count).value_or(0) > 0;
 }
 
-std::string_view CompositeSaleType(const DocumentKind& kind) {
-  switch (kind.type) {
-    case 'V':
-      return "VB";
-    case 'O':
-      return "ORC";
-    default:
-      return "COT";
-  }
-}
-
 // P_GERA_PEDIDO: 0 type, 1 customer, 2 observation, 3 company, 4 total, 5-7 discount,
 // surcharge and freight, 8 plate, 9 carrier, 10 contact, 11 payment form, 12 seller,
 // 13 out number, 14 out error, 15 budget, 16 status kind, 17 operator, 18 address,
@@ -165,6 +154,38 @@ void GeraPedido(db::Connection& connection, Args& args) {
   args[13] = db::Value(number);
 }
 
+// A composite product's line gets its components (ITENS_VENDA_COMPOSTO) from the product's
+// latest production, which the totals read the component taxes from.
+void AddComponents(db::Connection& connection, const DocumentKind& kind, int64_t line,
+                   const std::string& product, double quantity) {
+  const db::Value production =
+      ScalarOf(connection, "SELECT MAX(CD_PRODUCAO) FROM PRODUCAO WHERE CD_PRODUTO = :PRODUTO",
+               {{"PRODUTO", db::Value(product)}});
+  if (IsNull(production)) return;
+  if (kind.type == 'V' || kind.type == 'O') {
+    connection.Execute(
+        "UPDATE " + Text(kind.products) + " SET CD_PRODUCAO = :PRODUCAO WHERE NREG = :NREG",
+        {{"PRODUCAO", production}, {"NREG", db::Value(line)}});
+  }
+  db::ResultSet components = connection.Query(
+      "SELECT CD_PRODUTO, NVL(QTD_UTILIZADA, 0) FROM ITENS_PRODUCAO WHERE CD_PRODUCAO = :PRODUCAO "
+      "ORDER BY CD_ITENS_PRODUCAO",
+      {{"PRODUCAO", production}});
+  int64_t key = NextKey(connection, "ITENS_VENDA_COMPOSTO", "NREG");
+  for (const auto& component : components.rows) {
+    const double used = NumberOf(component[1]).value_or(0.0);
+    connection.Execute(
+        "INSERT INTO ITENS_VENDA_COMPOSTO (NREG, NREG_PECAS, CD_PRODUTO, TIPO_VENDA, QTD, "
+        "QTD_TOTAL) VALUES (:NREG, :LINHA, :PRODUTO, :TIPO, :QTD, :TOTAL)",
+        {{"NREG", db::Value(key++)},
+         {"LINHA", db::Value(line)},
+         {"PRODUTO", component[0]},
+         {"TIPO", db::Value(std::string(CompositeSaleType(kind)))},
+         {"QTD", db::Value(used)},
+         {"TOTAL", db::Value(used * quantity)}});
+  }
+}
+
 // P_GERA_ITENS_PEDIDO: 0 type, 1 number, 2 product, 3 quantity, 4 unit value, 5 discount,
 // 6 surcharge, 7 agency value, 8 informed agency unit value, 9 out error, 10 origin,
 // 11 contract, 12 tier, 13 tier unit value, 14 observation, 15 contract kind.
@@ -180,9 +201,9 @@ void GeraItensPedido(db::Connection& connection, Args& args) {
     return;
   }
   const std::string product = TextOf(args[2]);
-  db::ResultSet rows =
-      connection.Query("SELECT ATIVO, PESO, VL_VENDA FROM PRODUTO WHERE CD_PRODUTO = :PRODUTO",
-                       {{"PRODUTO", db::Value(product)}});
+  db::ResultSet rows = connection.Query(
+      "SELECT ATIVO, PESO, VL_VENDA, TIPO_COMPOSICAO FROM PRODUTO WHERE CD_PRODUTO = :PRODUTO",
+      {{"PRODUTO", db::Value(product)}});
   if (product.empty() || rows.Empty()) {
     args[9] = db::Value("Produto não cadastrado: " + product);
     return;
@@ -251,6 +272,9 @@ void GeraItensPedido(db::Connection& connection, Args& args) {
   }
   connection.Execute(
       "INSERT INTO " + Text(kind->products) + " (" + columns + ") VALUES (" + values + ")", binds);
+  if (TextOf(rows.rows[0][3]) == "C" && kind->type != 'S') {
+    AddComponents(connection, *kind, nreg, product, *quantity);
+  }
 }
 
 // P_GERA_ITENS_SERVICO: 0 type, 1 number, 2 service, 3 hours, 4 unit value, 5 contract,

@@ -53,6 +53,24 @@ void AtualizaGradeAcrescimo(db::Connection& connection, Args& args) {
                      {{"CODIGO", args[0]}});
 }
 
+// Writes IPI, ICMS, ICMS-ST, PIS and COFINS of the row NREG = `nreg` of `table`: `base` times
+// the rates found in `rates` from column `first` on, in that order.
+void WriteTaxes(db::Connection& connection, const std::string& table, const db::Value& nreg,
+                double base, const std::vector<db::Value>& rates, size_t first) {
+  auto tax = [&](size_t offset) {
+    return db::Value(RoundAbnt(base * NumberOf(rates[first + offset]).value_or(0.0) / 100.0, 2));
+  };
+  connection.Execute("UPDATE " + table +
+                         " SET VL_IPI = :IPI, VL_ICMS = :ICMS, VL_ICMS_SUB = :ST, "
+                         "VL_PIS = :PIS, VL_COFINS = :COFINS WHERE NREG = :NREG",
+                     {{"IPI", tax(0)},
+                      {"ICMS", tax(1)},
+                      {"ST", tax(2)},
+                      {"PIS", tax(3)},
+                      {"COFINS", tax(4)},
+                      {"NREG", nreg}});
+}
+
 // PCK_FISCAL.P_CALCULA_IMPOSTO: 0 tax key ("COTACAO-P", "VENDAS BALCAO", ...), 1 number,
 // 2 sequence, 3 company. Product lines ("-P", and the counter sale's one key) get IPI, ICMS,
 // ICMS-ST, PIS and COFINS from the product's rates over the line value less its discount.
@@ -77,24 +95,31 @@ void CalculaImposto(db::Connection& connection, Args& args) {
   if (!products) return;
   db::ResultSet lines = connection.Query(
       "SELECT L.NREG, NVL(L.VL_TOTAL, 0) - NVL(L.VL_DESCONTO, 0), NVL(P.PC_IPI, 0), "
-      "NVL(P.PC_ICMS, 0), NVL(P.PC_ICMS_SUB, 0), NVL(P.PC_PIS, 0), NVL(P.PC_COFINS, 0) FROM " +
+      "NVL(P.PC_ICMS, 0), NVL(P.PC_ICMS_SUB, 0), NVL(P.PC_PIS, 0), NVL(P.PC_COFINS, 0), "
+      "NVL(P.TIPO_COMPOSICAO, 'S') FROM " +
           Text(kind->products) + " L, PRODUTO P WHERE P.CD_PRODUTO = L.CD_PRODUTO AND L." +
           LinesOf(*kind),
       {{"CODIGO", args[1]}});
   for (const auto& line : lines.rows) {
     const double base = NumberOf(line[1]).value_or(0.0);
-    auto tax = [&](size_t column) {
-      return db::Value(RoundAbnt(base * NumberOf(line[column]).value_or(0.0) / 100.0, 2));
-    };
-    connection.Execute("UPDATE " + Text(kind->products) +
-                           " SET VL_IPI = :IPI, VL_ICMS = :ICMS, VL_ICMS_SUB = :ST, "
-                           "VL_PIS = :PIS, VL_COFINS = :COFINS WHERE NREG = :NREG",
-                       {{"IPI", tax(2)},
-                        {"ICMS", tax(3)},
-                        {"ST", tax(4)},
-                        {"PIS", tax(5)},
-                        {"COFINS", tax(6)},
-                        {"NREG", line[0]}});
+    WriteTaxes(connection, Text(kind->products), line[0], base, line, 2);
+    if (TextOf(line[7]) == "C") {
+      // A composite line's value is shared among its components by their sale value; each
+      // component pays its own rates on its share.
+      db::ResultSet components = connection.Query(
+          "SELECT I.NREG, NVL(P.VL_VENDA, 0) * NVL(I.QTD_TOTAL, 0), NVL(P.PC_IPI, 0), "
+          "NVL(P.PC_ICMS, 0), NVL(P.PC_ICMS_SUB, 0), NVL(P.PC_PIS, 0), NVL(P.PC_COFINS, 0) "
+          "FROM ITENS_VENDA_COMPOSTO I, PRODUTO P WHERE P.CD_PRODUTO = I.CD_PRODUTO "
+          "AND I.NREG_PECAS = :LINHA AND I.TIPO_VENDA = :TIPO ORDER BY I.NREG",
+          {{"LINHA", line[0]}, {"TIPO", db::Value(std::string(CompositeSaleType(*kind)))}});
+      double weight = 0;
+      for (const auto& component : components.rows) weight += NumberOf(component[1]).value_or(0);
+      for (const auto& component : components.rows) {
+        const double share = weight > 0 ? NumberOf(component[1]).value_or(0) / weight
+                                        : 1.0 / static_cast<double>(components.RowCount());
+        WriteTaxes(connection, "ITENS_VENDA_COMPOSTO", component[0], base * share, component, 2);
+      }
+    }
   }
 }
 
