@@ -12,6 +12,8 @@
 
 #include "db/sql_command.h"
 #include "erp/demo_database.h"
+#include "erp/erp_command.h"
+#include "erp/routines.h"
 #include "infra/config_file.h"
 #include "infra/settings.h"
 #include "remote/call_command.h"
@@ -26,8 +28,9 @@ constexpr std::string_view kUsage =
     "  syncserver [--dir DIR] [--install | --uninstall] [--silent] [--unit-dir DIR]\n"
     "  syncserver demo [--dir DIR] [--port PORT] [--listen ADDR]\n"
     "  syncserver config --user U [--password P] --database D [--port P] [--dir DIR]\n"
-    "  syncserver sql ...\n"
-    "  syncserver call ...\n";
+    "  syncserver sql --db sqlite:FILE [--explain]   (Oracle statements on stdin, '/' lines)\n"
+    "  syncserver call [--tcp] [--host H] --port P [--session ID] METHOD [ARGS...]\n"
+    "  syncserver erp demo --dir DIR | erp generate --dir DIR --scale N\n";
 
 int Usage(std::string_view problem) {
   if (!problem.empty()) std::cerr << "syncserver: " << problem << "\n";
@@ -231,12 +234,16 @@ std::string WriteConfiguration(const ConfigurationUpdate& update) {
 }
 
 int Main(int argc, char** argv) {
+  // The embedded ERP's functions and procedures must be known before any "sqlite:" connection
+  // opens, whatever the subcommand.
+  erp::EnsureRoutinesRegistered();
   std::filesystem::path exe = ExecutablePath();
   std::string command = argc > 1 ? argv[1] : "";
   if (command == "demo") return DemoCommand(argc - 2, argv + 2);
   if (command == "config") return ConfigCommand(argc - 2, argv + 2, exe.parent_path());
   if (command == "sql") return db::SqlCommand(argc - 2, argv + 2);
   if (command == "call") return remote::CallCommand(argc - 2, argv + 2);
+  if (command == "erp") return erp::ErpCommand(argc - 2, argv + 2);
   if (command == "help" || command == "--help" || command == "-h") {
     std::cout << kUsage;
     return 0;
