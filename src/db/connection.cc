@@ -10,10 +10,11 @@ constexpr std::string_view kSqlitePrefix = "sqlite:";
 // Chooses the engine on Open(); until then behaves as a closed connection.
 class EngineSelectingConnection final : public Connection {
  public:
+  explicit EngineSelectingConnection(SessionSettings session) : session_(std::move(session)) {}
   void Open(const Account& account) override {
     Close();
     if (account.database.starts_with(kSqlitePrefix)) {
-      impl_ = std::make_unique<sqlite::SqliteConnection>();
+      impl_ = std::make_unique<sqlite::SqliteConnection>(session_);
     } else {
       throw Error(ErrorCategory::kConnection,
                   "Oracle driver not available: cannot connect to '" + account.database + "'");
@@ -47,13 +48,16 @@ class EngineSelectingConnection final : public Connection {
     if (!IsConnected()) throw Error(ErrorCategory::kConnection, "Connection is not open");
     return *impl_;
   }
+  SessionSettings session_;
   std::unique_ptr<Connection> impl_;
 };
 
 }  // namespace
 
-std::unique_ptr<Connection> NewConnection() {
-  return std::make_unique<EngineSelectingConnection>();
+std::unique_ptr<Connection> NewConnection() { return NewConnection(SessionSettings{}); }
+
+std::unique_ptr<Connection> NewConnection(const SessionSettings& session) {
+  return std::make_unique<EngineSelectingConnection>(session);
 }
 
 }  // namespace db

@@ -13,6 +13,7 @@
 
 #include "db/error.h"
 #include "db/result_set.h"
+#include "db/session_settings.h"
 #include "db/value.h"
 
 namespace db {
@@ -26,6 +27,8 @@ struct Account {
 };
 
 // A named bind (":COD" is named "COD"); text, integer, float or date. An empty text is null.
+// A bind with an empty name is positional: the n-th of them goes to the statement's n-th bind
+// parameter, whatever its name (for statements whose text comes from the database).
 struct Bind {
   std::string name;
   Value value;
@@ -70,7 +73,9 @@ class Connection {
 };
 
 // A closed connection whose engine is chosen when Open() sees the account's database text.
+// `session` holds the conventions the connection works under (the Brazilian defaults).
 std::unique_ptr<Connection> NewConnection();
+std::unique_ptr<Connection> NewConnection(const SessionSettings& session);
 
 // Begins on construction; rolls back on destruction unless Commit() was called.
 class Transaction {

@@ -7,12 +7,13 @@
 namespace db {
 namespace {
 
+// Shortest text that reads back as `v`, in plain positional notation (never an exponent), with
+// the decimal comma. Whole values print as integers.
 std::string RenderDouble(double v) {
-  if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 9.2e18) {
-    return std::to_string(static_cast<int64_t>(v));
-  }
-  char buf[64];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);  // shortest round-trip form
+  if (!std::isfinite(v)) return std::isnan(v) ? "NaN" : (v > 0 ? "Infinity" : "-Infinity");
+  if (v == 0) return "0";  // also -0
+  char buf[400];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
   std::string s(buf, ec == std::errc() ? end : buf);
   for (char& c : s) {
     if (c == '.') c = ',';
@@ -21,7 +22,7 @@ std::string RenderDouble(double v) {
 }
 
 std::string RenderDate(const Date& d) {
-  char buf[32];
+  char buf[64];
   if (d.hour == 0 && d.minute == 0 && d.second == 0) {
     std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", d.day, d.month, d.year);
   } else {

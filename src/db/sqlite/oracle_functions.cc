@@ -1,0 +1,858 @@
+#include "db/sqlite/oracle_functions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "db/error.h"
+#include "db/sqlite/oracle_format.h"
+#include "sql/runtime_functions.h"
+
+namespace db::sqlite {
+namespace {
+
+[[noreturn]] void Fail(const std::string& message) {
+  throw Error(ErrorCategory::kInvalidStatement, message);
+}
+
+RuntimeContext& Context(sqlite3_context* ctx) {
+  return *static_cast<RuntimeContext*>(sqlite3_user_data(ctx));
+}
+
+// ---- reading arguments -----------------------------------------------------------------------
+
+bool IsNull(sqlite3_value* v) {
+  int t = sqlite3_value_type(v);
+  return t == SQLITE_NULL || (t == SQLITE_TEXT && sqlite3_value_bytes(v) == 0);
+}
+
+std::string_view RawText(sqlite3_value* v) {
+  const unsigned char* t = sqlite3_value_text(v);
+  return t ? std::string_view(reinterpret_cast<const char*>(t), sqlite3_value_bytes(v))
+           : std::string_view();
+}
+
+// A NUMBER argument: int64, double or null. Text is converted by the session's rules.
+Value NumberArg(sqlite3_value* v, const SessionSettings& session) {
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: return static_cast<int64_t>(sqlite3_value_int64(v));
+    case SQLITE_FLOAT: return sqlite3_value_double(v);
+    case SQLITE_NULL: return std::monostate{};
+    default:
+      if (IsNull(v)) return std::monostate{};
+      return ParseNumber(RawText(v), session);
+  }
+}
+
+double AsDouble(const Value& v) {
+  if (const int64_t* i = std::get_if<int64_t>(&v)) return static_cast<double>(*i);
+  return std::get<double>(v);
+}
+
+// A VARCHAR2 argument; numbers are turned into text as TO_CHAR without a mask would.
+std::optional<std::string> TextArg(sqlite3_value* v, const SessionSettings& session) {
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: return std::to_string(sqlite3_value_int64(v));
+    case SQLITE_FLOAT: return NumberText(sqlite3_value_double(v), session);
+    case SQLITE_NULL: return std::nullopt;
+    default:
+      if (IsNull(v)) return std::nullopt;
+      return std::string(RawText(v));
+  }
+}
+
+// A DATE argument: the stored form, or text in the session's date format.
+std::optional<Date> DateArg(sqlite3_value* v, RuntimeContext& context) {
+  if (IsNull(v)) return std::nullopt;
+  if (sqlite3_value_type(v) != SQLITE_TEXT) {
+    Fail("ORA-00932: tipos de dados inconsistentes: esperava DATE obteve NUMBER");
+  }
+  std::string_view text = RawText(v);
+  if (auto stored = ParseStoredDate(text)) return stored;
+  return ParseDate(text, context.Session().date_format, context.Session(),
+                   context.StatementTime());
+}
+
+int64_t IntegerOf(const Value& v) {
+  if (const int64_t* i = std::get_if<int64_t>(&v)) return *i;
+  double d = std::trunc(std::get<double>(v));
+  if (d >= 9.2e18 || d <= -9.2e18) Fail("ORA-01426: overflow numérico");
+  return static_cast<int64_t>(d);
+}
+
+// ---- results ---------------------------------------------------------------------------------
+
+void ResultText(sqlite3_context* ctx, const std::string& text) {
+  if (text.empty()) {
+    sqlite3_result_null(ctx);
+  } else {
+    sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  }
+}
+
+void ResultNumber(sqlite3_context* ctx, double v) {
+  if (!std::isfinite(v)) Fail("ORA-01426: overflow numérico");
+  if (v == std::trunc(v) && std::fabs(v) < 9007199254740992.0) {
+    sqlite3_result_int64(ctx, static_cast<int64_t>(v));
+  } else {
+    sqlite3_result_double(ctx, v);
+  }
+}
+
+void ResultDate(sqlite3_context* ctx, const Date& d) { ResultText(ctx, StoreDate(d)); }
+
+void ResultValue(sqlite3_context* ctx, const Value& v) {
+  struct Visitor {
+    sqlite3_context* ctx;
+    void operator()(std::monostate) const { sqlite3_result_null(ctx); }
+    void operator()(int64_t i) const { sqlite3_result_int64(ctx, i); }
+    void operator()(double d) const { ResultNumber(ctx, d); }
+    void operator()(const std::string& s) const { ResultText(ctx, s); }
+    void operator()(const Date& d) const { ResultDate(ctx, d); }
+  };
+  std::visit(Visitor{ctx}, v);
+}
+
+// Runs `body`, turning exceptions into a SQLite error the statement rethrows with its category.
+template <typename F>
+void Guard(sqlite3_context* ctx, F&& body) {
+  try {
+    body();
+  } catch (const std::exception& e) {
+    Context(ctx).RecordError(std::current_exception());
+    sqlite3_result_error(ctx, e.what(), -1);
+  } catch (...) {
+    Context(ctx).RecordError(std::current_exception());
+    sqlite3_result_error(ctx, "erro desconhecido", -1);
+  }
+}
+
+bool AnyNull(int argc, sqlite3_value** argv) {
+  for (int i = 0; i < argc; ++i) {
+    if (IsNull(argv[i])) return true;
+  }
+  return false;
+}
+
+// SQLite's own order of values: numbers before text, numbers by value, text by bytes.
+int CompareValues(sqlite3_value* a, sqlite3_value* b) {
+  auto numeric = [](sqlite3_value* v) {
+    int t = sqlite3_value_type(v);
+    return t == SQLITE_INTEGER || t == SQLITE_FLOAT;
+  };
+  bool na = numeric(a), nb = numeric(b);
+  if (na && nb) {
+    if (sqlite3_value_type(a) == SQLITE_INTEGER && sqlite3_value_type(b) == SQLITE_INTEGER) {
+      int64_t x = sqlite3_value_int64(a), y = sqlite3_value_int64(b);
+      return x < y ? -1 : x > y;
+    }
+    double x = sqlite3_value_double(a), y = sqlite3_value_double(b);
+    return x < y ? -1 : x > y;
+  }
+  if (na != nb) return na ? -1 : 1;
+  std::string_view x = RawText(a), y = RawText(b);
+  int r = x.compare(y);
+  return r < 0 ? -1 : r > 0;
+}
+
+// ---- LIKE ------------------------------------------------------------------------------------
+
+std::vector<std::string_view> Chars(std::string_view s) {
+  std::vector<std::string_view> out;
+  for (size_t i = 0; i < s.size();) {
+    size_t start = i;
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    i = std::min(s.size(), i + len);
+    out.push_back(s.substr(start, i - start));
+  }
+  return out;
+}
+
+// Case-sensitive LIKE over characters; `escape` is empty when there is none.
+bool LikeChars(const std::vector<std::string_view>& t, const std::vector<std::string_view>& p,
+               std::string_view escape) {
+  // Iterative matcher with backtracking to the last '%'.
+  size_t ti = 0, pi = 0, star_p = std::string_view::npos, star_t = 0;
+  while (ti < t.size()) {
+    if (pi < p.size()) {
+      bool escaped = !escape.empty() && p[pi] == escape && pi + 1 < p.size();
+      std::string_view pc = escaped ? p[pi + 1] : p[pi];
+      if (!escaped && pc == "%") {
+        star_p = ++pi;
+        star_t = ti;
+        continue;
+      }
+      if ((!escaped && pc == "_") || pc == t[ti]) {
+        pi += escaped ? 2 : 1;
+        ++ti;
+        continue;
+      }
+    }
+    if (star_p == std::string_view::npos) return false;
+    pi = star_p;
+    ti = ++star_t;
+  }
+  while (pi < p.size() && p[pi] == "%") ++pi;
+  return pi == p.size();
+}
+
+// ---- Windows-1252 ----------------------------------------------------------------------------
+
+char32_t Cp1252(int64_t code) {
+  static constexpr char32_t k80[32] = {
+      0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+  code = ((code % 256) + 256) % 256;
+  if (code >= 0x80 && code < 0xA0) return k80[code - 0x80];
+  return static_cast<char32_t>(code);
+}
+
+std::string Utf8(char32_t cp) {
+  std::string out;
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return out;
+}
+
+// ---- the functions ---------------------------------------------------------------------------
+
+using Fn = void (*)(sqlite3_context*, int, sqlite3_value**);
+
+void OraNvl(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  sqlite3_value* v = IsNull(argv[0]) ? argv[1] : argv[0];
+  if (IsNull(v)) {
+    sqlite3_result_null(ctx);
+  } else {
+    sqlite3_result_value(ctx, v);
+  }
+}
+
+template <int kSign>
+void OraExtreme(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (argc == 0 || AnyNull(argc, argv)) return sqlite3_result_null(ctx);
+  sqlite3_value* best = argv[0];
+  for (int i = 1; i < argc; ++i) {
+    if (CompareValues(argv[i], best) * kSign > 0) best = argv[i];
+  }
+  sqlite3_result_value(ctx, best);
+}
+
+void OraLike(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  Guard(ctx, [&] {
+    if (IsNull(argv[0]) || IsNull(argv[1])) return sqlite3_result_null(ctx);
+    const SessionSettings& s = Context(ctx).Session();
+    std::string text = *TextArg(argv[0], s), pattern = *TextArg(argv[1], s);
+    std::string escape;
+    if (!IsNull(argv[2])) {
+      escape = *TextArg(argv[2], s);
+      if (CharLength(escape) != 1) Fail("ORA-01425: o caractere de escape deve ser uma string de caractere de tamanho 1");
+    }
+    sqlite3_result_int(ctx, LikeChars(Chars(text), Chars(pattern), escape) ? 1 : 0);
+  });
+}
+
+void OraDiv(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  Guard(ctx, [&] {
+    const SessionSettings& s = Context(ctx).Session();
+    Value a = NumberArg(argv[0], s), b = NumberArg(argv[1], s);
+    if (std::holds_alternative<std::monostate>(a) || std::holds_alternative<std::monostate>(b)) {
+      return sqlite3_result_null(ctx);
+    }
+    if (AsDouble(b) == 0) Fail("ORA-01476: o divisor é igual a zero");
+    const int64_t* ia = std::get_if<int64_t>(&a);
+    const int64_t* ib = std::get_if<int64_t>(&b);
+    if (ia && ib && *ib != -1 && *ia % *ib == 0) return sqlite3_result_int64(ctx, *ia / *ib);
+    ResultNumber(ctx, AsDouble(a) / AsDouble(b));
+  });
+}
+
+void OraMod(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  Guard(ctx, [&] {
+    const SessionSettings& s = Context(ctx).Session();
+    Value a = NumberArg(argv[0], s), b = NumberArg(argv[1], s);
+    if (std::holds_alternative<std::monostate>(a) || std::holds_alternative<std::monostate>(b)) {
+      return sqlite3_result_null(ctx);
+    }
+    const int64_t* ia = std::get_if<int64_t>(&a);
+    const int64_t* ib = std::get_if<int64_t>(&b);
+    if (ia && ib) return sqlite3_result_int64(ctx, *ib == 0 || *ib == -1 ? (*ib ? 0 : *ia) : *ia % *ib);
+    double x = AsDouble(a), y = AsDouble(b);
+    ResultNumber(ctx, y == 0 ? x : x - y * std::trunc(x / y));
+  });
+}
+
+template <bool kRound>
+void OraRoundTrunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  Guard(ctx, [&] {
+    const SessionSettings& s = Context(ctx).Session();
+    Value n = NumberArg(argv[0], s);
+    Value d = argc > 1 ? NumberArg(argv[1], s) : Value(int64_t{0});
+    if (std::holds_alternative<std::monostate>(n) || std::holds_alternative<std::monostate>(d)) {
+      return sqlite3_result_null(ctx);
+    }
+    int64_t places = std::clamp<int64_t>(IntegerOf(d), -400, 400);
+    if (std::holds_alternative<int64_t>(n) && places >= 0) return sqlite3_result_value(ctx, argv[0]);
+    double v = AsDouble(n);
+    ResultNumber(ctx, kRound ? RoundDecimal(v, static_cast<int>(places))
+                             : TruncDecimal(v, static_cast<int>(places)));
+  });
+}
+
+template <double (*kOp)(double)>
+void OraUnary(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  Guard(ctx, [&] {
+    Value n = NumberArg(argv[0], Context(ctx).Session());
+    if (std::holds_alternative<std::monostate>(n)) return sqlite3_result_null(ctx);
+    if (const int64_t* i = std::get_if<int64_t>(&n)) return sqlite3_result_int64(ctx, *i);
+    ResultNumber(ctx, kOp(AsDouble(n)));
+  });
+}
+
+void OraAbs(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  Guard(ctx, [&] {
+    Value n = NumberArg(argv[0], Context(ctx).Session());
+    if (std::holds_alternative<std::monostate>(n)) return sqlite3_result_null(ctx);
+    if (const int64_t* i = std::get_if<int64_t>(&n); i && *i != std::numeric_limits<int64_t>::min()) {
+      return sqlite3_result_int64(ctx, *i < 0 ? -*i : *i);
+    }
+    ResultNumber(ctx, std::fabs(AsDouble(n)));
+  });
+}
+
+void OraSign(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  Guard(ctx, [&] {
+    Value n = NumberArg(argv[0], Context(ctx).Session());
+    if (std::holds_alternative<std::monostate>(n)) return sqlite3_result_null(ctx);
+    double v = AsDouble(n);
+    sqlite3_result_int(ctx, v > 0 ? 1 : v < 0 ? -1 : 0);
+  });
+}
+
+double Floor(double v) { return std::floor(v); }
+double Ceil(double v) { return std::ceil(v); }
+
+void OraPower(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  Guard(ctx, [&] {
+    const SessionSettings& s = Context(ctx).Session();
+    Value a = NumberArg(argv[0], s), b = NumberArg(argv[1], s);
+    if (std::holds_alternative<std::monostate>(a) || std::holds_alternative<std::monostate>(b)) {
+      return sqlite3_result_null(ctx);
+    }
+    ResultNumber(ctx, std::pow(AsDouble(a), AsDouble(b)));
+  });
+}
+
+// The session's numeric characters as the translator passes them: "<decimal><group>". The
+// session itself when they agree (the usual case: no copy), else a copy held in `other`.
+const SessionSettings& WithNls(const SessionSettings& session, sqlite3_value* nls,
+                               std::optional<SessionSettings>& other) {
+  if (IsNull(nls)) return session;
+  std::string_view t = RawText(nls);
+  char decimal = t.size() >= 1 ? t[0] : session.decimal_mark;
+  char group = t.size() >= 2 ? t[1] : session.group_mark;
+  if (decimal == session.decimal_mark && group == session.group_mark) return session;
+  other = session;
+  other->decimal_mark = decimal;
+  other->group_mark = group;
+  return *other;
+}
+
+void OraToNumber(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  Guard(ctx, [&] {
+    int type = sqlite3_value_type(argv[0]);
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) return sqlite3_result_value(ctx, argv[0]);
+    if (IsNull(argv[0])) return sqlite3_result_null(ctx);
+    std::optional<SessionSettings> copy;
+    const SessionSettings& s = WithNls(Context(ctx).Session(), argv[2], copy);
+    std::string text(RawText(argv[0]));
+    if (!IsNull(argv[1])) {
+      // A mask with group separators lets them appear in the text; they carry no value.
+      std::string mask = Upper(RawText(argv[1]));
+      if (mask.find('G') != std::string::npos || mask.find(',') != std::string::npos) {
+        std::string stripped;
+        for (char c : text) {
+          if (c != s.group_mark) stripped += c;
+        }
+        text = stripped;
+      }
+    }
+    ResultValue(ctx, ParseNumber(text, s));
+  });
+}
+
+void OraToCharNum(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  Guard(ctx, [&] {
+    if (IsNull(argv[0])) return sqlite3_result_null(ctx);
+    std::optional<SessionSettings> copy;
+    const SessionSettings& s = WithNls(Context(ctx).Session(), argv[2], copy);
+    bool masked = !IsNull(argv[1]);
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT && !masked) {
+      return sqlite3_result_value(ctx, argv[0]);
+    }
+    Value n = NumberArg(argv[0], s);
+    if (!masked) {
+      if (const int64_t* i = std::get_if<int64_t>(&n)) return ResultText(ctx, std::to_string(*i));
+      return ResultText(ctx, NumberText(AsDouble(n), s));
+    }
+    ResultText(ctx, FormatNumber(AsDouble(n), RawText(argv[1]), s));
+  });
+}
+
+void OraToCharDate(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  Guard(ctx, [&] {
+    if (IsNull(argv[1])) return sqlite3_result_null(ctx);
+    std::optional<Date> d = DateArg(argv[0], Context(ctx));
+    if (!d) return sqlite3_result_null(ctx);
+    ResultText(ctx, FormatDate(*d, RawText(argv[1]), Context(ctx).Session()));
+  });
+}
+
+void OraToDate(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  Guard(ctx, [&] {
+    if (IsNull(argv[0]) || IsNull(argv[1])) return sqlite3_result_null(ctx);
+    RuntimeContext& c = Context(ctx);
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
+      // A number is read through its text, as Oracle does (TO_DATE(3, 'MM')).
+      std::string text = *TextArg(argv[0], c.Session());
+      return ResultDate(ctx, ParseDate(text, RawText(argv[1]), c.Session(), c.StatementTime()));
+    }
+    std::string_view text = RawText(argv[0]);
+    if (ParseStoredDate(text)) return sqlite3_result_value(ctx, argv[0]);
+    ResultDate(ctx, ParseDate(text, RawText(argv[1]), c.Session(), c.StatementTime()));
+  });
+}
+
+void OraSysdate(sqlite3_context* ctx, int, sqlite3_value**) {
+  Guard(ctx, [&] { ResultDate(ctx, Context(ctx).StatementTime()); });
+}
+
+void OraAddDays(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  Guard(ctx, [&] {
+    RuntimeContext& c = Context(ctx);
+    std::optional<Date> d = DateArg(argv[0], c);
+    Value n = NumberArg(argv[1], c.Session());
+    if (!d || std::holds_alternative<std::monostate>(n)) return sqlite3_result_null(ctx);
+    ResultDate(ctx, AddDays(*d, AsDouble(n)));
+  });
+}
+
+void OraDateDiff(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  Guard(ctx, [&] {
+    RuntimeContext& c = Context(ctx);
+    std::optional<Date> a = DateArg(argv[0], c), b = DateArg(argv[1], c);
+    if (!a || !b) return sqlite3_result_null(ctx);
+    ResultNumber(ctx, DaysBetween(*a, *b));
+  });
+}
+
+void OraTruncDate(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  Guard(ctx, [&] {
+    std::optional<Date> d = DateArg(argv[0], Context(ctx));
+    if (!d) return sqlite3_result_null(ctx);
+    ResultDate(ctx, TruncDate(*d, IsNull(argv[1]) ? std::string_view("DD") : RawText(argv[1])));
+  });
+}
+
+void OraLastDay(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  Guard(ctx, [&] {
+    std::optional<Date> d = DateArg(argv[0], Context(ctx));
+    if (!d) return sqlite3_result_null(ctx);
+    ResultDate(ctx, LastDay(*d));
+  });
+}
+
+void OraAddMonths(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  Guard(ctx, [&] {
+    RuntimeContext& c = Context(ctx);
+    std::optional<Date> d = DateArg(argv[0], c);
+    Value n = NumberArg(argv[1], c.Session());
+    if (!d || std::holds_alternative<std::monostate>(n)) return sqlite3_result_null(ctx);
+    ResultDate(ctx, AddMonths(*d, IntegerOf(n)));
+  });
+}
+
+void OraMonthsBetween(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  Guard(ctx, [&] {
+    RuntimeContext& c = Context(ctx);
+    std::optional<Date> a = DateArg(argv[0], c), b = DateArg(argv[1], c);
+    if (!a || !b) return sqlite3_result_null(ctx);
+    double months = (a->year - b->year) * 12.0 + (a->month - b->month);
+    bool both_last = a->day == LastDay(*a).day && b->day == LastDay(*b).day;
+    if (a->day != b->day && !both_last) {
+      double seconds_a = a->day * 86400.0 + a->hour * 3600 + a->minute * 60 + a->second;
+      double seconds_b = b->day * 86400.0 + b->hour * 3600 + b->minute * 60 + b->second;
+      months += (seconds_a - seconds_b) / (31 * 86400.0);
+    }
+    ResultNumber(ctx, months);
+  });
+}
+
+void OraConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  Guard(ctx, [&] {
+    const SessionSettings& s = Context(ctx).Session();
+    std::string out;
+    for (int i = 0; i < argc; ++i) {
+      if (auto t = TextArg(argv[i], s)) out += *t;
+    }
+    ResultText(ctx, out);
+  });
+}
+
+void OraSubstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  Guard(ctx, [&] {
+    const SessionSettings& s = Context(ctx).Session();
+    std::optional<std::string> text = TextArg(argv[0], s);
+    Value start = NumberArg(argv[1], s);
+    Value length = argc > 2 ? NumberArg(argv[2], s) : Value();
+    if (!text || std::holds_alternative<std::monostate>(start)) return sqlite3_result_null(ctx);
+    int64_t chars = static_cast<int64_t>(CharLength(*text));
+    int64_t from = IntegerOf(start);
+    if (from == 0) from = 1;
+    if (from < 0) {
+      if (-from > chars) return sqlite3_result_null(ctx);
+      from = chars + from + 1;
+    }
+    int64_t count = -1;
+    if (argc > 2 && !IsNull(argv[2])) {
+      count = IntegerOf(length);
+      if (count < 1) return sqlite3_result_null(ctx);
+    }
+    if (from > chars) return sqlite3_result_null(ctx);
+    ResultText(ctx, CharSubstr(*text, static_cast<size_t>(from - 1), count));
+  });
+}
+
+void OraInstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  Guard(ctx, [&] {
+    const SessionSettings& s = Context(ctx).Session();
+    if (argc < 2) Fail("ORA-00909: número inválido de argumentos");
+    std::optional<std::string> text = TextArg(argv[0], s), sub = TextArg(argv[1], s);
+    Value start = argc > 2 ? NumberArg(argv[2], s) : Value(int64_t{1});
+    Value nth = argc > 3 ? NumberArg(argv[3], s) : Value(int64_t{1});
+    if (!text || !sub || std::holds_alternative<std::monostate>(start) ||
+        std::holds_alternative<std::monostate>(nth)) {
+      return sqlite3_result_null(ctx);
+    }
+    int64_t from = IntegerOf(start), occurrence = IntegerOf(nth);
+    if (from == 0) return sqlite3_result_int(ctx, 0);
+    if (occurrence < 1) Fail("ORA-01428: argumento '" + std::to_string(occurrence) + "' está fora da faixa");
+    std::vector<std::string_view> t = Chars(*text), p = Chars(*sub);
+    auto match_at = [&](int64_t i) {
+      if (i < 0 || i + static_cast<int64_t>(p.size()) > static_cast<int64_t>(t.size())) return false;
+      for (size_t k = 0; k < p.size(); ++k) {
+        if (t[i + k] != p[k]) return false;
+      }
+      return true;
+    };
+    int64_t n = static_cast<int64_t>(t.size());
+    int64_t found = 0;
+    if (from > 0) {
+      for (int64_t i = from - 1; i < n; ++i) {
+        if (match_at(i) && ++found == occurrence) return sqlite3_result_int64(ctx, i + 1);
+      }
+    } else {
+      for (int64_t i = n + from; i >= 0; --i) {
+        if (match_at(i) && ++found == occurrence) return sqlite3_result_int64(ctx, i + 1);
+      }
+    }
+    sqlite3_result_int(ctx, 0);
+  });
+}
+
+void OraLength(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  Guard(ctx, [&] {
+    std::optional<std::string> text = TextArg(argv[0], Context(ctx).Session());
+    if (!text) return sqlite3_result_null(ctx);
+    sqlite3_result_int64(ctx, static_cast<int64_t>(CharLength(*text)));
+  });
+}
+
+template <std::string (*kOp)(std::string_view)>
+void OraCase(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  Guard(ctx, [&] {
+    std::optional<std::string> text = TextArg(argv[0], Context(ctx).Session());
+    if (!text) return sqlite3_result_null(ctx);
+    ResultText(ctx, kOp(*text));
+  });
+}
+
+// Removes characters of `set` from the start (left) and/or the end (right).
+std::string TrimSet(const std::string& text, const std::string& set, bool left, bool right) {
+  std::vector<std::string_view> t = Chars(text), s = Chars(set);
+  auto in_set = [&](std::string_view c) { return std::find(s.begin(), s.end(), c) != s.end(); };
+  size_t b = 0, e = t.size();
+  if (left) {
+    while (b < e && in_set(t[b])) ++b;
+  }
+  if (right) {
+    while (e > b && in_set(t[e - 1])) --e;
+  }
+  std::string out;
+  for (size_t i = b; i < e; ++i) out += t[i];
+  return out;
+}
+
+void OraTrim(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  Guard(ctx, [&] {
+    std::optional<std::string> text = TextArg(argv[0], Context(ctx).Session());
+    if (!text) return sqlite3_result_null(ctx);
+    ResultText(ctx, TrimSet(*text, " ", true, true));
+  });
+}
+
+template <bool kLeft>
+void OraSideTrim(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  Guard(ctx, [&] {
+    const SessionSettings& s = Context(ctx).Session();
+    std::optional<std::string> text = TextArg(argv[0], s);
+    if (!text) return sqlite3_result_null(ctx);
+    std::string set = " ";
+    if (argc > 1 && !IsNull(argv[1])) set = *TextArg(argv[1], s);
+    ResultText(ctx, TrimSet(*text, set, kLeft, !kLeft));
+  });
+}
+
+template <bool kLeft>
+void OraPad(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  Guard(ctx, [&] {
+    const SessionSettings& s = Context(ctx).Session();
+    std::optional<std::string> text = TextArg(argv[0], s);
+    Value width = NumberArg(argv[1], s);
+    if (!text || std::holds_alternative<std::monostate>(width)) return sqlite3_result_null(ctx);
+    int64_t n = IntegerOf(width);
+    if (n < 1) return sqlite3_result_null(ctx);
+    std::string pad = " ";
+    if (argc > 2 && !IsNull(argv[2])) pad = *TextArg(argv[2], s);
+    std::vector<std::string_view> t = Chars(*text), p = Chars(pad);
+    if (static_cast<int64_t>(t.size()) >= n) return ResultText(ctx, CharSubstr(*text, 0, n));
+    std::string fill;
+    for (int64_t k = 0; k < n - static_cast<int64_t>(t.size()); ++k) fill += p[k % p.size()];
+    ResultText(ctx, kLeft ? fill + *text : *text + fill);
+  });
+}
+
+void OraReplace(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  Guard(ctx, [&] {
+    const SessionSettings& s = Context(ctx).Session();
+    std::optional<std::string> text = TextArg(argv[0], s);
+    if (!text) return sqlite3_result_null(ctx);
+    std::optional<std::string> old = TextArg(argv[1], s);
+    std::optional<std::string> with = argc > 2 ? TextArg(argv[2], s) : std::nullopt;
+    if (!old) return ResultText(ctx, *text);
+    std::string out;
+    size_t pos = 0;
+    for (size_t hit; (hit = text->find(*old, pos)) != std::string::npos; pos = hit + old->size()) {
+      out.append(*text, pos, hit - pos);
+      if (with) out += *with;
+    }
+    out.append(*text, pos);
+    ResultText(ctx, out);
+  });
+}
+
+void OraChr(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  Guard(ctx, [&] {
+    Value n = NumberArg(argv[0], Context(ctx).Session());
+    if (std::holds_alternative<std::monostate>(n)) return sqlite3_result_null(ctx);
+    std::string text = Utf8(Cp1252(IntegerOf(n)));
+    // CHR(0) is one character; keep it rather than turning it into NULL.
+    sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  });
+}
+
+std::string SequenceName(sqlite3_value* v) {
+  if (IsNull(v)) Fail("ORA-02289: a sequência não existe");
+  return Upper(RawText(v));
+}
+
+void OraNextval(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  Guard(ctx, [&] { sqlite3_result_int64(ctx, Context(ctx).NextVal(SequenceName(argv[0]))); });
+}
+
+void OraCurrval(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  Guard(ctx, [&] {
+    std::string name = SequenceName(argv[0]);
+    std::optional<int64_t> v = Context(ctx).CurrVal(name);
+    if (!v) {
+      Fail("ORA-08002: a sequência " + name + ".CURRVAL ainda não foi definida nesta sessão");
+    }
+    sqlite3_result_int64(ctx, *v);
+  });
+}
+
+struct Entry {
+  std::string_view name;
+  Fn fn;
+  bool deterministic;
+};
+
+constexpr Entry kEntries[] = {
+    {"ora_nvl", OraNvl, true},
+    {"ora_greatest", OraExtreme<1>, true},
+    {"ora_least", OraExtreme<-1>, true},
+    {"ora_like", OraLike, true},
+    {"ora_div", OraDiv, true},
+    {"ora_mod", OraMod, true},
+    {"ora_round", OraRoundTrunc<true>, true},
+    {"ora_trunc_num", OraRoundTrunc<false>, true},
+    {"ora_abs", OraAbs, true},
+    {"ora_sign", OraSign, true},
+    {"ora_floor", OraUnary<Floor>, true},
+    {"ora_ceil", OraUnary<Ceil>, true},
+    {"ora_power", OraPower, true},
+    {"ora_to_number", OraToNumber, true},
+    {"ora_to_char_num", OraToCharNum, true},
+    {"ora_to_char_date", OraToCharDate, true},
+    // TO_DATE reads the current year and month for missing fields.
+    {"ora_to_date", OraToDate, false},
+    {"ora_sysdate", OraSysdate, false},
+    {"ora_add_days", OraAddDays, true},
+    {"ora_date_diff", OraDateDiff, true},
+    {"ora_trunc_date", OraTruncDate, true},
+    {"ora_last_day", OraLastDay, true},
+    {"ora_add_months", OraAddMonths, true},
+    {"ora_months_between", OraMonthsBetween, true},
+    {"ora_concat", OraConcat, true},
+    {"ora_substr", OraSubstr, true},
+    {"ora_instr", OraInstr, true},
+    {"ora_length", OraLength, true},
+    {"ora_upper", OraCase<Upper>, true},
+    {"ora_lower", OraCase<Lower>, true},
+    {"ora_initcap", OraCase<InitCap>, true},
+    {"ora_trim", OraTrim, true},
+    {"ora_ltrim", OraSideTrim<true>, true},
+    {"ora_rtrim", OraSideTrim<false>, true},
+    {"ora_lpad", OraPad<true>, true},
+    {"ora_rpad", OraPad<false>, true},
+    {"ora_replace", OraReplace, true},
+    {"ora_chr", OraChr, true},
+    {"ora_nextval", OraNextval, false},
+    {"ora_currval", OraCurrval, false},
+};
+
+int LinguisticCompare(void*, int la, const void* a, int lb, const void* b) {
+  return CompareLinguistic(std::string_view(static_cast<const char*>(a), la),
+                           std::string_view(static_cast<const char*>(b), lb));
+}
+
+// ---- ERP routines ----------------------------------------------------------------------------
+
+Value ArgValue(sqlite3_value* v) {
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: return static_cast<int64_t>(sqlite3_value_int64(v));
+    case SQLITE_FLOAT: return sqlite3_value_double(v);
+    case SQLITE_NULL: return std::monostate{};
+    default: return std::string(RawText(v));
+  }
+}
+
+void CallRoutine(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  // The routine rides on the function's user data next to the context: see RegisterRoutines.
+  auto* binding = static_cast<std::pair<RuntimeContext*, const Routine*>*>(sqlite3_user_data(ctx));
+  RuntimeContext& c = *binding->first;
+  const Routine& routine = *binding->second;
+  try {
+    const std::vector<sql::ParamDef>& params = routine.def.params;
+    if (static_cast<size_t>(argc) > params.size()) {
+      Fail("PLS-00306: número incorreto de tipos de argumentos na chamada para '" +
+           routine.def.name + "'");
+    }
+    std::vector<Value> args(params.size());
+    for (size_t i = 0; i < params.size(); ++i) {
+      Value raw = static_cast<int>(i) < argc ? ArgValue(argv[i]) : Value();
+      args[i] = ToDeclaredType(raw, params[i].type, c.Session(), c.StatementTime());
+    }
+    Value result = routine.function(c.Owner(), args);
+    ResultValue(ctx, ToDeclaredType(result, routine.def.result, c.Session(), c.StatementTime()));
+  } catch (const std::exception& e) {
+    c.RecordError(std::current_exception());
+    sqlite3_result_error(ctx, e.what(), -1);
+  }
+}
+
+}  // namespace
+
+Value ToDeclaredType(const Value& value, sql::Type type, const SessionSettings& session,
+                     const Date& now) {
+  if (std::holds_alternative<std::monostate>(value)) return value;
+  if (const std::string* s = std::get_if<std::string>(&value); s && s->empty()) {
+    return std::monostate{};
+  }
+  auto inconsistent = [](const char* expected, const char* got) {
+    Fail(std::string("ORA-00932: tipos de dados inconsistentes: esperava ") + expected +
+         " obteve " + got);
+  };
+  switch (type) {
+    case sql::Type::kUnknown: return value;
+    case sql::Type::kNumber:
+      if (const std::string* s = std::get_if<std::string>(&value)) return ParseNumber(*s, session);
+      if (std::holds_alternative<Date>(value)) inconsistent("NUMBER", "DATE");
+      return value;
+    case sql::Type::kText:
+      if (const int64_t* i = std::get_if<int64_t>(&value)) return std::to_string(*i);
+      if (const double* d = std::get_if<double>(&value)) return NumberText(*d, session);
+      if (const Date* d = std::get_if<Date>(&value)) return FormatDate(*d, session.date_format, session);
+      return value;
+    case sql::Type::kDate:
+      if (const std::string* s = std::get_if<std::string>(&value)) {
+        if (auto stored = ParseStoredDate(*s)) return *stored;
+        return ParseDate(*s, session.date_format, session, now);
+      }
+      if (!std::holds_alternative<Date>(value)) inconsistent("DATE", "NUMBER");
+      return value;
+  }
+  return value;
+}
+
+void RegisterOracleFunctions(sqlite3* db, RuntimeContext* context) {
+  for (const sql::RuntimeFunction& f : sql::kRuntimeFunctions) {
+    const Entry* entry = nullptr;
+    for (const Entry& e : kEntries) {
+      if (e.name == f.name) entry = &e;
+    }
+    if (!entry) {
+      throw Error(ErrorCategory::kOther,
+                  "runtime function " + std::string(f.name) + " has no implementation");
+    }
+    int flags = SQLITE_UTF8 | (entry->deterministic ? SQLITE_DETERMINISTIC : 0);
+    std::string name(f.name);
+    if (sqlite3_create_function_v2(db, name.c_str(), f.arity, flags, context, entry->fn, nullptr,
+                                   nullptr, nullptr) != SQLITE_OK) {
+      throw Error(ErrorCategory::kOther, "cannot register " + name + ": " + sqlite3_errmsg(db));
+    }
+  }
+  std::string collation(sql::kLinguisticCollation);
+  if (sqlite3_create_collation_v2(db, collation.c_str(), SQLITE_UTF8, nullptr, LinguisticCompare,
+                                  nullptr) != SQLITE_OK) {
+    throw Error(ErrorCategory::kOther, "cannot register collation: " + std::string(sqlite3_errmsg(db)));
+  }
+}
+
+void RegisterRoutines(sqlite3* db, RuntimeContext* context, const RoutineRegistry& registry) {
+  for (const Routine* routine : registry.Functions()) {
+    auto* binding = new std::pair<RuntimeContext*, const Routine*>(context, routine);
+    auto destroy = [](void* p) { delete static_cast<std::pair<RuntimeContext*, const Routine*>*>(p); };
+    // The translator passes one argument per declared parameter (NULL for omitted ones).
+    int arity = static_cast<int>(routine->def.params.size());
+    if (sqlite3_create_function_v2(db, routine->def.sqlite_name.c_str(), arity, SQLITE_UTF8, binding,
+                                   CallRoutine, nullptr, nullptr, destroy) != SQLITE_OK) {
+      throw Error(ErrorCategory::kOther,
+                  "cannot register " + routine->def.name + ": " + sqlite3_errmsg(db));
+    }
+  }
+}
+
+}  // namespace db::sqlite

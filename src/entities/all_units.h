@@ -1,0 +1,67 @@
+// Every entity unit, and the list classes of all of them (tests, fuzzing, tools).
+#pragma once
+
+#include <vector>
+
+#include "entities/descriptor.h"
+#include "entities/ut_operador.h"
+#include "entities/ut_modulo.h"
+#include "entities/ut_dados_basico.h"
+#include "entities/ut_parametro.h"
+#include "entities/ut_cliente.h"
+#include "entities/ut_produto.h"
+#include "entities/ut_contrato_produto.h"
+#include "entities/ut_pagamento.h"
+#include "entities/ut_pedido.h"
+#include "entities/ut_servico.h"
+#include "entities/ut_dinamico.h"
+#include "entities/ut_escalonado.h"
+#include "entities/ut_historico_pedido.h"
+#include "entities/ut_estoque.h"
+#include "entities/ut_tabela_preco.h"
+#include "entities/ut_grupo_produto.h"
+#include "entities/ut_imagem_produto.h"
+#include "entities/ut_historico_itens.h"
+#include "entities/ut_status_cancela.h"
+#include "entities/ut_espelho_entrada.h"
+#include "entities/ut_espelho_preenchido.h"
+#include "entities/ut_codigo_barra.h"
+#include "entities/ut_cotacao_new.h"
+#include "entities/ut_produtos_cotacao_new.h"
+#include "entities/ut_nr_serie_cotacao_new.h"
+#include "entities/ut_sincroniza_conf_saida.h"
+#include "entities/ut_compra.h"
+#include "entities/ut_coleta.h"
+#include "entities/ut_coleta_nota.h"
+#include "entities/ut_coleta_tipo.h"
+#include "entities/ut_coleta_produto.h"
+#include "entities/ut_coleta_produto_cliente.h"
+#include "entities/ut_item_coleta_residuo.h"
+#include "entities/ut_item_coleta_reciclado.h"
+#include "entities/ut_coleta_conferido.h"
+#include "entities/ut_inventario.h"
+#include "entities/ut_inventario_barra.h"
+#include "entities/ut_inventario_conferido.h"
+#include "entities/ut_ordem_servico.h"
+#include "entities/ut_operador_tecnica.h"
+#include "entities/ut_transportadora.h"
+#include "entities/ut_fornecedor.h"
+#include "entities/ut_veiculo_transportadora.h"
+#include "entities/ut_logistica.h"
+#include "entities/ut_logistica_ausencia.h"
+#include "entities/ut_km_informado.h"
+#include "entities/ut_fotos.h"
+#include "entities/ut_comanda.h"
+#include "entities/ut_mesa.h"
+#include "entities/ut_produto_complemento.h"
+#include "entities/ut_produto_semana.h"
+#include "entities/ut_lancamento.h"
+#include "entities/ut_controle_cliente_comanda.h"
+#include "entities/ut_fechamento_restaurante.h"
+
+namespace entities {
+
+// The descriptor of every list wrapper, in unit order.
+const std::vector<const ClassInfo*>& ListClasses();
+
+}  // namespace entities

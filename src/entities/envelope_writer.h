@@ -1,0 +1,59 @@
+// The object envelope writer. A list is written as
+//   {"type":"<unit>.<class>","id":<n>,"fields":{"<field>":<value>,...}}
+// with its fields in declaration order; texts are JSON strings, an array with elements is a
+// JSON array of records written the same way, an empty array is null. Ids number the objects
+// depth first in the order they are written: the list is 1, its first record 2, that record's
+// children next, then the second record.
+//
+// Texts are written as raw UTF-8; only '"', '\\' and control characters are escaped. Bytes
+// that are not valid UTF-8 are written as U+FFFD so the reply stays valid JSON.
+//
+// The writer appends to the caller's buffer and builds no intermediate document.
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "entities/descriptor.h"
+
+namespace entities {
+
+// Appends `text` as a JSON string literal (quotes included).
+void AppendJsonString(std::string& out, std::string_view text);
+
+// Appends the object `object` of class `info`; `next_id` is the id it gets and is advanced past
+// every object written.
+void WriteObject(std::string& out, const ClassInfo& info, const void* object, int64_t& next_id);
+
+// Appends the envelope of a whole list.
+template <class List>
+void WriteEnvelope(std::string& out, const List& list) {
+  int64_t next_id = 1;
+  WriteObject(out, List::Class(), &list, next_id);
+}
+
+// The envelope text of `list`, or "null" when there is no list.
+template <class List>
+std::string EnvelopeText(const List* list) {
+  if (list == nullptr) return "null";
+  std::string out;
+  WriteEnvelope(out, *list);
+  return out;
+}
+
+// A record or list class of this folder.
+template <class T>
+concept Described = requires {
+  { T::Class() } -> std::same_as<const ClassInfo&>;
+};
+
+// Lets the remote layer write a returned list (GetLista<X>) straight into its reply; it finds
+// this overload by argument-dependent lookup.
+template <Described List>
+void AppendJson(std::string& out, const List& list) {
+  WriteEnvelope(out, list);
+}
+
+}  // namespace entities

@@ -1,0 +1,12 @@
+// The demo company's data as Oracle statements (INSERT, and UPDATE for derived totals), in
+// load order. "{DIR}" in the text stands for the folder beside the database, where pictures
+// and uploaded files live; the loader puts the folder there (quoted) before running them.
+#pragma once
+
+namespace erp::demo {
+
+extern const char kMasterData[];
+extern const char kCatalogData[];
+extern const char kOperationsData[];
+
+}  // namespace erp::demo

@@ -1,0 +1,197 @@
+#include "erp/functions/pure_functions.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace erp {
+
+double RoundAbnt(double value, int places, bool abnt) {
+  if (!std::isfinite(value)) return value;
+  if (places < 0) places = 0;
+  if (places > 12) places = 12;
+  const long double scale = std::pow(10.0L, places);
+  const long double scaled = std::fabs(static_cast<long double>(value)) * scale;
+  long double whole = std::floor(scaled);
+  const long double fraction = scaled - whole;
+  // Binary doubles rarely hold a decimal half exactly: treat anything within a few ulps of
+  // one half as the half the decimal text meant.
+  const long double tolerance = 1e-9L * (whole > 1 ? whole : 1);
+  if (fraction > 0.5L + tolerance) {
+    whole += 1;
+  } else if (fraction >= 0.5L - tolerance) {
+    if (!abnt || std::fmod(whole, 2.0L) != 0) whole += 1;
+  }
+  const double result = static_cast<double>(whole / scale);
+  return value < 0 ? -result : result;
+}
+
+namespace {
+
+// Splits |hours| into whole hours, minutes and seconds, rounding to the nearest second.
+void SplitHours(double hours, int64_t* h, int* m, int* s) {
+  const int64_t total = std::llround(std::fabs(hours) * 3600.0);
+  *h = total / 3600;
+  *m = static_cast<int>((total / 60) % 60);
+  *s = static_cast<int>(total % 60);
+}
+
+}  // namespace
+
+std::string FullTimeToStr(double hours) {
+  int64_t h;
+  int m, s;
+  SplitHours(hours, &h, &m, &s);
+  char buffer[48];
+  std::snprintf(buffer, sizeof buffer, "%s%02lld:%02d:%02d", hours < 0 && (h || m || s) ? "-" : "",
+                static_cast<long long>(h), m, s);
+  return buffer;
+}
+
+std::string FullTimeToStrTrim(double hours) {
+  int64_t h;
+  int m, s;
+  SplitHours(hours, &h, &m, &s);
+  if (s >= 30) {  // minutes are the finest unit shown
+    if (++m == 60) {
+      m = 0;
+      ++h;
+    }
+  }
+  char buffer[48];
+  std::snprintf(buffer, sizeof buffer, "%s%lld:%02d", hours < 0 && (h || m) ? "-" : "",
+                static_cast<long long>(h), m);
+  return buffer;
+}
+
+std::string NumberToHour(double hours) { return FullTimeToStr(hours); }
+
+std::optional<int64_t> HourToSeconds(std::string_view hour) {
+  std::string text(hour);
+  if (text.empty()) return std::nullopt;
+  bool negative = false;
+  if (text.front() == '-') {
+    negative = true;
+    text.erase(0, 1);
+  }
+  if (text.find(':') == std::string::npos) {
+    for (char& c : text) {
+      if (c == ',') c = '.';
+    }
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || *end != '\0') return std::nullopt;
+    const int64_t seconds = std::llround(value * 3600.0);
+    return negative ? -seconds : seconds;
+  }
+  std::vector<std::string> pieces;
+  size_t start = 0;
+  while (true) {
+    const size_t colon = text.find(':', start);
+    pieces.push_back(text.substr(start, colon - start));
+    if (colon == std::string::npos) break;
+    start = colon + 1;
+  }
+  if (pieces.size() < 2 || pieces.size() > 3) return std::nullopt;
+  int64_t parts[3] = {0, 0, 0};
+  for (size_t k = 0; k < pieces.size(); ++k) {
+    const std::string& piece = pieces[k];
+    if (piece.empty() || piece.size() > 12 ||
+        piece.find_first_not_of("0123456789") != std::string::npos) {
+      return std::nullopt;
+    }
+    parts[k] = std::stoll(piece);
+  }
+  if (parts[1] > 59 || parts[2] > 59) return std::nullopt;
+  const int64_t seconds = parts[0] * 3600 + parts[1] * 60 + parts[2];
+  return negative ? -seconds : seconds;
+}
+
+namespace {
+
+// Base letter of a Latin-1 supplement code point (U+00C0..U+00FF), or 0 when it has none.
+char FoldLatin1(unsigned code) {
+  static const char kFold[64 + 1] =
+      "AAAAAAACEEEEIIII"   // C0-CF
+      "DNOOOOO*OUUUUYTs"   // D0-DF
+      "aaaaaaaceeeeiiii"   // E0-EF
+      "dnooooo/ouuuuyty";  // F0-FF
+  if (code < 0xC0 || code > 0xFF) return 0;
+  const char c = kFold[code - 0xC0];
+  return (c == '*' || c == '/') ? 0 : c;
+}
+
+}  // namespace
+
+std::string RemoveSpecialCharacters(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      if (std::isalnum(c) || c == ' ') out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    // Decode one UTF-8 sequence; invalid bytes are dropped one at a time.
+    size_t length = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
+    if (length == 1 || i + length > text.size()) {
+      ++i;
+      continue;
+    }
+    unsigned code = c & (0xFF >> (length + 1));
+    bool valid = true;
+    for (size_t k = 1; k < length; ++k) {
+      const unsigned char next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) valid = false;
+      code = (code << 6) | (next & 0x3F);
+    }
+    if (!valid) {
+      ++i;
+      continue;
+    }
+    if (const char folded = FoldLatin1(code)) out += folded;
+    i += length;
+  }
+  return out;
+}
+
+std::string Cript(std::string_view text, std::string_view key) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size() * 2);
+  for (size_t i = 0; i < text.size(); ++i) {
+    unsigned char byte = static_cast<unsigned char>(text[i]);
+    if (!key.empty()) byte ^= static_cast<unsigned char>(key[i % key.size()]);
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0x0F];
+  }
+  return out;
+}
+
+std::optional<std::string> Decript(std::string_view cipher, std::string_view key) {
+  if (cipher.size() % 2 != 0) return std::nullopt;
+  auto nibble = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  std::string out;
+  out.reserve(cipher.size() / 2);
+  for (size_t i = 0; i < cipher.size(); i += 2) {
+    const int high = nibble(cipher[i]);
+    const int low = nibble(cipher[i + 1]);
+    if (high < 0 || low < 0) return std::nullopt;
+    unsigned char byte = static_cast<unsigned char>(high << 4 | low);
+    const size_t index = i / 2;
+    if (!key.empty()) byte ^= static_cast<unsigned char>(key[index % key.size()]);
+    out += static_cast<char>(byte);
+  }
+  return out;
+}
+
+}  // namespace erp

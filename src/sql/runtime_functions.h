@@ -1,0 +1,131 @@
+// The SQLite functions a translated statement calls. The translator emits exactly these names;
+// the SQLite driver registers every one of them on each connection (see src/db/sqlite/).
+//
+// Value conventions on the SQLite side:
+//  - NUMBER: SQLite INTEGER or REAL.
+//  - VARCHAR2: SQLite TEXT, never empty: every function below returns NULL where it would
+//    return '' (Oracle has no empty string), and treats an argument '' as NULL.
+//  - DATE: TEXT in the canonical form 'YYYY-MM-DD HH:MM:SS' (sorts and compares as text).
+//  - Masks are passed as arguments exactly as written in the Oracle text (any letter case).
+//    Where Oracle would use a session default the translator passes that default explicitly:
+//    `date_format` is the session date format (for example 'DD/MM/RR'), `nls` is the session's
+//    numeric characters, decimal mark first ('<decimal><group>', for example ',.').
+//  - A function that fails as Oracle would (bad number, bad date, division by zero) raises a
+//    SQLite error whose message starts with the Oracle code ("ORA-01722: número inválido").
+//  - Unless stated otherwise, a NULL argument gives NULL.
+//
+// Keep this table stable once published: add entries, never rename or change an arity.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace sql {
+
+struct RuntimeFunction {
+  std::string_view name;       // SQLite function name
+  int arity;                   // -1: variadic
+  std::string_view semantics;  // one line, for the implementer and the docs
+};
+
+inline constexpr std::array kRuntimeFunctions = {
+    // NULL handling and comparison
+    RuntimeFunction{"ora_nvl", 2,
+                    "a unless a is NULL (or ''), else b; both already converted to a's type"},
+    RuntimeFunction{"ora_greatest", -1,
+                    "largest argument by SQLite comparison; NULL if any argument is NULL"},
+    RuntimeFunction{"ora_least", -1,
+                    "smallest argument by SQLite comparison; NULL if any argument is NULL"},
+    RuntimeFunction{
+        "ora_like", 3,
+        "(text, pattern, escape-or-NULL) case-sensitive LIKE with % and _; 1, 0 or NULL"},
+
+    // numbers
+    RuntimeFunction{"ora_div", 2,
+                    "a / b as decimal (never integer) division; b = 0 raises ORA-01476"},
+    RuntimeFunction{"ora_mod", 2, "MOD(a, b): a - b*TRUNC(a/b); b = 0 gives a"},
+    RuntimeFunction{
+        "ora_round", 2,
+        "ROUND(n, d): half away from zero at d decimals (d may be negative), decimal-correct"},
+    RuntimeFunction{"ora_trunc_num", 2, "TRUNC(n, d): toward zero at d decimals"},
+    RuntimeFunction{"ora_abs", 1, "ABS(n)"},
+    RuntimeFunction{"ora_sign", 1, "SIGN(n): -1, 0 or 1"},
+    RuntimeFunction{"ora_floor", 1, "FLOOR(n)"},
+    RuntimeFunction{"ora_ceil", 1, "CEIL(n)"},
+    RuntimeFunction{"ora_power", 2, "POWER(a, b)"},
+
+    // conversions (explicit and the implicit ones the translator inserts)
+    RuntimeFunction{"ora_to_number", 3,
+                    "(x, mask-or-NULL, nls) numbers pass; text parsed with the nls decimal mark "
+                    "(mask G/D/9/0/FM honoured); bad text raises ORA-01722"},
+    RuntimeFunction{"ora_to_char_num", 3,
+                    "(n, mask-or-NULL, nls) no mask: shortest exact decimal with the nls decimal "
+                    "mark (',5', '-1234,5'); masks 9 0 G D FM; text argument passes through"},
+    RuntimeFunction{"ora_to_char_date", 2,
+                    "(date, mask) DD MM YYYY RRRR RR YY HH24 HH MI SS MONTH Month MON DY DAY FM, "
+                    "Portuguese names, MONTH padded to 9"},
+    RuntimeFunction{"ora_to_date", 2,
+                    "(text, mask) parses by mask (RR/RRRR century rule, missing fields: day 1, "
+                    "current month and year, 00:00:00); canonical date text passes unchanged; bad "
+                    "text raises ORA-01858/ORA-01843/ORA-01847"},
+
+    // dates
+    RuntimeFunction{"ora_sysdate", 0,
+                    "the statement's start time, local, to the second; equal for every call within "
+                    "one statement"},
+    RuntimeFunction{
+        "ora_add_days", 2,
+        "(date, n) date plus n days, n fractional (hours, minutes), rounded to the second"},
+    RuntimeFunction{"ora_date_diff", 2, "(date1, date2) date1 - date2 in days (REAL, fractional)"},
+    RuntimeFunction{"ora_trunc_date", 2,
+                    "(date, mask-or-NULL) NULL/'DD': midnight; 'MM'/'MONTH': first of month; "
+                    "'YYYY'/'YEAR'/'RRRR': first of year"},
+    RuntimeFunction{"ora_last_day", 1, "last day of the date's month, same time of day"},
+    RuntimeFunction{"ora_add_months", 2,
+                    "(date, n) Oracle ADD_MONTHS: clamps to month end; last day stays last day"},
+    RuntimeFunction{"ora_months_between", 2, "(date1, date2) Oracle MONTHS_BETWEEN"},
+
+    // text
+    RuntimeFunction{
+        "ora_concat", -1,
+        "concatenation of text arguments, NULL counts as ''; NULL when the result is ''"},
+    RuntimeFunction{"ora_substr", 3,
+                    "(s, start, length-or-NULL) characters; start 0 acts as 1, negative counts "
+                    "from the end; '' result is NULL"},
+    RuntimeFunction{"ora_instr", -1,
+                    "(s, sub[, start[, nth]]) 1-based character position, 0 if absent"},
+    RuntimeFunction{"ora_length", 1, "length in characters"},
+    RuntimeFunction{"ora_upper", 1, "upper case, Latin-1 accented letters included"},
+    RuntimeFunction{"ora_lower", 1, "lower case, Latin-1 accented letters included"},
+    RuntimeFunction{"ora_initcap", 1,
+                    "first letter of each word upper, rest lower; words split at "
+                    "non-alphanumerics; accents aware"},
+    RuntimeFunction{"ora_trim", 1, "blanks removed at both ends; all-blank gives NULL"},
+    RuntimeFunction{"ora_ltrim", 2,
+                    "(s, set-or-NULL) characters of set (default blank) removed at the start"},
+    RuntimeFunction{"ora_rtrim", 2,
+                    "(s, set-or-NULL) characters of set (default blank) removed at the end"},
+    RuntimeFunction{"ora_lpad", 3,
+                    "(s, n, pad-or-NULL) left-padded (default blank) or cut to n characters"},
+    RuntimeFunction{"ora_rpad", 3,
+                    "(s, n, pad-or-NULL) right-padded (default blank) or cut to n characters"},
+    RuntimeFunction{"ora_replace", 3,
+                    "(s, old, new) NULL old gives s; NULL new removes old; '' result is NULL"},
+    RuntimeFunction{"ora_chr", 1,
+                    "character of the code (Latin-1 code page as WE8MSWIN1252), as UTF-8"},
+
+    // sequences (kept outside the caller's transaction: a rollback never gives a value back)
+    RuntimeFunction{
+        "ora_nextval", 1,
+        "(sequence name) next value of the sequence; raises ORA-02289 when it does not exist"},
+    RuntimeFunction{
+        "ora_currval", 1,
+        "(sequence name) value the last ora_nextval of this sequence gave on this connection"},
+};
+
+// Collation the driver registers for ORDER BY on text: the session's linguistic sort (Brazilian
+// Portuguese, WEST_EUROPEAN: letters compare case- and accent-insensitively first, then accents,
+// then case). Equality, GROUP BY, DISTINCT and UNION stay binary.
+inline constexpr std::string_view kLinguisticCollation = "ORA_LINGUISTIC";
+
+}  // namespace sql

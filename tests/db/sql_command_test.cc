@@ -1,0 +1,90 @@
+// `syncserver sql`: the output format scripts rely on.
+#include "db/sql_command.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "db/sqlite/sqlite_connection.h"
+#include "db_test_support.h"
+
+namespace db {
+namespace {
+
+constexpr const char* kScript =
+    "CREATE TABLE T (ID NUMBER(5), NOME VARCHAR2(20), VL NUMBER(10,2))\n"
+    "/\n"
+    "INSERT INTO T VALUES (1, 'um', 1.5)\n"
+    "/\n"
+    "INSERT INTO T VALUES (2, '', NULL)\n"
+    "/\n"
+    "UPDATE T SET VL = 0.25\n"
+    "/\n"
+    "select id, nome, vl from t order by id\n"
+    "/\n"
+    "SELECT ID FROM T WHERE ID > 5\n"
+    "/\n"
+    "-- a closing comment is no statement\n";
+
+constexpr const char* kExpected =
+    "Table created\n"
+    "\n"
+    "1 row\n"
+    "\n"
+    "1 row\n"
+    "\n"
+    "2 rows\n"
+    "\n"
+    "ID\tNOME\tVL\n"
+    "1\tum\t0,25\n"
+    "2\t\t0,25\n"
+    "\n"
+    "ID\n";
+
+TEST(SqlCommandTest, PrintsRowsAndEffectsSeparatedByBlankLines) {
+  testing::TempErp erp;
+  sqlite::SqliteConnection c;
+  c.Open(erp.MakeAccount());
+  std::istringstream in(kScript);
+  std::ostringstream out, err;
+  EXPECT_EQ(RunSqlScript(in, out, err, c, false), 0);
+  EXPECT_EQ(out.str(), kExpected);
+  EXPECT_EQ(err.str(), "");
+}
+
+TEST(SqlCommandTest, ExplainPrintsTheTranslationFirstAndErrorsEndTheRun) {
+  testing::TempErp erp;
+  sqlite::SqliteConnection c;
+  c.Open(erp.MakeAccount());
+  std::istringstream in("SELECT 1 UM FROM DUAL\n/\nSELECT * FROM NAO_EXISTE\n/\nSELECT 2 FROM DUAL\n");
+  std::ostringstream out, err;
+  EXPECT_EQ(RunSqlScript(in, out, err, c, true), 1);
+  std::string text = out.str();
+  // translation line, header, row; then nothing of the statements after the error
+  EXPECT_NE(text.find("DUAL"), std::string::npos);
+  EXPECT_NE(text.find("\nUM\n1\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("2\n"), std::string::npos) << text;
+  EXPECT_NE(err.str().find("NAO_EXISTE"), std::string::npos) << err.str();
+}
+
+// The same through the server binary, which creates the file when missing.
+TEST(SqlCommandTest, ServerBinaryRunsTheCommand) {
+  testing::TempErp erp;
+  std::string script = (erp.dir() / "script.sql").string();
+  std::ofstream(script) << kScript;
+  std::string command = std::string(SYNC_SERVER_BINARY) + " sql --db " + erp.Database() + " < " +
+                        script + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  char buf[512];
+  while (size_t n = fread(buf, 1, sizeof buf, pipe)) output.append(buf, n);
+  int status = pclose(pipe);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(output, kExpected);
+}
+
+}  // namespace
+}  // namespace db

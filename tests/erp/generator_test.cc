@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "db/connection.h"
+#include "erp/demo_database.h"
+#include "erp/routines.h"
+
+namespace erp {
+namespace {
+
+std::string Text(db::Connection& connection, const std::string& sql) {
+  return connection.Query(sql).Text(0, 0);
+}
+
+TEST(GeneratorTest, SameSizesGiveTheSameConsistentRows) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("erp_gen_" + std::to_string(::getpid()));
+  GeneratorSizes sizes;
+  sizes.customers = 40;
+  sizes.products = 30;
+  sizes.documents = 60;
+  std::string fingerprint[2];
+  for (int run = 0; run < 2; ++run) {
+    const std::filesystem::path path = folder / ("run" + std::to_string(run)) / "erp.db";
+    const GeneratedCounts counts = GenerateDatabase(path, sizes);
+    EXPECT_EQ(counts.customers, 40);
+    EXPECT_EQ(counts.documents, 60);
+    auto connection = db::NewConnection();
+    connection->Open({"", "", "sqlite:" + path.string()});
+    EXPECT_EQ(Text(*connection, "SELECT COUNT(*) FROM ENDERECO WHERE CD_CLIENTE >= 100000"), "80");
+    EXPECT_EQ(Text(*connection, "SELECT COUNT(*) FROM CONTATO WHERE CD_CLIENTE >= 100000"), "40");
+    // Header totals match their lines.
+    EXPECT_EQ(Text(*connection,
+                   "SELECT COUNT(*) FROM VENDAS_BALCAO V WHERE V.NR_VENDA >= 1000000 AND "
+                   "ABS(V.VL_TOTAL_LIQUIDO - (SELECT SUM(I.VL_TOTAL) FROM ITENS_VENDA_BALCAO I "
+                   "WHERE I.NR_VENDA = V.NR_VENDA)) > 0.001"),
+              "0");
+    fingerprint[run] =
+        Text(*connection, "SELECT SUM(VL_TOTAL_LIQUIDO) || '/' || COUNT(*) FROM ORCAMENTO") +
+        Text(*connection, "SELECT MAX(NO_CLIENTE || SOBRENOME) FROM CLIENTE") +
+        Text(*connection, "SELECT SUM(VL_VENDA) FROM PRODUTO");
+  }
+  EXPECT_EQ(fingerprint[0], fingerprint[1]);
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace erp
