@@ -7,7 +7,9 @@ cd "$(dirname "$0")/.."
 seconds=${1:-10}
 connections=${2:-16}
 build=build/release
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSYNC_BUILD_TESTS=OFF >/dev/null
+# -Wno-restrict: GCC 12 reports false -Wrestrict overlaps in inlined std::string code at -O3.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSYNC_BUILD_TESTS=OFF \
+  -DCMAKE_CXX_FLAGS="-Wno-restrict" >/dev/null
 cmake --build "$build" -j 2 --target echo_http_bench >/dev/null
 bench="$build/bench/echo_http_bench"
 

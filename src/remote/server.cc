@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <boost/asio/co_spawn.hpp>
-#include <boost/asio/detached.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
@@ -29,6 +28,11 @@ Reply ErrorReply(Status status, std::string_view message) {
 }
 
 namespace {
+
+// Completion of a connection, acceptor or sweeper coroutine. An exception that escaped one (out
+// of memory for a large frame, say) ends that coroutine only; rethrown from io_context::run() it
+// would end a network thread.
+void IgnoreFailure(std::exception_ptr) noexcept {}
 
 Reply Execute(Server::Runtime& runtime, Session& session, PendingCall& call) {
   if (runtime.stopping) return ErrorReply(Status::kUnavailable, "Server is stopping");
@@ -76,7 +80,12 @@ asio::awaitable<void> Accept(Server::Runtime& runtime, tcp::acceptor& acceptor, 
     tcp::socket socket = co_await acceptor.async_accept(
         asio::make_strand(*runtime.io), asio::redirect_error(asio::use_awaitable, ec));
     if (ec == asio::error::operation_aborted || !acceptor.is_open()) co_return;
-    if (ec) continue;  // a connection that failed on its way in
+    if (ec) {
+      // Out of descriptors or a connection that failed on its way in: pause instead of spinning.
+      asio::steady_timer pause(acceptor.get_executor(), std::chrono::milliseconds(50));
+      co_await pause.async_wait(asio::redirect_error(asio::use_awaitable, ec));
+      continue;
+    }
     if (runtime.stopping || runtime.connections >= runtime.settings.max_connections) {
       socket.close(ec);
       continue;
@@ -86,7 +95,7 @@ asio::awaitable<void> Accept(Server::Runtime& runtime, tcp::acceptor& acceptor, 
     auto executor = socket.get_executor();
     asio::co_spawn(executor,
                    http ? ServeHttp(runtime, std::move(socket)) : ServeTcp(runtime, std::move(socket)),
-                   asio::detached);
+                   IgnoreFailure);
   }
 }
 
@@ -146,9 +155,9 @@ void Server::Start(const std::string& address, uint16_t http_port, uint16_t tcp_
   runtime->http_port = runtime->http_acceptor->local_endpoint().port();
   runtime->tcp_port = runtime->tcp_acceptor->local_endpoint().port();
   Runtime& r = *runtime;
-  asio::co_spawn(*r.io, Accept(r, *r.http_acceptor, true), asio::detached);
-  asio::co_spawn(*r.io, Accept(r, *r.tcp_acceptor, false), asio::detached);
-  asio::co_spawn(*r.io, SweepSessions(r), asio::detached);
+  asio::co_spawn(*r.io, Accept(r, *r.http_acceptor, true), IgnoreFailure);
+  asio::co_spawn(*r.io, Accept(r, *r.tcp_acceptor, false), IgnoreFailure);
+  asio::co_spawn(*r.io, SweepSessions(r), IgnoreFailure);
   for (size_t i = 0; i < std::max<size_t>(1, settings_.network_threads); ++i) {
     r.network_threads.emplace_back([&r] { r.io->run(); });
   }

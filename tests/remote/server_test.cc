@@ -324,6 +324,15 @@ TEST_F(ServerTest, StopLetsRunningCallsFinishAndEndsSessions) {
   EXPECT_EQ(Http().Send("GET", Target("EchoString/again")).body, R"({"result":["again"]})");
 }
 
+TEST_F(ServerTest, PortInUseFailsTheStartAndLeavesTheServerStopped) {
+  StartServer();
+  Server second(Settings{}, std::make_shared<MethodTable<TestModule>>(
+                                kEntries, [this] { return std::make_unique<TestModule>(probe_); }));
+  EXPECT_THROW(second.Start("127.0.0.1", 0, server_->http_port()), boost::system::system_error);
+  EXPECT_FALSE(second.IsRunning());
+  EXPECT_EQ(Http().Send("GET", Target("EchoString/a")).status, 200);
+}
+
 TEST_F(ServerTest, CallCommandPrintsTheReplyOfEitherTransport) {
   StartServer();
   std::string http_port = std::to_string(server_->http_port());

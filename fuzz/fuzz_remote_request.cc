@@ -1,0 +1,68 @@
+// Device input as the transports see it: request targets, request bodies decoded into typed
+// arguments, TCP frames, and text written back as JSON (which must always parse again).
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include <boost/json/parse.hpp>
+
+#include "remote/argument.h"
+#include "remote/call_error.h"
+#include "remote/json_writer.h"
+#include "remote/method_table.h"
+#include "remote/rest_request.h"
+#include "remote/tcp_frame.h"
+
+namespace {
+
+struct Module {
+  bool Upload(const std::string& text, int32_t number, boost::json::value value, bool flag,
+              int64_t& code) {
+    code = static_cast<int64_t>(text.size()) + number + (value.is_null() ? 0 : 1) + flag;
+    return flag;
+  }
+};
+
+const remote::MethodEntry<Module> kEntries[] = {{"Upload", &Module::Upload}};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
+  static remote::MethodTable<Module> table(kEntries, [] { return std::make_unique<Module>(); });
+  try {
+    switch (data[0] % 4) {
+      case 0: {
+        auto call = remote::ParseRestTarget(static_cast<remote::Verb>(data[0] / 4 % 4), input);
+        (void)call;
+        break;
+      }
+      case 1: {
+        auto instance = table.CreateInstance();
+        remote::Arguments arguments;
+        remote::AppendBodyArguments(input, arguments);
+        remote::Reply reply;
+        table.Find("Upload")->Invoke(*instance, arguments, {}, reply);
+        break;
+      }
+      case 2: {
+        auto request = remote::ParseTcpRequest(input);
+        (void)request;
+        break;
+      }
+      case 3: {
+        std::string out;
+        remote::AppendJsonString(out, input);
+        boost::system::error_code ec;
+        boost::json::parse(out, ec);
+        if (ec) std::abort();  // written text must always be valid JSON
+        break;
+      }
+    }
+  } catch (const remote::CallError&) {
+  }
+  return 0;
+}
