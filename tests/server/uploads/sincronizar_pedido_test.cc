@@ -6,6 +6,9 @@
 #include <boost/json/parse.hpp>
 
 #include "entities/envelope_writer.h"
+#include "remote/client.h"
+#include "remote/server.h"
+#include "server/catalogue.h"
 #include "entities/ut_pedido.h"
 #include "erp_module_fixture.h"
 
@@ -46,7 +49,7 @@ TPedido Novo(const std::string& tipo) {
   pedido.FCd_Tipo_Pagto = "2";
   pedido.FCd_Estoque = "1";
   pedido.FVl_Total = "59.7";
-  pedido.FItensPedido = {Produto("1001", "2", "10"), Produto("1002", "1", "19.9")};
+  pedido.FItensPedido = {Produto("1001", "2", "10"), Produto("1002", "1", "19,9")};
   return pedido;
 }
 
@@ -232,8 +235,8 @@ TEST_F(SincronizarPedidoTest, FailureInTheMiddleRollsEverythingBack) {
   TPedido total_invalido = Novo("O");
   total_invalido.FVl_Total = "1.234,56";  // the point becomes a second comma
   const Case cases[] = {
-      {"number that is not an integer", Existente("V", "abc", ""),
-       "Erro: 'abc' is not a valid integer value"},
+      {"database error on a number that is not one", Existente("V", "abc", ""),
+       "Erro: ORA-01722: número inválido"},
       {"total that is not a number", total_invalido,
        "Erro: '1,234,56' is not a valid floating point value"},
   };
@@ -273,6 +276,33 @@ TEST_F(SincronizarPedidoTest, EnvelopeOfAnotherClassEndsTheCallWithAnError) {
   const std::string last = ModuleLines().back();
   EXPECT_EQ(last.rfind("SincronizarPedido - Erro:", 0), 0u) << last;
   EXPECT_FALSE(module_->FDConnection->InTransaction());
+}
+
+TEST_F(SincronizarPedidoTest, OverTheWire) {
+  remote::Server server(remote::Settings{}, MakeDispatcher(*dados_));
+  server.Start("127.0.0.1", 0, 0);
+  remote::HttpClient client("127.0.0.1", server.http_port());
+  const std::string target = "/datasnap/rest/TServerMethods1/%22SincronizarPedido%22";
+  TListaPedido lista;
+  lista.FListaPedido = {Novo("V")};
+  std::string envelope;
+  entities::WriteEnvelope(envelope, lista);
+  struct Case {
+    std::string body, expected_start;
+  };
+  const Case cases[] = {
+      {R"({"_parameters":[null,42]})", R"({"result":[false,42]})"},
+      {R"({"_parameters":[{"type":"utCliente.TListaCliente","id":1,"fields":{}},42]})",
+       R"({"error":)"},
+      {R"({"_parameters":[)" + envelope + ",0]}", R"({"result":[true,)"},
+  };
+  std::string pragma;
+  for (const Case& c : cases) {
+    remote::HttpReply reply = client.Send("POST", target, c.body, pragma);
+    pragma = reply.pragma;
+    EXPECT_EQ(reply.body.rfind(c.expected_start, 0), 0u) << reply.body;
+  }
+  server.Stop();
 }
 
 }  // namespace
