@@ -86,7 +86,7 @@ entities::TListaPedido Orders() {
       entities::TItensPedido item;
       item.FCd_Produto = products[static_cast<size_t>(o + i) % products.size()];
       item.FQtd_Produto = std::to_string(1 + i % 3);
-      item.FVl_Unitario = std::to_string(10 + i) + ".5";
+      item.FVl_Unitario = std::to_string(10 + i) + ",5";  // decimal comma, as the ERP reads it
       item.FCd_Contrato = "0";
       p.FItensPedido.push_back(item);
     }
@@ -104,7 +104,10 @@ void BM_SincronizarPedido(benchmark::State& state) {
     auto w = std::make_unique<Workspace>();
     int64_t codigo = 0;
     state.ResumeTiming();
-    if (!w->module->SincronizarPedido(json, codigo)) state.SkipWithError("upload failed");
+    if (!w->module->SincronizarPedido(json, codigo)) {
+      state.SkipWithError("upload failed");
+      break;
+    }
     state.PauseTiming();
     w.reset();
     state.ResumeTiming();
