@@ -1,10 +1,10 @@
 #include "report/picture.h"
 
-#include <csetjmp>
-#include <cstdio>
-
 #include <jpeglib.h>
 #include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
 
 namespace report {
 namespace {

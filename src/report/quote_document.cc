@@ -15,8 +15,8 @@ namespace {
 // Page geometry in points.
 constexpr float kMillimetre = 72.0f / 25.4f;
 constexpr float kMargin = 10 * kMillimetre;
-constexpr float kRowHeight = 12;   // title and summary lines
-constexpr float kItemHeight = 16;  // item lines, about 5.6 mm
+constexpr float kRowHeight = 12;     // title and summary lines
+constexpr float kItemHeight = 16;    // item lines, about 5.6 mm
 constexpr float kFooterHeight = 20;  // the page footer band above the bottom margin
 
 enum class Align { kLeft, kCentre, kRight };
@@ -29,8 +29,8 @@ struct Column {
   Align align;
 };
 constexpr Column kColumns[] = {
-    {"Produto", 0, 68, Align::kLeft},        {"Prod. Original", 70, 78, Align::kLeft},
-    {"Descrição", 150, 188, Align::kLeft},   {"Qtde", 340, 44, Align::kCentre},
+    {"Produto", 0, 68, Align::kLeft},         {"Prod. Original", 70, 78, Align::kLeft},
+    {"Descrição", 150, 188, Align::kLeft},    {"Qtde", 340, 44, Align::kCentre},
     {"Vl. Unitário", 386, 74, Align::kRight}, {"Vl. Total", 462, 76, Align::kRight},
 };
 
@@ -117,9 +117,9 @@ class QuoteWriter {
                                        reinterpret_cast<const HPDF_BYTE*>(png->pixels.data()),
                                        png->width, png->height, HPDF_CS_DEVICE_RGB, 8);
     } else if (IsSoundJpeg(bytes)) {
-      logo_ = HPDF_LoadJpegImageFromMem(pdf_.get(),
-                                        reinterpret_cast<const HPDF_BYTE*>(bytes.data()),
-                                        static_cast<HPDF_UINT>(bytes.size()));
+      logo_ =
+          HPDF_LoadJpegImageFromMem(pdf_.get(), reinterpret_cast<const HPDF_BYTE*>(bytes.data()),
+                                    static_cast<HPDF_UINT>(bytes.size()));
     }
     if (!logo_ || errors_.error != HPDF_OK) {
       logo_ = nullptr;
@@ -204,12 +204,9 @@ class QuoteWriter {
 
   void ItemBand(const QuoteItem& item) {
     EnsureRoom(kItemHeight);
-    const std::string cells[] = {item.cd_produto,
-                                 item.cd_produto_original,
-                                 item.no_produto,
-                                 item.quantidade,
-                                 Currency(item.vl_unitario_acres),
-                                 Currency(item.vl_total_liquido)};
+    const std::string cells[] = {
+        item.cd_produto, item.cd_produto_original,         item.no_produto,
+        item.quantidade, Currency(item.vl_unitario_acres), Currency(item.vl_total_liquido)};
     for (size_t i = 0; i < std::size(kColumns); ++i) {
       const Column& column = kColumns[i];
       Text(Left() + column.x, y_ - 11, column.width, column.align, cells[i], regular_, 9);
@@ -288,9 +285,9 @@ class QuoteWriter {
 
   static float Width(HPDF_Font font, float size, const std::string& encoded) {
     if (encoded.empty()) return 0;
-    HPDF_TextWidth measure = HPDF_Font_TextWidth(
-        font, reinterpret_cast<const HPDF_BYTE*>(encoded.data()),
-        static_cast<HPDF_UINT>(encoded.size()));
+    HPDF_TextWidth measure =
+        HPDF_Font_TextWidth(font, reinterpret_cast<const HPDF_BYTE*>(encoded.data()),
+                            static_cast<HPDF_UINT>(encoded.size()));
     return static_cast<float>(measure.width) * size / 1000.0f;
   }
 
@@ -330,12 +327,11 @@ struct Cp1252Extra {
   unsigned char byte;
 };
 constexpr Cp1252Extra kCp1252Extras[] = {
-    {0x20AC, 0x80}, {0x201A, 0x82}, {0x0192, 0x83}, {0x201E, 0x84}, {0x2026, 0x85},
-    {0x2020, 0x86}, {0x2021, 0x87}, {0x02C6, 0x88}, {0x2030, 0x89}, {0x0160, 0x8A},
-    {0x2039, 0x8B}, {0x0152, 0x8C}, {0x017D, 0x8E}, {0x2018, 0x91}, {0x2019, 0x92},
-    {0x201C, 0x93}, {0x201D, 0x94}, {0x2022, 0x95}, {0x2013, 0x96}, {0x2014, 0x97},
-    {0x02DC, 0x98}, {0x2122, 0x99}, {0x0161, 0x9A}, {0x203A, 0x9B}, {0x0153, 0x9C},
-    {0x017E, 0x9E}, {0x0178, 0x9F},
+    {0x20AC, 0x80}, {0x201A, 0x82}, {0x0192, 0x83}, {0x201E, 0x84}, {0x2026, 0x85}, {0x2020, 0x86},
+    {0x2021, 0x87}, {0x02C6, 0x88}, {0x2030, 0x89}, {0x0160, 0x8A}, {0x2039, 0x8B}, {0x0152, 0x8C},
+    {0x017D, 0x8E}, {0x2018, 0x91}, {0x2019, 0x92}, {0x201C, 0x93}, {0x201D, 0x94}, {0x2022, 0x95},
+    {0x2013, 0x96}, {0x2014, 0x97}, {0x02DC, 0x98}, {0x2122, 0x99}, {0x0161, 0x9A}, {0x203A, 0x9B},
+    {0x0153, 0x9C}, {0x017E, 0x9E}, {0x0178, 0x9F},
 };
 
 char ToWinAnsi(char32_t cp) {
@@ -349,15 +345,13 @@ char ToWinAnsi(char32_t cp) {
 
 }  // namespace
 
-std::string RenderQuotePdf(const QuoteDocument& document) {
-  return QuoteWriter(document).Render();
-}
+std::string RenderQuotePdf(const QuoteDocument& document) { return QuoteWriter(document).Render(); }
 
 std::string FormatCurrency(double value) {
   long long cents = std::llround(value * 100);
   bool negative = cents < 0;
-  unsigned long long magnitude =
-      negative ? 0ULL - static_cast<unsigned long long>(cents) : static_cast<unsigned long long>(cents);
+  unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(cents)
+                                          : static_cast<unsigned long long>(cents);
   std::string digits = std::to_string(magnitude / 100);
   std::string grouped;
   for (size_t i = 0; i < digits.size(); ++i) {
@@ -375,9 +369,15 @@ std::string Utf8ToWinAnsi(std::string_view text) {
   size_t i = 0;
   while (i < text.size()) {
     auto lead = static_cast<unsigned char>(text[i]);
-    size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
-                                    : (lead >> 3) == 0x1E ? 4 : 0;
-    char32_t cp = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+    size_t length = lead < 0x80           ? 1
+                    : (lead >> 5) == 0x6  ? 2
+                    : (lead >> 4) == 0xE  ? 3
+                    : (lead >> 3) == 0x1E ? 4
+                                          : 0;
+    char32_t cp = length == 1   ? lead
+                  : length == 2 ? lead & 0x1F
+                  : length == 3 ? lead & 0x0F
+                                : lead & 0x07;
     bool valid = length != 0 && i + length <= text.size();
     for (size_t k = 1; valid && k < length; ++k) {
       auto next = static_cast<unsigned char>(text[i + k]);

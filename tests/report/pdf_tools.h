@@ -34,13 +34,12 @@ inline CommandResult RunCommand(const std::string& command) {
 class PdfFile {
  public:
   explicit PdfFile(const std::string& bytes) {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "pdf_test_XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "pdf_test_XXXXXX").string();
     int fd = mkstemp(pattern.data());
     if (fd >= 0) close(fd);
     path_ = pattern;
-    std::ofstream(path_, std::ios::binary).write(bytes.data(),
-                                                  static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path_, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
   ~PdfFile() { std::filesystem::remove(path_); }
   PdfFile(const PdfFile&) = delete;
@@ -51,8 +50,8 @@ class PdfFile {
 
   // The text of page `page` (1-based), or of every page for 0, in reading layout.
   std::string Text(int page = 0) const {
-    std::string range = page > 0 ? " -f " + std::to_string(page) + " -l " + std::to_string(page)
-                                 : std::string();
+    std::string range =
+        page > 0 ? " -f " + std::to_string(page) + " -l " + std::to_string(page) : std::string();
     return RunCommand("pdftotext -layout -enc UTF-8" + range + " '" + path_ + "' -").output;
   }
 

@@ -2,7 +2,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <jpeglib.h>
 
 #include "report/pdf_tools.h"
@@ -81,9 +80,13 @@ TEST(FormatCurrencyTest, BrazilianCurrencyWithTwoDecimals) {
     const char* expected;
   };
   const Case cases[] = {
-      {0, "R$ 0,00"},           {0.005, "R$ 0,01"},        {12.3, "R$ 12,30"},
-      {999.999, "R$ 1.000,00"}, {1234567.891, "R$ 1.234.567,89"},
-      {-0.5, "-R$ 0,50"},       {-1500, "-R$ 1.500,00"},
+      {0, "R$ 0,00"},
+      {0.005, "R$ 0,01"},
+      {12.3, "R$ 12,30"},
+      {999.999, "R$ 1.000,00"},
+      {1234567.891, "R$ 1.234.567,89"},
+      {-0.5, "-R$ 0,50"},
+      {-1500, "-R$ 1.500,00"},
   };
   for (const Case& c : cases) EXPECT_EQ(FormatCurrency(c.value), c.expected) << c.value;
 }
@@ -99,9 +102,9 @@ TEST(Utf8ToWinAnsiTest, MapsPortugueseAndReplacesTheRest) {
       {"€ “x” – …", "\x80 \x93x\x94 \x96 \x85"},
       {"a\tb\r\nc", "a b  c"},
       {"日本", "??"},
-      {"\xC3", "?"},              // cut sequence
-      {"\xC0\xAF", "??"},         // overlong '/'
-      {"\xED\xA0\x80", "???"},    // surrogate
+      {"\xC3", "?"},            // cut sequence
+      {"\xC0\xAF", "??"},       // overlong '/'
+      {"\xED\xA0\x80", "???"},  // surrogate
   };
   for (const Case& c : cases) EXPECT_EQ(Utf8ToWinAnsi(c.utf8), c.expected) << c.utf8;
 }
@@ -112,15 +115,45 @@ TEST(RenderQuotePdfTest, OnePageHoldsEveryBandWithAccents) {
   EXPECT_EQ(pdf.Check().status, 0) << pdf.Check().output;
   EXPECT_EQ(pdf.PageCount(), 1);
   std::string text = pdf.Text();
-  for (const char* expected :
-       {"RELATÓRIO DE COTAÇÃO", "Orva Distribuidora Ltda", "Av. das Indústrias", "Cotação",
-        "7001", "09/12/2026", "Cliente:", "João da Conceição", "CPF/CNPJ:", "Endereço:",
-        "Praça da Sé", "São Paulo", "Número:", "E-mail:", "Produto", "Prod. Original",
-        "Descrição", "Qtde", "Vl. Unitário", "Vl. Total", "Item número 3", "R$ 10,50",
-        "Valor total:", "R$ 63,00", "Valor frete:", "R$ 30,00", "Descontos:", "Total geral:",
-        "R$ 1.234,50", "Total de IPI:", "R$ 3,00", "Total de ICMS de subst.", "R$ 0,75",
-        "Forma de pagamento:", "30/60/90 dias", "Tipo de pagamento:", "Boleto bancário",
-        "13/12/2026 09:41:07", "Página 1"}) {
+  for (const char* expected : {"RELATÓRIO DE COTAÇÃO",
+                               "Orva Distribuidora Ltda",
+                               "Av. das Indústrias",
+                               "Cotação",
+                               "7001",
+                               "09/12/2026",
+                               "Cliente:",
+                               "João da Conceição",
+                               "CPF/CNPJ:",
+                               "Endereço:",
+                               "Praça da Sé",
+                               "São Paulo",
+                               "Número:",
+                               "E-mail:",
+                               "Produto",
+                               "Prod. Original",
+                               "Descrição",
+                               "Qtde",
+                               "Vl. Unitário",
+                               "Vl. Total",
+                               "Item número 3",
+                               "R$ 10,50",
+                               "Valor total:",
+                               "R$ 63,00",
+                               "Valor frete:",
+                               "R$ 30,00",
+                               "Descontos:",
+                               "Total geral:",
+                               "R$ 1.234,50",
+                               "Total de IPI:",
+                               "R$ 3,00",
+                               "Total de ICMS de subst.",
+                               "R$ 0,75",
+                               "Forma de pagamento:",
+                               "30/60/90 dias",
+                               "Tipo de pagamento:",
+                               "Boleto bancário",
+                               "13/12/2026 09:41:07",
+                               "Página 1"}) {
     EXPECT_THAT(text, HasSubstr(expected));
   }
 }
@@ -188,7 +221,8 @@ TEST(RenderQuotePdfTest, LongItemListsPaginateWithHeaderAndFooterOnEveryPage) {
     EXPECT_THAT(text, HasSubstr("Página " + std::to_string(page))) << page;
     EXPECT_EQ(text.find("RELATÓRIO DE COTAÇÃO") != std::string::npos, page == 1) << page;
   }
-  for (int i = 1; i <= 40; ++i) EXPECT_THAT(all, HasSubstr("Item número " + std::to_string(i) + " "));
+  for (int i = 1; i <= 40; ++i)
+    EXPECT_THAT(all, HasSubstr("Item número " + std::to_string(i) + " "));
   EXPECT_THAT(pdf.Text(pages), HasSubstr("Item número 40 "));
   EXPECT_THAT(pdf.Text(pages), HasSubstr("Total geral:"));
   EXPECT_THAT(pdf.Text(1), Not(HasSubstr("Total geral:")));

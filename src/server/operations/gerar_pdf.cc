@@ -24,38 +24,61 @@ namespace fs = std::filesystem;
 // QPedido: the quote's header row with its customer, address, payment and company, and the
 // proposal total computed by the ERP's rounding over the lines that were not rejected.
 constexpr char kQPedido[] = R"sql(
-SELECT C.CD_COTACAO, C.CD_FORMA_PAGTO, FP.DESCRICAO, C.CD_TIPO_PAGTO, TP.DS_TIPO_PAGTO, C.CD_CLIENTE, C.DT_COTACAO, C.NREG_ENDERECO_CLI,
-       CL.NO_CLIENTE||' '||CL.SOBRENOME AS NOME_CLIENTE, CL.RG, CL.CPF, CL.EMAIL, CL.TELEFONE, CL.CELULAR,
+SELECT C.CD_COTACAO, C.CD_FORMA_PAGTO, FP.DESCRICAO, C.CD_TIPO_PAGTO, TP.DS_TIPO_PAGTO,
+       C.CD_CLIENTE, C.DT_COTACAO, C.NREG_ENDERECO_CLI,
+       CL.NO_CLIENTE||' '||CL.SOBRENOME AS NOME_CLIENTE,
+       CL.RG, CL.CPF, CL.EMAIL, CL.TELEFONE, CL.CELULAR,
        E.DS_ENDERECO, E.NR_ENDERECO, E.BAIRRO, E.CIDADE, E.ESTADO,
-       C.VL_TOTAL_PECAS, C.VL_TOTAL_LIQUIDO, C.VL_FRETE, C.VL_TOTAL_DESCONTO, C.VL_TOTAL_PRODUTO_ACRESCIMO,
-       EMP.NOME_EMPRESA,
-       EMP.ENDERECO_EMPRESA||' - '||EMP.BAIRRO_EMPRESA||' - '||EMP.CIDADE_EMPRESA||' /'||EMP.ESTADO_EMPRESA AS ENDERECO_EMPRESA,
+       C.VL_TOTAL_PECAS, C.VL_TOTAL_LIQUIDO, C.VL_FRETE, C.VL_TOTAL_DESCONTO,
+       C.VL_TOTAL_PRODUTO_ACRESCIMO, EMP.NOME_EMPRESA,
+       EMP.ENDERECO_EMPRESA||' - '||EMP.BAIRRO_EMPRESA||' - '||EMP.CIDADE_EMPRESA||' /'||
+         EMP.ESTADO_EMPRESA AS ENDERECO_EMPRESA,
        EMP.TELEFONE_EMPRESA||' - CNPJ: '||EMP.CGC_EMPRESA AS DADOS_EMPRESA,
        EMP.LOGOTIPO,
        (SELECT NVL(T.PECAS_ACRES, 0)
                + NVL((SELECT SUM(SC.VL_TOTAL - SC.VL_DESCONTO)
                         FROM SERVICOS_COTACAO SC
-                       WHERE SC.CD_COTACAO = :COD
-                         AND SC.ITEM_REJEITADO = 'N'), 0)
+                       WHERE SC.CD_COTACAO = :COD AND SC.ITEM_REJEITADO = 'N'), 0)
                + NVL(T.VL_ICMS_SUB, 0) + NVL(T.VL_IPI, 0)
                - NVL(T.VL_ICMS_ZF, 0) - NVL(T.VL_PIS_ZF, 0) - NVL(T.VL_COFINS_ZF, 0)
-          FROM (SELECT PCK_UTILITARIOS.F_ROUND_ABNT(SUM(PCK_UTILITARIOS.F_ROUND_ABNT(DECODE(NVL(PC.VL_INFO_AGENCIAMENTO, 0), 0, NVL(PC.VL_UNITARIO, 0), PC.VL_INFO_AGENCIAMENTO) * NVL(PC.QUANTIDADE, 0) + NVL(PC.VL_ACRESCIMO, 0), 2, 'S')
-                                                        - PCK_UTILITARIOS.F_ROUND_ABNT(NVL(PC.VL_DESCONTO, 0), 2, 'S')), 2, 'S') PECAS_ACRES,
+          FROM (SELECT PCK_UTILITARIOS.F_ROUND_ABNT(SUM(
+                         PCK_UTILITARIOS.F_ROUND_ABNT(
+                           DECODE(NVL(PC.VL_INFO_AGENCIAMENTO, 0), 0, NVL(PC.VL_UNITARIO, 0),
+                                  PC.VL_INFO_AGENCIAMENTO) * NVL(PC.QUANTIDADE, 0)
+                           + NVL(PC.VL_ACRESCIMO, 0), 2, 'S')
+                         - PCK_UTILITARIOS.F_ROUND_ABNT(NVL(PC.VL_DESCONTO, 0), 2, 'S')),
+                         2, 'S') PECAS_ACRES,
                        PCK_UTILITARIOS.F_ROUND_ABNT(SUM(DECODE(PT.TIPO_COMPOSICAO, 'C',
-                           (SELECT PCK_UTILITARIOS.F_ROUND_ABNT(SUM(NVL(I.VL_ICMS_SUB, 0)), 2, 'S') FROM ITENS_VENDA_COMPOSTO I WHERE I.TIPO_VENDA = 'COT' AND I.NREG_PECAS = PC.NREG),
-                           NVL(PC.VL_ICMS_SUB, 0))), 2, 'S') VL_ICMS_SUB,
+                         (SELECT PCK_UTILITARIOS.F_ROUND_ABNT(SUM(NVL(I.VL_ICMS_SUB, 0)), 2, 'S')
+                            FROM ITENS_VENDA_COMPOSTO I
+                           WHERE I.TIPO_VENDA = 'COT' AND I.NREG_PECAS = PC.NREG),
+                         NVL(PC.VL_ICMS_SUB, 0))), 2, 'S') VL_ICMS_SUB,
                        PCK_UTILITARIOS.F_ROUND_ABNT(SUM(DECODE(PT.TIPO_COMPOSICAO, 'C',
-                           (SELECT PCK_UTILITARIOS.F_ROUND_ABNT(SUM(NVL(I.VL_IPI, 0)), 2, 'S') FROM ITENS_VENDA_COMPOSTO I WHERE I.TIPO_VENDA = 'COT' AND I.NREG_PECAS = PC.NREG),
-                           NVL(PC.VL_IPI, 0))), 2, 'S') VL_IPI,
-                       PCK_UTILITARIOS.F_ROUND_ABNT(SUM(DECODE(PC.AO_ICMS_ZF, 'S', DECODE(PT.TIPO_COMPOSICAO, 'C',
-                           (SELECT PCK_UTILITARIOS.F_ROUND_ABNT(SUM(NVL(I.VL_ICMS, 0)), 2, 'S') FROM ITENS_VENDA_COMPOSTO I WHERE I.TIPO_VENDA = 'COT' AND I.NREG_PECAS = PC.NREG),
-                           NVL(PC.VL_ICMS, 0)), 0)), 2, 'S') VL_ICMS_ZF,
-                       PCK_UTILITARIOS.F_ROUND_ABNT(SUM(DECODE(PC.AO_PIS_ZF, 'S', DECODE(PT.TIPO_COMPOSICAO, 'C',
-                           (SELECT PCK_UTILITARIOS.F_ROUND_ABNT(SUM(NVL(I.VL_PIS, 0)), 2, 'S') FROM ITENS_VENDA_COMPOSTO I WHERE I.TIPO_VENDA = 'COT' AND I.NREG_PECAS = PC.NREG),
-                           NVL(PC.VL_PIS, 0)), 0)), 2, 'S') VL_PIS_ZF,
-                       PCK_UTILITARIOS.F_ROUND_ABNT(SUM(DECODE(PC.AO_COFINS_ZF, 'S', DECODE(PT.TIPO_COMPOSICAO, 'C',
-                           (SELECT PCK_UTILITARIOS.F_ROUND_ABNT(SUM(NVL(I.VL_COFINS, 0)), 2, 'S') FROM ITENS_VENDA_COMPOSTO I WHERE I.TIPO_VENDA = 'COT' AND I.NREG_PECAS = PC.NREG),
-                           NVL(PC.VL_COFINS, 0)), 0)), 2, 'S') VL_COFINS_ZF
+                         (SELECT PCK_UTILITARIOS.F_ROUND_ABNT(SUM(NVL(I.VL_IPI, 0)), 2, 'S')
+                            FROM ITENS_VENDA_COMPOSTO I
+                           WHERE I.TIPO_VENDA = 'COT' AND I.NREG_PECAS = PC.NREG),
+                         NVL(PC.VL_IPI, 0))), 2, 'S') VL_IPI,
+                       PCK_UTILITARIOS.F_ROUND_ABNT(SUM(DECODE(PC.AO_ICMS_ZF, 'S',
+                         DECODE(PT.TIPO_COMPOSICAO, 'C',
+                         (SELECT PCK_UTILITARIOS.F_ROUND_ABNT(SUM(NVL(I.VL_ICMS, 0)), 2, 'S')
+                            FROM ITENS_VENDA_COMPOSTO I
+                           WHERE I.TIPO_VENDA = 'COT' AND I.NREG_PECAS = PC.NREG),
+                         NVL(PC.VL_ICMS, 0)),
+                         0)), 2, 'S') VL_ICMS_ZF,
+                       PCK_UTILITARIOS.F_ROUND_ABNT(SUM(DECODE(PC.AO_PIS_ZF, 'S',
+                         DECODE(PT.TIPO_COMPOSICAO, 'C',
+                         (SELECT PCK_UTILITARIOS.F_ROUND_ABNT(SUM(NVL(I.VL_PIS, 0)), 2, 'S')
+                            FROM ITENS_VENDA_COMPOSTO I
+                           WHERE I.TIPO_VENDA = 'COT' AND I.NREG_PECAS = PC.NREG),
+                         NVL(PC.VL_PIS, 0)),
+                         0)), 2, 'S') VL_PIS_ZF,
+                       PCK_UTILITARIOS.F_ROUND_ABNT(SUM(DECODE(PC.AO_COFINS_ZF, 'S',
+                         DECODE(PT.TIPO_COMPOSICAO, 'C',
+                         (SELECT PCK_UTILITARIOS.F_ROUND_ABNT(SUM(NVL(I.VL_COFINS, 0)), 2, 'S')
+                            FROM ITENS_VENDA_COMPOSTO I
+                           WHERE I.TIPO_VENDA = 'COT' AND I.NREG_PECAS = PC.NREG),
+                         NVL(PC.VL_COFINS, 0)),
+                         0)), 2, 'S') VL_COFINS_ZF
                   FROM PECAS_COTACAO PC, PRODUTO PT
                  WHERE PT.CD_PRODUTO = PC.CD_PRODUTO
                    AND PC.CD_COTACAO = :COD

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <boost/json.hpp>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -53,14 +52,32 @@ TEST_F(GerarPdfTest, QuoteDocumentHoldsEveryBandWithAccents) {
   EXPECT_EQ(pdf.PageCount(), 1);
   EXPECT_EQ(pdf.ImageCount(), 1);  // the company logo
   const std::string text = pdf.Text();
-  for (const char* expected :
-       {"RELATÓRIO DE COTAÇÃO", "Orva Distribuidora Ltda",
-        "Av. das Indústrias, 1500 - Distrito Industrial - Campinas /SP",
-        "(19) 3232-4500 - CNPJ: 12.345.678/0001-90", "Cotação", "7001", "Cliente:",
-        "Construtora Horizonte Ltda", "Cambuí", "Endereço:", "Número:", "Produto",
-        "Prod. Original", "Descrição", "Qtde", "Vl. Unitário", "Vl. Total", "R$ 599,00",
-        "R$ 24,90", "Valor frete:", "R$ 30,00", "Descontos:", "Forma de pagamento:",
-        "Tipo de pagamento:", "Boleto bancário", "Página 1"}) {
+  for (const char* expected : {"RELATÓRIO DE COTAÇÃO",
+                               "Orva Distribuidora Ltda",
+                               "Av. das Indústrias, 1500 - Distrito Industrial - Campinas /SP",
+                               "(19) 3232-4500 - CNPJ: 12.345.678/0001-90",
+                               "Cotação",
+                               "7001",
+                               "Cliente:",
+                               "Construtora Horizonte Ltda",
+                               "Cambuí",
+                               "Endereço:",
+                               "Número:",
+                               "Produto",
+                               "Prod. Original",
+                               "Descrição",
+                               "Qtde",
+                               "Vl. Unitário",
+                               "Vl. Total",
+                               "R$ 599,00",
+                               "R$ 24,90",
+                               "Valor frete:",
+                               "R$ 30,00",
+                               "Descontos:",
+                               "Forma de pagamento:",
+                               "Tipo de pagamento:",
+                               "Boleto bancário",
+                               "Página 1"}) {
     EXPECT_THAT(text, HasSubstr(expected));
   }
   EXPECT_THAT(text, ContainsRegex("Valor total: +R\\$ 673,70"));
