@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include "db/error.h"
 #include "remote/client.h"
@@ -174,6 +176,34 @@ TEST_F(GerarPdfTest, RefusesOperatorCodesThatAreNotPlainAndQuoteNumbersThatAreNo
   }
   EXPECT_FALSE(fs::exists(folder_ / "Relatorio" / "Operador_7_Cotacao.pdf"));
   EXPECT_EQ(size, 0);
+}
+
+// Two sessions of one operator share the file: each gets the document it rendered, and the
+// file on disk is always one whole document, never a mix of two.
+TEST_F(GerarPdfTest, SessionsOfOneOperatorNeverSeeAHalfWrittenFile) {
+  TServerMethods1 other(*dados_);
+  other.DSServerModuleCreate();
+  std::vector<std::string> sent[2];
+  auto run = [](TServerMethods1& module, const char* codigo, std::vector<std::string>& out) {
+    for (int i = 0; i < 5; ++i) {
+      int64_t size = 0;
+      out.push_back(module.GerarPDF("C", codigo, "1", "7", size).bytes);
+    }
+  };
+  std::thread first(run, std::ref(*module_), "7001", std::ref(sent[0]));
+  std::thread second(run, std::ref(other), "7002", std::ref(sent[1]));
+  first.join();
+  second.join();
+  for (int s = 0; s < 2; ++s) {
+    for (const std::string& bytes : sent[s]) {
+      EXPECT_THAT(testpdf::PdfFile(bytes).Text(), HasSubstr(s == 0 ? "7001" : "7002"));
+    }
+  }
+  testpdf::PdfFile on_disk(ReadFile(folder_ / "Relatorio" / "Operador_7_Cotacao.pdf"));
+  EXPECT_EQ(on_disk.Check().status, 0);
+  for (const auto& entry : fs::directory_iterator(folder_ / "Relatorio")) {
+    EXPECT_EQ(entry.path().filename(), "Operador_7_Cotacao.pdf");  // no temporary left behind
+  }
 }
 
 // Raw bytes by default; with json=true the same bytes as an array of numbers, then Size.
