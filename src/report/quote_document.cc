@@ -268,12 +268,13 @@ class QuoteWriter {
   void Text(float x, float baseline, float width, Align align, std::string_view text,
             HPDF_Font font, float size) {
     std::string encoded = Utf8ToWinAnsi(text);
-    float text_width = Width(font, size, encoded);
-    while (!encoded.empty() && text_width > width) {
-      encoded.pop_back();
-      text_width = Width(font, size, encoded);
-    }
     if (encoded.empty()) return;
+    HPDF_REAL fitted_width = 0;
+    encoded.resize(HPDF_Font_MeasureText(font, reinterpret_cast<const HPDF_BYTE*>(encoded.data()),
+                                         static_cast<HPDF_UINT>(encoded.size()), width, size, 0, 0,
+                                         HPDF_FALSE, &fitted_width));
+    if (encoded.empty()) return;
+    const float text_width = Width(font, size, encoded);
     float left = x;
     if (align == Align::kCentre) left = x + (width - text_width) / 2;
     if (align == Align::kRight) left = x + width - text_width;

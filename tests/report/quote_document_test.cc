@@ -158,6 +158,18 @@ TEST(RenderQuotePdfTest, OnePageHoldsEveryBandWithAccents) {
   }
 }
 
+// A text longer than its box is cut at the box, so it never runs into the next column.
+TEST(RenderQuotePdfTest, LongTextsAreCutToTheirColumn) {
+  QuoteDocument document = Quote(1);
+  document.items[0].no_produto = std::string(300, 'X');
+  document.items[0].quantidade = "7";
+  testpdf::PdfFile pdf(RenderQuotePdf(document));
+  const std::string text = pdf.Text();
+  EXPECT_THAT(text, HasSubstr(std::string(20, 'X')));
+  EXPECT_THAT(text, Not(HasSubstr(std::string(60, 'X'))));
+  EXPECT_THAT(text, testing::ContainsRegex("X +7 +R\\$ 10,50"));
+}
+
 TEST(RenderQuotePdfTest, NoItemsPrintsAZeroTotal) {
   testpdf::PdfFile pdf(RenderQuotePdf(Quote(0)));
   EXPECT_EQ(pdf.Check().status, 0);
