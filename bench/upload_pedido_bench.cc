@@ -6,12 +6,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <boost/json/parse.hpp>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <boost/json/parse.hpp>
 
 #include "db/connection.h"
 #include "entities/envelope_writer.h"
@@ -30,7 +29,8 @@ constexpr int kItems = 20;
 
 const fs::path& DemoTemplate() {
   static const fs::path path = [] {
-    const fs::path folder = fs::temp_directory_path() / ("upload_bench_" + std::to_string(getpid()));
+    const fs::path folder =
+        fs::temp_directory_path() / ("upload_bench_" + std::to_string(getpid()));
     fs::remove_all(folder);
     erp::EnsureDemoDatabase(folder / "erp.db");
     return folder / "erp.db";
@@ -130,8 +130,9 @@ void Replay(server::TServerMethods1& module, const entities::TListaPedido& lista
   db::Transaction transaction(c);
   for (const entities::TPedido& p : lista.FListaPedido) {
     const bool venda = p.FTipo_Pedido == "V";
-    const std::string id = c.Query("SELECT E.ID FROM ESTOQUE E, OPERADOR O WHERE E.CD_ESTOQUE = "
-                                   "O.CD_ESTOQUE AND O.CD_OPERADOR = '2'")
+    const std::string id = c.Query(
+                                "SELECT E.ID FROM ESTOQUE E, OPERADOR O WHERE E.CD_ESTOQUE = "
+                                "O.CD_ESTOQUE AND O.CD_OPERADOR = '2'")
                                .Text(0, 0);
     pedido_sp->Set(0, T(p.FTipo_Pedido));
     pedido_sp->Set(1, T(p.FCd_Cliente));
@@ -172,10 +173,12 @@ void Replay(server::TServerMethods1& module, const entities::TListaPedido& lista
     module.AtualizaValoresTabelas(p.FTipo_Pedido, numero);
     const std::string table = venda ? "VENDAS_BALCAO" : "COTACAO";
     const std::string key = venda ? "NR_VENDA" : "CD_COTACAO";
-    c.Query("SELECT C.CD_FORMA_PAGTO, C.CD_TIPO_PAGTO, F.ENTRADA, C.CD_TRANSPORTADORA, "
-            "C.VL_FRETE, TO_CHAR(SYSDATE + F.ENTRADA, 'DD/MM/RRRR') DT_ENTRADA FROM " + table +
-            " C INNER JOIN FORMAS_DE_PAGAMENTO F ON C.CD_FORMA_PAGTO = F.CD_FORMA_PAGTO WHERE C." +
-            key + " = '" + numero + "'");
+    c.Query(
+        "SELECT C.CD_FORMA_PAGTO, C.CD_TIPO_PAGTO, F.ENTRADA, C.CD_TRANSPORTADORA, "
+        "C.VL_FRETE, TO_CHAR(SYSDATE + F.ENTRADA, 'DD/MM/RRRR') DT_ENTRADA FROM " +
+        table +
+        " C INNER JOIN FORMAS_DE_PAGAMENTO F ON C.CD_FORMA_PAGTO = F.CD_FORMA_PAGTO WHERE C." +
+        key + " = '" + numero + "'");
     vencimento->Set(0, db::Value(int64_t{2}));
     vencimento->Set(1, db::Value(int64_t{2}));
     vencimento->Set(2, T("01/01/2027"));

@@ -21,12 +21,12 @@ std::string N(const std::string& x) { return "NVL(" + x + ", 0)"; }
 
 // Where the product lines of one kind of document live.
 struct Linhas {
-  std::string_view table;        // PECAS_COTACAO, ITENS_VENDA_BALCAO, PECAS_ORCAMENTO
-  std::string_view key;          // link column to the header
-  std::string_view quantity;     // QUANTIDADE, or QTD_PRODUTO for counter sales
-  bool rejection;                // only lines with ITEM_REJEITADO = 'N' count
-  bool counter_sale;             // the counter-sale form of PECAS_ACRES
-  std::string_view composite;    // TIPO_VENDA of ITENS_VENDA_COMPOSTO
+  std::string_view table;      // PECAS_COTACAO, ITENS_VENDA_BALCAO, PECAS_ORCAMENTO
+  std::string_view key;        // link column to the header
+  std::string_view quantity;   // QUANTIDADE, or QTD_PRODUTO for counter sales
+  bool rejection;              // only lines with ITEM_REJEITADO = 'N' count
+  bool counter_sale;           // the counter-sale form of PECAS_ACRES
+  std::string_view composite;  // TIPO_VENDA of ITENS_VENDA_COMPOSTO
 };
 
 // The tax column `column` of a line: its own value, or for a composite product the sum of its
@@ -40,17 +40,16 @@ std::string Imposto(const Linhas& l, std::string_view column) {
 
 // The product totals of one document (:COD); every kind answers the same columns.
 std::string TotalProdutos(const Linhas& l) {
-  const std::string price =
-      "DECODE(" + N("PC.VL_INFO_AGENCIAMENTO") + ", 0, " + N("PC.VL_UNITARIO") +
-      ", PC.VL_INFO_AGENCIAMENTO)";
+  const std::string price = "DECODE(" + N("PC.VL_INFO_AGENCIAMENTO") + ", 0, " +
+                            N("PC.VL_UNITARIO") + ", PC.VL_INFO_AGENCIAMENTO)";
   const std::string qty = N("PC." + std::string(l.quantity));
   const std::string desconto = R(N("PC.VL_DESCONTO"));
   const std::string acrescimo = N("PC.VL_ACRESCIMO");
-  std::string sql = "SELECT " + R("SUM(" + R(price + " * " + qty) + " - " + desconto + ")") +
-                    " PECAS, ";
+  std::string sql =
+      "SELECT " + R("SUM(" + R(price + " * " + qty) + " - " + desconto + ")") + " PECAS, ";
   if (l.counter_sale) {
-    sql += "SUM(" + R(R(N("PC.VL_UNITARIO") + " * " + qty) + " - " + desconto + " + " +
-                      acrescimo) + ") PECAS_ACRES, ";
+    sql += "SUM(" + R(R(N("PC.VL_UNITARIO") + " * " + qty) + " - " + desconto + " + " + acrescimo) +
+           ") PECAS_ACRES, ";
   } else {
     sql += R("SUM(" + R(price + " * " + qty + " + " + acrescimo) + " - " + desconto + ")") +
            " PECAS_ACRES, ";
@@ -67,8 +66,9 @@ std::string TotalProdutos(const Linhas& l) {
       {"VL_ICMS_ZF", "ICMS"}, {"VL_PIS_ZF", "PIS"}, {"VL_COFINS_ZF", "COFINS"}};
   for (const auto& [name, tax] : zona_franca) {
     const std::string t(tax);
-    sql += ", " + R("SUM(CASE WHEN PC.AO_" + t + "_ZF = 'S' THEN " + N(Imposto(l, "VL_" + t)) +
-                    " ELSE 0 END)") +
+    sql += ", " +
+           R("SUM(CASE WHEN PC.AO_" + t + "_ZF = 'S' THEN " + N(Imposto(l, "VL_" + t)) +
+             " ELSE 0 END)") +
            " " + std::string(name);
   }
   sql += " FROM " + std::string(l.table) +
@@ -108,8 +108,7 @@ double VerificaValorFrete(double vValor, std::string_view tipo_coleta_rec) {
 
 }  // namespace
 
-void TServerMethods1::AtualizaValoresTabelas(const std::string& vTipo,
-                                             const std::string& vCodigo) {
+void TServerMethods1::AtualizaValoresTabelas(const std::string& vTipo, const std::string& vCodigo) {
   std::string_view table;
   std::string_view key;
   const Linhas* linhas = nullptr;
@@ -136,15 +135,16 @@ void TServerMethods1::AtualizaValoresTabelas(const std::string& vTipo,
   if (!servicos.empty()) s = connection.Query(servicos, cod);
 
   const double impostos = Col(p, "VL_ICMS_SUB") + Col(p, "VL_ICMS_SUB_POBR") +
-                          Col(p, "VL_ICMS_SUB_RET_POBR") + Col(p, "VL_IPI") -
-                          Col(p, "VL_ICMS_ZF") - Col(p, "VL_PIS_ZF") - Col(p, "VL_COFINS_ZF");
+                          Col(p, "VL_ICMS_SUB_RET_POBR") + Col(p, "VL_IPI") - Col(p, "VL_ICMS_ZF") -
+                          Col(p, "VL_PIS_ZF") - Col(p, "VL_COFINS_ZF");
   const double desconto = Col(h, "DESCONTO") + Col(p, "DESCONTO");
   std::string update = "UPDATE " + std::string(table) + " SET ";
   db::Binds binds;
   if (vTipo == "V") {
     const double liquido = RT(Col(p, "PECAS_ACRES") + Col(h, "VL_FRETE") + impostos);
-    update += "VL_TOTAL_LIQUIDO = :LIQUIDO, VL_TOTAL_PECAS = :PECAS, "
-              "VL_TOTAL_DESCONTO = :DESCONTO, VL_TOTAL_ACRESCIMO = :ACRESCIMO";
+    update +=
+        "VL_TOTAL_LIQUIDO = :LIQUIDO, VL_TOTAL_PECAS = :PECAS, "
+        "VL_TOTAL_DESCONTO = :DESCONTO, VL_TOTAL_ACRESCIMO = :ACRESCIMO";
     binds = {{"LIQUIDO", db::Value(liquido)},
              {"PECAS", db::Value(Col(p, "PECAS_BRUTO"))},
              {"DESCONTO", db::Value(desconto)},
@@ -153,11 +153,12 @@ void TServerMethods1::AtualizaValoresTabelas(const std::string& vTipo,
     const double frete = vTipo == "C"
                              ? VerificaValorFrete(Col(h, "VL_FRETE"), h.Text(0, "TIPO_COLETA_REC"))
                              : Col(h, "VL_FRETE");
-    const double liquido = RT(Col(p, "PECAS_ACRES") + Col(s, "SERVICOS") + frete +
-                              Col(s, "VL_ACRESCIMO") + impostos);
-    update += "VL_TOTAL_LIQUIDO = :LIQUIDO, VL_TOTAL_PECAS = :PECAS, "
-              "VL_TOTAL_DESCONTO = :DESCONTO, VL_TOTAL_PRODUTO_ACRESCIMO = :PRODUTO_ACRESCIMO, "
-              "VL_TOTAL_SERVICO_ACRESCIMO = :SERVICO_ACRESCIMO, VL_TOTAL_SERVICOS = :SERVICOS";
+    const double liquido =
+        RT(Col(p, "PECAS_ACRES") + Col(s, "SERVICOS") + frete + Col(s, "VL_ACRESCIMO") + impostos);
+    update +=
+        "VL_TOTAL_LIQUIDO = :LIQUIDO, VL_TOTAL_PECAS = :PECAS, "
+        "VL_TOTAL_DESCONTO = :DESCONTO, VL_TOTAL_PRODUTO_ACRESCIMO = :PRODUTO_ACRESCIMO, "
+        "VL_TOTAL_SERVICO_ACRESCIMO = :SERVICO_ACRESCIMO, VL_TOTAL_SERVICOS = :SERVICOS";
     binds = {{"LIQUIDO", db::Value(liquido)},
              {"PECAS", db::Value(Col(p, "PECAS_BRUTO"))},
              {"DESCONTO", db::Value(desconto)},
@@ -170,8 +171,7 @@ void TServerMethods1::AtualizaValoresTabelas(const std::string& vTipo,
 
 bool TServerMethods1::CancelaPedido(const std::string& vTipo, const std::string& vCodigo,
                                     const std::string& vSeq, const std::string& vStatus,
-                                    const std::string& vOperador,
-                                    const std::string& vObservacao) {
+                                    const std::string& vOperador, const std::string& vObservacao) {
   try {
     auto procedure = FDConnection->PrepareProcedure("PCK_GESTAO_WEB.P_CANCELA_PEDIDO");
     procedure->Set(0, db::Value(vTipo));

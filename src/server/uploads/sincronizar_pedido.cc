@@ -3,9 +3,9 @@
 // procedures recompute grade, taxes, totals and instalments; all in the upload frame's one
 // transaction. The procedures are prepared once per call and addressed by position.
 #include <array>
+#include <memory>
 #include <optional>
 #include <stdexcept>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,13 +33,33 @@ struct TipoPedido {
 // The grade argument, the table and the tax key of counter sales are three different names the
 // ERP expects as they stand.
 constexpr TipoPedido kTipos[] = {
-    {"C", "Cotação", "COTACAO", "CD_COTACAO", "COTACAO", {"COTACAO-P", "COTACAO-S"},
+    {"C",
+     "Cotação",
+     "COTACAO",
+     "CD_COTACAO",
+     "COTACAO",
+     {"COTACAO-P", "COTACAO-S"},
      "Atualizando forma e tipo de pagamento da cotação: "},
-    {"V", "Venda Balcão", "VENDAS_BALCAO", "NR_VENDA", "VENDA_BALCAO", {"VENDAS BALCAO", ""},
+    {"V",
+     "Venda Balcão",
+     "VENDAS_BALCAO",
+     "NR_VENDA",
+     "VENDA_BALCAO",
+     {"VENDAS BALCAO", ""},
      "Atualizando forma e tipo de pagamento da venda: "},
-    {"S", "Ctrl. Serviço", "COTACAO_NEW", "CD_COTACAO", "COTACAO_NEW",
-     {"COTACAO_NEW-P", "COTACAO_NEW-S"}, "Atualizando forma e tipo de pagamento do ctrl. Serviço: "},
-    {"O", "Orçamento", "ORCAMENTO", "CD_ORCAMENTO", "ORCAMENTO", {"ORCAMENTO-P", "ORCAMENTO-S"},
+    {"S",
+     "Ctrl. Serviço",
+     "COTACAO_NEW",
+     "CD_COTACAO",
+     "COTACAO_NEW",
+     {"COTACAO_NEW-P", "COTACAO_NEW-S"},
+     "Atualizando forma e tipo de pagamento do ctrl. Serviço: "},
+    {"O",
+     "Orçamento",
+     "ORCAMENTO",
+     "CD_ORCAMENTO",
+     "ORCAMENTO",
+     {"ORCAMENTO-P", "ORCAMENTO-S"},
      "Atualizando forma e tipo de pagamento do orçamento: "},
 };
 constexpr std::string_view kLabelOutros = "Orçamento";
@@ -117,9 +137,9 @@ bool TServerMethods1::SincronizarPedido(const boost::json::value& JSONPedido,
           // A quote that became an order: the ERP's mobile status, and a notice to its operator.
           connection.Execute(
               "UPDATE COTACAO SET CD_STATUS = F_VERIFICA_PARAMETRO('CD_STATUS_COTACAO_MOBILE'), "
-              "CD_FORMA_PAGTO = " + q(pedido.FCd_Forma_Pagto) +
-              ", CD_TIPO_PAGTO = " + q(pedido.FCd_Tipo_Pagto) + " WHERE CD_COTACAO = " +
-              q(numero));
+              "CD_FORMA_PAGTO = " +
+              q(pedido.FCd_Forma_Pagto) + ", CD_TIPO_PAGTO = " + q(pedido.FCd_Tipo_Pagto) +
+              " WHERE CD_COTACAO = " + q(numero));
           P_Gera_Log("Atualizando status da cotação: " + numero);
           auto SP_Envia_Mensagem =
               connection.PrepareProcedure("PCK_MOBILE.P_ENVIA_MENSAGEM_AVISO_MOBILE");
@@ -135,7 +155,8 @@ bool TServerMethods1::SincronizarPedido(const boost::json::value& JSONPedido,
       } else {
         db::ResultSet empresa = connection.Query(
             "SELECT E.ID FROM ESTOQUE E, OPERADOR O WHERE E.CD_ESTOQUE = O.CD_ESTOQUE AND "
-            "O.CD_OPERADOR = " + q(pedido.FCd_Operador));
+            "O.CD_OPERADOR = " +
+            q(pedido.FCd_Operador));
         id = empresa.Empty() ? std::string() : empresa.Text(0, "ID");
 
         db::Procedure& p = *sp->SP_Pedido;
@@ -260,7 +281,8 @@ bool TServerMethods1::SincronizarPedido(const boost::json::value& JSONPedido,
             "C.VL_FRETE, TO_CHAR(SYSDATE + F.ENTRADA, 'DD/MM/RRRR') DT_ENTRADA FROM " +
             std::string(tipo->table) +
             " C INNER JOIN FORMAS_DE_PAGAMENTO F ON C.CD_FORMA_PAGTO = F.CD_FORMA_PAGTO "
-            "WHERE C." + std::string(tipo->key) + " = " + q(numero));
+            "WHERE C." +
+            std::string(tipo->key) + " = " + q(numero));
         if (!pagto.Empty()) {
           const auto& row = pagto.rows[0];
           db::Procedure& vencimento = *sp->SP_Gera_Vencimento;

@@ -60,8 +60,8 @@ class RecordedFiles {
 
 // What the write step hands back.
 struct UploadEnd {
-  bool commit = true;        // false: roll back quietly, the call still answers true
-  std::string commit_line;   // logged after the commit; nothing when empty
+  bool commit = true;       // false: roll back quietly, the call still answers true
+  std::string commit_line;  // logged after the commit; nothing when empty
 };
 
 struct UploadTexts {

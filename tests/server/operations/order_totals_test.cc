@@ -29,7 +29,8 @@ class AtualizaValoresTabelasTest : public ErpModuleTest {
              const std::string& extra_values) {
     const std::string columns = "NREG, " + key + ", CD_PRODUTO, " + quantity +
                                 ", VL_UNITARIO, VL_DESCONTO, VL_ACRESCIMO, VL_IPI, VL_ICMS, "
-                                "AO_ICMS_ZF" + extra_columns;
+                                "AO_ICMS_ZF" +
+                                extra_columns;
     Run("INSERT INTO " + table + " (" + columns + ") VALUES (" + code + "1, " + code +
         ", '1001', 2, 10, 1, 0.5, 0.7, 1.2, 'S'" + extra_values + ")");
     if (table != "ITENS_VENDA_BALCAO") {
@@ -49,13 +50,15 @@ TEST_F(AtualizaValoresTabelasTest, QuoteFreightSignFollowsTheCollectionType) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.coleta);
     Run("INSERT INTO COTACAO (CD_COTACAO, CD_CLIENTE, DESCONTO, VL_FRETE, TIPO_COLETA_REC) "
-        "VALUES (" + c.code + ", 101, 3, 50, '" + c.coleta + "')");
+        "VALUES (" +
+        c.code + ", 101, 3, 50, '" + c.coleta + "')");
     Lines("PECAS_COTACAO", "CD_COTACAO", c.code, "QUANTIDADE", "", "");
     Run("INSERT INTO SERVICOS_COTACAO (NREG, CD_COTACAO, CD_SERVICO, VL_TOTAL, VL_DESCONTO, "
-        "VL_ACRESCIMO, ITEM_REJEITADO) VALUES (" + c.code + "1, " + c.code + ", 1, 30, 5, 2, 'N')");
+        "VL_ACRESCIMO, ITEM_REJEITADO) VALUES (" +
+        c.code + "1, " + c.code + ", 1, 30, 5, 2, 'N')");
     Run("INSERT INTO SERVICOS_COTACAO (NREG, CD_COTACAO, CD_SERVICO, VL_TOTAL, VL_DESCONTO, "
-        "VL_ACRESCIMO, ITEM_REJEITADO) VALUES (" + c.code + "2, " + c.code +
-        ", 2, 100, 0, 0, 'S')");
+        "VL_ACRESCIMO, ITEM_REJEITADO) VALUES (" +
+        c.code + "2, " + c.code + ", 2, 100, 0, 0, 'S')");
     module_->AtualizaValoresTabelas("C", c.code);
     const std::string from = " FROM COTACAO WHERE CD_COTACAO = " + c.code;
     EXPECT_DOUBLE_EQ(Num("SELECT VL_TOTAL_LIQUIDO" + from), c.liquido);

@@ -30,10 +30,9 @@ TEST_F(UtilitiesTest, ChecaParametroReadsTheCurrentTable) {
     std::string chave, valor;
   };
   const Case cases[] = {
-      {"TESTE_CURTO", "M"},  // VALOR when VALOR_LONGO is empty
-      {"TESTE_LONGO", "ABC"},
-      {"D'AVILA", "X"},      // the quote is doubled in the literal
-      {"teste_curto", ""},   // compared exactly
+      {"TESTE_CURTO", "M"},                      // VALOR when VALOR_LONGO is empty
+      {"TESTE_LONGO", "ABC"}, {"D'AVILA", "X"},  // the quote is doubled in the literal
+      {"teste_curto", ""},                       // compared exactly
       {"NAO_EXISTE", ""},
   };
   for (const Case& c : cases) {
@@ -64,8 +63,8 @@ TEST_F(UtilitiesTest, ChecaParametroReadsTheOldTableByColumn) {
 TEST_F(UtilitiesTest, ProximoCodigoTakesOnlyPlainSequenceNames) {
   const std::string first = module_->ProximoCodigo("SEQ_COLETA_FOTO");
   EXPECT_EQ(std::stoll(module_->ProximoCodigo("SEQ_COLETA_FOTO")), std::stoll(first) + 1);
-  for (const char* name : {"", "1SEQ", "SEQ_COLETA_FOTO FROM DUAL --", "DUAL; DROP",
-                           "A.B.C", "SEQ-X", "(SELECT 1)"}) {
+  for (const char* name :
+       {"", "1SEQ", "SEQ_COLETA_FOTO FROM DUAL --", "DUAL; DROP", "A.B.C", "SEQ-X", "(SELECT 1)"}) {
     EXPECT_THROW(module_->ProximoCodigo(name), std::invalid_argument) << name;
   }
   EXPECT_THROW(module_->ProximoCodigo("SEQ_QUE_NAO_HA"), db::Error);
@@ -104,7 +103,12 @@ TEST_F(RemoveArquivoTest, ClearsFilesOfTheServersOwnFoldersOnly) {
 
   Touch(folder_ / "keep.txt");
   const std::string refused[] = {
-      folder_.string(), "LOG", "Relatorio/../LOG", "..", "/tmp", "Relatorio_x",
+      folder_.string(),
+      "LOG",
+      "Relatorio/../LOG",
+      "..",
+      "/tmp",
+      "Relatorio_x",
       (folder_ / "Relatorio" / ".." / "erp.db").string(),
   };
   for (const std::string& path : refused) {

@@ -1,16 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <boost/json/parse.hpp>
 #include <string>
 #include <vector>
 
-#include <boost/json/parse.hpp>
-
 #include "entities/envelope_writer.h"
+#include "entities/ut_pedido.h"
+#include "erp_module_fixture.h"
 #include "remote/client.h"
 #include "remote/server.h"
 #include "server/catalogue.h"
-#include "entities/ut_pedido.h"
-#include "erp_module_fixture.h"
 
 namespace server::testing {
 namespace {
@@ -103,12 +102,12 @@ TEST_F(SincronizarPedidoTest, CreatesEveryTypeWithItemsTaxesTotalsAndInstalments
     if (!c.services.empty()) {
       EXPECT_EQ(Count(c.services, where), "1");
     }
-    EXPECT_EQ(Count("VENCIMENTO", "CHAVE = " + n + " AND TIPO_DOCUMENTO = '" + c.tipo + "'"),
-              "3");
+    EXPECT_EQ(Count("VENCIMENTO", "CHAVE = " + n + " AND TIPO_DOCUMENTO = '" + c.tipo + "'"), "3");
     if (c.tipo != "S") {
       // 2 x 10 + 19,90 in products, plus 2 x 50 in services, plus the taxes the ERP added.
-      const double liquido = std::stod(Scalar("SELECT VL_TOTAL_LIQUIDO * 100 FROM " + c.table +
-                                              " WHERE " + where)) / 100;
+      const double liquido =
+          std::stod(Scalar("SELECT VL_TOTAL_LIQUIDO * 100 FROM " + c.table + " WHERE " + where)) /
+          100;
       EXPECT_GE(liquido, c.services.empty() ? 39.9 : 139.9);
       EXPECT_EQ(Scalar("SELECT VL_TOTAL_PECAS FROM " + c.table + " WHERE " + where), "39,9");
     }
@@ -147,8 +146,8 @@ TEST_F(SincronizarPedidoTest, ExistingDocumentGetsPaymentTermsAndItsItemsReplace
 TEST_F(SincronizarPedidoTest, StatusEOnExistingDocuments) {
   struct Case {
     std::string tipo, table, key, encerrar;
-    bool notice;       // quote turned order: mobile status and a notice
-    bool closed;       // closing asked with status "E"
+    bool notice;  // quote turned order: mobile status and a notice
+    bool closed;  // closing asked with status "E"
   };
   const Case cases[] = {
       {"C", "COTACAO", "CD_COTACAO", "S", true, true},
@@ -169,7 +168,7 @@ TEST_F(SincronizarPedidoTest, StatusEOnExistingDocuments) {
     const std::string where = " FROM " + c.table + " WHERE " + c.key + " = " + n;
     // Only the quote path rewrites the header's payment terms under status "E".
     EXPECT_EQ(Scalar("SELECT CD_FORMA_PAGTO" + where), c.notice ? "3" : "2");
-    EXPECT_EQ(Count(c.table == "COTACAO" ? "PECAS_COTACAO"
+    EXPECT_EQ(Count(c.table == "COTACAO"     ? "PECAS_COTACAO"
                     : c.table == "ORCAMENTO" ? "PECAS_ORCAMENTO"
                                              : "ITENS_VENDA_BALCAO",
                     c.key + " = " + n),
