@@ -13,6 +13,17 @@ const remote::MethodEntry<TServerMethods1> kMethods[] = {
     {"ReverseString", &TServerMethods1::ReverseString},
     {"MudaSQL", &TServerMethods1::MudaSQL},
     {"P_Gera_Log", &TServerMethods1::P_Gera_Log},
+    // Orders and small utilities.
+    {"SincronizarPedido", &TServerMethods1::SincronizarPedido},
+    {"CancelaPedido", &TServerMethods1::CancelaPedido},
+    {"Checa_Parametro",
+     static_cast<std::string (TServerMethods1::*)(const std::string&, bool,
+                                                  const boost::json::value&)>(
+         &TServerMethods1::Checa_Parametro)},
+    {"ProximoCodigo", &TServerMethods1::ProximoCodigo},
+    {"RemoveArquivo", &TServerMethods1::RemoveArquivo},
+    // Documents
+    {"GerarPDF", &TServerMethods1::GerarPDF},
 };
 
 }  // namespace

@@ -5,12 +5,17 @@
 // need no lock.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include <boost/json/value.hpp>
 
 #include "db/connection.h"
 #include "infra/data_module.h"
+#include "remote/json_writer.h"
 
 namespace server {
 
@@ -35,6 +40,56 @@ class TServerMethods1 {
   // call is one line whoever sends it.
   void P_Gera_Log(const std::string& vErro);
 
+  // Orders: upload, totals, cancellation (uploads/sincronizar_pedido.cc,
+  // operations/order_totals.cc).
+  // Creates or updates every document of the list in one transaction; true when the list was
+  // processed to its end (also when a creation was refused and rolled back), false for no list
+  // or a failure. `vCodigoRetorno` gets the number of the last document that got its taxes.
+  bool SincronizarPedido(const boost::json::value& JSONPedido, int64_t& vCodigoRetorno);
+  // Recomputes the stored totals of quote "C", counter sale "V" or budget "O" `vCodigo` inside
+  // the caller's transaction; other types change nothing. Database errors propagate.
+  void AtualizaValoresTabelas(const std::string& vTipo, const std::string& vCodigo);
+  // True when the ERP accepted the cancellation; its refusal or a database error is logged and
+  // answers false.
+  bool CancelaPedido(const std::string& vTipo, const std::string& vCodigo, const std::string& vSeq,
+                     const std::string& vStatus, const std::string& vOperador,
+                     const std::string& vObservacao);
+
+  // Parameters and small utilities (operations/utilities.cc).
+  // One row of the screen dataset Checa_Parametro fills for a settings screen.
+  struct TParametroTela {
+    std::string PARAMETRO;  // "Antigo" or "Novo": which table answered
+    std::string CHAVE;
+    std::string DS_PARAMETRO;
+    std::string VALOR;
+  };
+  // The value of system parameter `Parametro` from PARAMETRO (or, with `Par_Antigo`, the column
+  // of that name in PARAMETROS); the empty text when it does not exist, after logging the
+  // notice (nobody is there to read a dialog). `vCDSParametroTela`, when given, gets one row.
+  std::string Checa_Parametro(const std::string& Parametro, bool Par_Antigo = false,
+                              std::vector<TParametroTela>* vCDSParametroTela = nullptr);
+  // The remote form: a device has no screen dataset to hand over, so the third argument is
+  // accepted and not used.
+  std::string Checa_Parametro(const std::string& Parametro, bool Par_Antigo,
+                              const boost::json::value& vCDSParametroTela);
+  // The next value of sequence `vSequence` as text. The name must be a plain identifier
+  // (optionally OWNER.NAME); anything else fails the call with std::invalid_argument.
+  std::string ProximoCodigo(const std::string& vSequence);
+  // Deletes the files (not the sub-folders) of folder `vCaminho`, which must be one of the
+  // folders the server writes beside its executable ("Relatorio", "Imagem_Mobile",
+  // "Erro_imagem") or below them; relative paths are taken from the executable's folder.
+  // Anything else fails with std::invalid_argument. A missing folder deletes nothing.
+  void RemoveArquivo(const std::string& vCaminho);
+
+  // Documents (operations/gerar_pdf.cc).
+  // Renders quote `vCodigo` as a PDF, writes it to "Relatorio/Operador_<vOperador>_Cotacao.pdf"
+  // beside the executable and answers its bytes; `Size` gets their count. `vTipoPedido` and
+  // `vTipoRelatorio` are accepted and not used. The operator code must be a plain code
+  // (letters, digits, '_', '-'), else std::invalid_argument; database and file errors propagate.
+  remote::Stream GerarPDF(const std::string& vTipoPedido, const std::string& vCodigo,
+                          const std::string& vTipoRelatorio, const std::string& vOperador,
+                          int64_t& Size);
+
   const infra::TDmDados& DmDados;
   std::unique_ptr<db::Connection> FDConnection;
 };
@@ -42,5 +97,10 @@ class TServerMethods1 {
 // Reverses `text` by Unicode code points (UTF-8), never splitting one; bytes that are not valid
 // UTF-8 count as one character each.
 std::string ReverseUtf8(std::string_view text);
+
+// The bytes of standard Base64 `text` (line breaks and blanks ignored). Text that is not
+// Base64 throws std::invalid_argument("Arquivo Base64 inválido"), so an upload fails and rolls
+// back instead of storing a broken file.
+std::string DecodeFile(std::string_view text);
 
 }  // namespace server

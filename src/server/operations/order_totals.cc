@@ -1,0 +1,197 @@
+// AtualizaValoresTabelas: the stored totals of a quote, counter sale or budget, recomputed from
+// its product and service lines; CancelaPedido: the ERP's cancellation of a document.
+#include <cmath>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "db/connection.h"
+#include "server/server_methods.h"
+#include "server/uploads/sql_literal.h"
+#include "server/uploads/text_number.h"
+
+namespace server {
+namespace {
+
+// The ERP's rounding to two places, as the statements use it.
+std::string R(const std::string& x) { return "PCK_UTILITARIOS.F_ROUND_ABNT(" + x + ", 2, 'S')"; }
+std::string N(const std::string& x) { return "NVL(" + x + ", 0)"; }
+
+// Where the product lines of one kind of document live.
+struct Linhas {
+  std::string_view table;      // PECAS_COTACAO, ITENS_VENDA_BALCAO, PECAS_ORCAMENTO
+  std::string_view key;        // link column to the header
+  std::string_view quantity;   // QUANTIDADE, or QTD_PRODUTO for counter sales
+  bool rejection;              // only lines with ITEM_REJEITADO = 'N' count
+  bool counter_sale;           // the counter-sale form of PECAS_ACRES
+  std::string_view composite;  // TIPO_VENDA of ITENS_VENDA_COMPOSTO
+};
+
+// The tax column `column` of a line: its own value, or for a composite product the sum of its
+// components' values.
+std::string Imposto(const Linhas& l, std::string_view column) {
+  const std::string c(column);
+  return "CASE WHEN PT.TIPO_COMPOSICAO = 'C' THEN (SELECT " + R("SUM(" + N("I." + c) + ")") +
+         " FROM ITENS_VENDA_COMPOSTO I WHERE I.NREG_PECAS = PC.NREG AND I.TIPO_VENDA = '" +
+         std::string(l.composite) + "') ELSE PC." + c + " END";
+}
+
+// The product totals of one document (:COD); every kind answers the same columns.
+std::string TotalProdutos(const Linhas& l) {
+  const std::string price = "DECODE(" + N("PC.VL_INFO_AGENCIAMENTO") + ", 0, " +
+                            N("PC.VL_UNITARIO") + ", PC.VL_INFO_AGENCIAMENTO)";
+  const std::string qty = N("PC." + std::string(l.quantity));
+  const std::string desconto = R(N("PC.VL_DESCONTO"));
+  const std::string acrescimo = N("PC.VL_ACRESCIMO");
+  std::string sql =
+      "SELECT " + R("SUM(" + R(price + " * " + qty) + " - " + desconto + ")") + " PECAS, ";
+  if (l.counter_sale) {
+    sql += "SUM(" + R(R(N("PC.VL_UNITARIO") + " * " + qty) + " - " + desconto + " + " + acrescimo) +
+           ") PECAS_ACRES, ";
+  } else {
+    sql += R("SUM(" + R(price + " * " + qty + " + " + acrescimo) + " - " + desconto + ")") +
+           " PECAS_ACRES, ";
+  }
+  sql += R("SUM(" + R(price + " * " + qty) + ")") + " PECAS_BRUTO, ";
+  sql += R("SUM(" + N("PC.VL_DESCONTO") + ")") + " DESCONTO, ";
+  sql += R("SUM(" + N("PC.VL_AGENCIAMENTO") + ")") + " AGENCIAMENTO, ";
+  sql += R("SUM(" + acrescimo + ")") + " VL_ACRESCIMO, ";
+  sql += "SUM(" + N("PC.PESO_TOTAL") + ") PESO";
+  for (std::string_view c : {"VL_ICMS_SUB", "VL_IPI", "VL_ICMS_SUB_POBR", "VL_ICMS_SUB_RET_POBR"}) {
+    sql += ", " + R("SUM(" + N(Imposto(l, c)) + ")") + " " + std::string(c);
+  }
+  const std::pair<std::string_view, std::string_view> zona_franca[] = {
+      {"VL_ICMS_ZF", "ICMS"}, {"VL_PIS_ZF", "PIS"}, {"VL_COFINS_ZF", "COFINS"}};
+  for (const auto& [name, tax] : zona_franca) {
+    const std::string t(tax);
+    sql += ", " +
+           R("SUM(CASE WHEN PC.AO_" + t + "_ZF = 'S' THEN " + N(Imposto(l, "VL_" + t)) +
+             " ELSE 0 END)") +
+           " " + std::string(name);
+  }
+  sql += " FROM " + std::string(l.table) +
+         " PC INNER JOIN PRODUTO PT ON PT.CD_PRODUTO = PC.CD_PRODUTO WHERE PC." +
+         std::string(l.key) + " = :COD";
+  if (l.rejection) sql += " AND PC.ITEM_REJEITADO = 'N'";
+  return sql;
+}
+
+const Linhas kPecasCotacao{"PECAS_COTACAO", "CD_COTACAO", "QUANTIDADE", true, false, "COT"};
+const Linhas kItensVendaBalcao{"ITENS_VENDA_BALCAO", "NR_VENDA", "QTD_PRODUTO", false, true, "VB"};
+const Linhas kPecasOrcamento{"PECAS_ORCAMENTO", "CD_ORCAMENTO", "QUANTIDADE", true, false, "COT"};
+
+constexpr std::string_view kTotalServicoCotacao =
+    "SELECT SUM(SC.VL_TOTAL - SC.VL_DESCONTO) SERVICOS, SUM(ROUND(NVL(SC.VL_ACRESCIMO,0),2)) "
+    "VL_ACRESCIMO FROM SERVICOS_COTACAO SC WHERE SC.CD_COTACAO = :COD AND SC.ITEM_REJEITADO = "
+    "'N'";
+constexpr std::string_view kTotalServicoOrcamento =
+    "SELECT SUM(SC.VL_TOTAL - SC.VL_DESCONTO) SERVICOS, SUM(ROUND(NVL(SC.VL_ACRESCIMO,0),2)) "
+    "VL_ACRESCIMO FROM SERVICOS_ORCAMENTO SC WHERE SC.CD_ORCAMENTO = :COD";
+
+// x rounded to two places, ties to even.
+double RT(double x) { return std::nearbyint(x * 100.0) / 100.0; }
+
+// A column of the first row as a number (0 for null or no row).
+double Col(const db::ResultSet& rows, std::string_view column) {
+  if (rows.Empty()) return 0.0;
+  const int index = rows.ColumnIndex(column);
+  if (index < 0) return 0.0;
+  return AsFloat(rows.rows[0][static_cast<size_t>(index)]);
+}
+
+// A freight the customer collects (TIPO_COLETA_REC "C") is deducted from the quote.
+double VerificaValorFrete(double vValor, std::string_view tipo_coleta_rec) {
+  return tipo_coleta_rec == "C" ? -std::fabs(vValor) : std::fabs(vValor);
+}
+
+}  // namespace
+
+void TServerMethods1::AtualizaValoresTabelas(const std::string& vTipo, const std::string& vCodigo) {
+  std::string_view table;
+  std::string_view key;
+  const Linhas* linhas = nullptr;
+  std::string_view servicos;
+  if (vTipo == "C") {
+    table = "COTACAO", key = "CD_COTACAO", linhas = &kPecasCotacao;
+    servicos = kTotalServicoCotacao;
+  } else if (vTipo == "V") {
+    table = "VENDAS_BALCAO", key = "NR_VENDA", linhas = &kItensVendaBalcao;
+  } else if (vTipo == "O") {
+    table = "ORCAMENTO", key = "CD_ORCAMENTO", linhas = &kPecasOrcamento;
+    servicos = kTotalServicoOrcamento;
+  } else {
+    return;
+  }
+  db::Connection& connection = *FDConnection;
+  const db::ResultSet h = connection.Query("SELECT * FROM " + std::string(table) + " WHERE " +
+                                           std::string(key) + " = " + q(vCodigo));
+  // No header row: nothing to update (editing an empty result would insert a stray row).
+  if (h.Empty()) return;
+  const db::Binds cod = {{"COD", db::Value(int64_t{StrToInt(vCodigo)})}};
+  const db::ResultSet p = connection.Query(TotalProdutos(*linhas), cod);
+  db::ResultSet s;
+  if (!servicos.empty()) s = connection.Query(servicos, cod);
+
+  const double impostos = Col(p, "VL_ICMS_SUB") + Col(p, "VL_ICMS_SUB_POBR") +
+                          Col(p, "VL_ICMS_SUB_RET_POBR") + Col(p, "VL_IPI") - Col(p, "VL_ICMS_ZF") -
+                          Col(p, "VL_PIS_ZF") - Col(p, "VL_COFINS_ZF");
+  const double desconto = Col(h, "DESCONTO") + Col(p, "DESCONTO");
+  std::string update = "UPDATE " + std::string(table) + " SET ";
+  db::Binds binds;
+  if (vTipo == "V") {
+    const double liquido = RT(Col(p, "PECAS_ACRES") + Col(h, "VL_FRETE") + impostos);
+    update +=
+        "VL_TOTAL_LIQUIDO = :LIQUIDO, VL_TOTAL_PECAS = :PECAS, "
+        "VL_TOTAL_DESCONTO = :DESCONTO, VL_TOTAL_ACRESCIMO = :ACRESCIMO";
+    binds = {{"LIQUIDO", db::Value(liquido)},
+             {"PECAS", db::Value(Col(p, "PECAS_BRUTO"))},
+             {"DESCONTO", db::Value(desconto)},
+             {"ACRESCIMO", db::Value(Col(p, "VL_ACRESCIMO"))}};
+  } else {
+    const double frete = vTipo == "C"
+                             ? VerificaValorFrete(Col(h, "VL_FRETE"), h.Text(0, "TIPO_COLETA_REC"))
+                             : Col(h, "VL_FRETE");
+    const double liquido =
+        RT(Col(p, "PECAS_ACRES") + Col(s, "SERVICOS") + frete + Col(s, "VL_ACRESCIMO") + impostos);
+    update +=
+        "VL_TOTAL_LIQUIDO = :LIQUIDO, VL_TOTAL_PECAS = :PECAS, "
+        "VL_TOTAL_DESCONTO = :DESCONTO, VL_TOTAL_PRODUTO_ACRESCIMO = :PRODUTO_ACRESCIMO, "
+        "VL_TOTAL_SERVICO_ACRESCIMO = :SERVICO_ACRESCIMO, VL_TOTAL_SERVICOS = :SERVICOS";
+    binds = {{"LIQUIDO", db::Value(liquido)},
+             {"PECAS", db::Value(Col(p, "PECAS_BRUTO"))},
+             {"DESCONTO", db::Value(desconto)},
+             {"PRODUTO_ACRESCIMO", db::Value(Col(p, "VL_ACRESCIMO"))},
+             {"SERVICO_ACRESCIMO", db::Value(Col(s, "VL_ACRESCIMO"))},
+             {"SERVICOS", db::Value(Col(s, "SERVICOS"))}};
+  }
+  connection.Execute(update + " WHERE " + std::string(key) + " = " + q(vCodigo), binds);
+}
+
+bool TServerMethods1::CancelaPedido(const std::string& vTipo, const std::string& vCodigo,
+                                    const std::string& vSeq, const std::string& vStatus,
+                                    const std::string& vOperador, const std::string& vObservacao) {
+  try {
+    auto procedure = FDConnection->PrepareProcedure("PCK_GESTAO_WEB.P_CANCELA_PEDIDO");
+    procedure->Set(0, db::Value(vTipo));
+    procedure->Set(1, db::Value(vCodigo));
+    procedure->Set(2, db::Value(vSeq));
+    procedure->Set(3, db::Value(vStatus));
+    procedure->Set(4, db::Value(vObservacao));  // observation before operator
+    procedure->Set(5, db::Value(vOperador));
+    procedure->Execute();
+    const std::string erro = db::Render(procedure->Get(6));
+    if (erro.empty()) {
+      P_Gera_Log("Cancelando pedido: Tipo: " + vTipo + " - Código: " + vCodigo);
+      return true;
+    }
+    P_Gera_Log("Erro: CancelaPedido - " + erro);
+    return false;
+  } catch (const db::Error& e) {
+    P_Gera_Log(std::string("Erro: CancelaPedido - ") + e.what());
+    return false;
+  }
+}
+
+}  // namespace server

@@ -1,0 +1,71 @@
+#include "server/uploads/upload_frame.h"
+
+#include <exception>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include "db/connection.h"
+
+namespace server::uploads {
+
+void RecordedFiles::DeleteAll() noexcept {
+  try {
+    for (const std::string& path : paths_) {
+      std::error_code ignored;
+      std::filesystem::remove(std::filesystem::u8path(path), ignored);
+      log_("Deletando arquivo : " + path);
+    }
+  } catch (...) {
+    // The clean-up ends silently; the call's own error is what gets reported.
+  }
+  paths_.clear();
+}
+
+bool RunUpload(db::Connection& connection, const LogLine& log, const UploadTexts& texts,
+               const std::function<bool()>& rebuild,
+               const std::function<UploadEnd(RecordedFiles&)>& write) {
+  log(std::string(texts.opening));
+  bool has_list = false;
+  try {
+    has_list = rebuild();
+  } catch (const std::exception& e) {
+    log(std::string(texts.method) + " - Erro:" + e.what());
+    throw std::runtime_error(e.what());
+  }
+  if (!has_list) {
+    log(std::string(texts.missing));
+    return false;
+  }
+
+  RecordedFiles files(log);
+  bool failed = false;
+  std::string error;
+  try {
+    db::Transaction transaction(connection);
+    UploadEnd end = write(files);
+    if (end.commit) {
+      transaction.Commit();
+      files.Keep();
+      if (!end.commit_line.empty()) log(end.commit_line);
+    }
+    // Not committed: the transaction rolls back and the files go as it leaves scope.
+  } catch (const std::exception& e) {
+    failed = true;
+    error = e.what();
+  } catch (...) {
+    failed = true;
+    error = "Erro desconhecido";
+  }
+  files.DeleteAll();  // nothing left to delete after a commit
+  if (failed) {
+    log("Erro: " + error);
+    log(std::string(kSeparator));
+    return false;
+  }
+  log("Processo Finalizado.");
+  log(std::string(kSeparator));
+  return true;
+}
+
+}  // namespace server::uploads

@@ -1,0 +1,308 @@
+#include <gtest/gtest.h>
+
+#include <boost/json/parse.hpp>
+#include <string>
+#include <vector>
+
+#include "entities/envelope_writer.h"
+#include "entities/ut_pedido.h"
+#include "erp_module_fixture.h"
+#include "remote/client.h"
+#include "remote/server.h"
+#include "server/catalogue.h"
+
+namespace server::testing {
+namespace {
+
+using entities::TItensPedido;
+using entities::TItensPedidoServico;
+using entities::TListaPedido;
+using entities::TPedido;
+
+TItensPedido Produto(const std::string& codigo, const std::string& qtd, const std::string& valor) {
+  TItensPedido item;
+  item.FCd_Produto = codigo;
+  item.FQtd_Produto = qtd;
+  item.FVl_Unitario = valor;
+  item.FCd_Contrato = "0";
+  return item;
+}
+
+TItensPedidoServico Servico(const std::string& codigo, const std::string& horas,
+                            const std::string& valor) {
+  TItensPedidoServico item;
+  item.FCd_Servico = codigo;
+  item.FQtd_Servico = horas;
+  item.FVl_Unitario = valor;
+  item.FCd_Contrato = "0";
+  return item;
+}
+
+// A new document of `tipo` for customer 101 by operator 2, paid in three instalments (form 2).
+TPedido Novo(const std::string& tipo) {
+  TPedido pedido;
+  pedido.FTipo_Pedido = tipo;
+  pedido.FCd_Cliente = "101";
+  pedido.FCd_Operador = "2";
+  pedido.FCd_Forma_Pagto = "2";
+  pedido.FCd_Tipo_Pagto = "2";
+  pedido.FCd_Estoque = "1";
+  pedido.FVl_Total = "59.7";
+  pedido.FItensPedido = {Produto("1001", "2", "10"), Produto("1002", "1", "19,9")};
+  return pedido;
+}
+
+TPedido Existente(const std::string& tipo, const std::string& numero, const std::string& status) {
+  TPedido pedido = Novo(tipo);
+  pedido.FCodigo_Gestao = numero;
+  pedido.FStatus = status;
+  return pedido;
+}
+
+class SincronizarPedidoTest : public ErpModuleTest {
+ protected:
+  bool Upload(const std::vector<TPedido>& pedidos, int64_t& codigo) {
+    TListaPedido lista;
+    lista.FListaPedido = pedidos;
+    std::string text;
+    entities::WriteEnvelope(text, lista);
+    return module_->SincronizarPedido(boost::json::parse(text), codigo);
+  }
+  std::string Count(const std::string& table, const std::string& where) {
+    return Scalar("SELECT COUNT(*) FROM " + table + " WHERE " + where);
+  }
+};
+
+TEST_F(SincronizarPedidoTest, CreatesEveryTypeWithItemsTaxesTotalsAndInstalments) {
+  struct Case {
+    std::string tipo, label, table, key, lines, services;
+  };
+  const Case cases[] = {
+      {"C", "Cotação", "COTACAO", "CD_COTACAO", "PECAS_COTACAO", "SERVICOS_COTACAO"},
+      {"V", "Venda Balcão", "VENDAS_BALCAO", "NR_VENDA", "ITENS_VENDA_BALCAO", ""},
+      {"S", "Ctrl. Serviço", "COTACAO_NEW", "CD_COTACAO", "PECAS_COTACAO_NEW",
+       "SERVICOS_COTACAO_NEW"},
+      {"O", "Orçamento", "ORCAMENTO", "CD_ORCAMENTO", "PECAS_ORCAMENTO", "SERVICOS_ORCAMENTO"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tipo);
+    TPedido pedido = Novo(c.tipo);
+    pedido.FObservacao = "Entregar pela manhã";
+    if (!c.services.empty()) pedido.FItensPedidoServico = {Servico("1", "2", "50")};
+    int64_t codigo = -1;
+    ASSERT_TRUE(Upload({pedido}, codigo));
+    ASSERT_GT(codigo, 0);
+    const std::string n = std::to_string(codigo);
+    const std::string where = c.key + " = " + n;
+    EXPECT_EQ(Scalar("SELECT OBSERVACAO FROM " + c.table + " WHERE " + where),
+              c.label + " realizada pelo ORVA Mobile - Entregar pela manhã");
+    EXPECT_EQ(Scalar("SELECT CD_CLIENTE FROM " + c.table + " WHERE " + where), "101");
+    EXPECT_EQ(Scalar("SELECT TIPO_STATUS FROM " + c.table + " WHERE " + where), "R");
+    EXPECT_EQ(Count(c.lines, where), "2");
+    if (!c.services.empty()) {
+      EXPECT_EQ(Count(c.services, where), "1");
+    }
+    EXPECT_EQ(Count("VENCIMENTO", "CHAVE = " + n + " AND TIPO_DOCUMENTO = '" + c.tipo + "'"), "3");
+    if (c.tipo != "S") {
+      // 2 x 10 + 19,90 in products, plus 2 x 50 in services, plus the taxes the ERP added.
+      const double liquido =
+          std::stod(Scalar("SELECT VL_TOTAL_LIQUIDO * 100 FROM " + c.table + " WHERE " + where)) /
+          100;
+      EXPECT_GE(liquido, c.services.empty() ? 39.9 : 139.9);
+      EXPECT_EQ(Scalar("SELECT VL_TOTAL_PECAS FROM " + c.table + " WHERE " + where), "39,9");
+    }
+    EXPECT_TRUE(Logged("Gerando " + c.label + ": " + n));
+    EXPECT_TRUE(Logged(c.label + ": " + n + " gerada com sucesso !"));
+  }
+  const auto lines = ModuleLines();
+  EXPECT_EQ(lines.front(), "ServerMethods - Criando FDPrincipal");
+  EXPECT_TRUE(Logged("Criando variáveis para receber pedido do mobile..."));
+  EXPECT_EQ(lines[lines.size() - 2], "Processo Finalizado.");
+  EXPECT_EQ(lines.back(), "----------------------------");
+}
+
+TEST_F(SincronizarPedidoTest, ExistingDocumentGetsPaymentTermsAndItsItemsReplaced) {
+  int64_t codigo = 0;
+  ASSERT_TRUE(Upload({Novo("C")}, codigo));
+  const std::string n = std::to_string(codigo);
+  const std::string cotacoes = Count("COTACAO", "1 = 1");
+  TPedido pedido = Existente("C", n, "");
+  pedido.FCd_Forma_Pagto = "3";
+  pedido.FItensPedido = {Produto("1003", "4", "30")};
+  int64_t retorno = 0;
+  ASSERT_TRUE(Upload({pedido}, retorno));
+  EXPECT_EQ(retorno, codigo);
+  EXPECT_EQ(Scalar("SELECT CD_FORMA_PAGTO FROM COTACAO WHERE CD_COTACAO = " + n), "3");
+  EXPECT_EQ(Count("PECAS_COTACAO", "CD_COTACAO = " + n), "1");
+  EXPECT_EQ(Scalar("SELECT CD_PRODUTO FROM PECAS_COTACAO WHERE CD_COTACAO = " + n), "1003");
+  EXPECT_EQ(Scalar("SELECT VL_TOTAL_PECAS FROM COTACAO WHERE CD_COTACAO = " + n), "120");
+  // Form 3 has one instalment: the old three are replaced.
+  EXPECT_EQ(Count("VENCIMENTO", "CHAVE = " + n + " AND TIPO_DOCUMENTO = 'C'"), "1");
+  EXPECT_TRUE(Logged("Atualizando Cotação: " + n));
+  EXPECT_TRUE(Logged("Atualizando forma e tipo de pagamento da cotação: " + n));
+  EXPECT_EQ(Count("COTACAO", "1 = 1"), cotacoes);  // updated in place
+}
+
+TEST_F(SincronizarPedidoTest, StatusEOnExistingDocuments) {
+  struct Case {
+    std::string tipo, table, key, encerrar;
+    bool notice;  // quote turned order: mobile status and a notice
+    bool closed;  // closing asked with status "E"
+  };
+  const Case cases[] = {
+      {"C", "COTACAO", "CD_COTACAO", "S", true, true},
+      {"C", "COTACAO", "CD_COTACAO", "N", true, false},
+      {"V", "VENDAS_BALCAO", "NR_VENDA", "S", false, true},
+      {"O", "ORCAMENTO", "CD_ORCAMENTO", "N", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tipo + c.encerrar);
+    int64_t codigo = 0;
+    ASSERT_TRUE(Upload({Novo(c.tipo)}, codigo));
+    const std::string n = std::to_string(codigo);
+    TPedido pedido = Existente(c.tipo, n, "E");
+    pedido.FCd_Forma_Pagto = "3";
+    pedido.FEncerrarPedido = c.encerrar;
+    pedido.FItensPedido = {Produto("1003", "1", "30")};
+    ASSERT_TRUE(Upload({pedido}, codigo));
+    const std::string where = " FROM " + c.table + " WHERE " + c.key + " = " + n;
+    // Only the quote path rewrites the header's payment terms under status "E".
+    EXPECT_EQ(Scalar("SELECT CD_FORMA_PAGTO" + where), c.notice ? "3" : "2");
+    EXPECT_EQ(Count(c.table == "COTACAO"     ? "PECAS_COTACAO"
+                    : c.table == "ORCAMENTO" ? "PECAS_ORCAMENTO"
+                                             : "ITENS_VENDA_BALCAO",
+                    c.key + " = " + n),
+              "1");
+    EXPECT_EQ(Scalar("SELECT AOENCERRAMENTO" + where), c.closed ? "S" : "N");
+    const std::string mensagem =
+        "A PROPOSTA número " + n + " se tornou um PEDIDO e foi enviado via ORVA Mobile";
+    EXPECT_EQ(Count("MENSAGEM_AVISO_MOBILE", "MENSAGEM = '" + mensagem + "'"),
+              c.notice ? "1" : "0");
+    if (c.notice) {
+      EXPECT_EQ(Scalar("SELECT CD_STATUS" + where), "3");  // CD_STATUS_COTACAO_MOBILE
+      EXPECT_TRUE(Logged("Atualizando status da cotação: " + n));
+    }
+  }
+}
+
+TEST_F(SincronizarPedidoTest, ItemErrorsAreLoggedAndTheRestCommitted) {
+  TPedido pedido = Novo("C");
+  pedido.FItensPedido.push_back(Produto("9999", "1", "5"));
+  pedido.FItensPedidoServico = {Servico("6", "1", "10"), Servico("2", "1", "10")};
+  int64_t codigo = 0;
+  ASSERT_TRUE(Upload({pedido}, codigo));
+  const std::string n = std::to_string(codigo);
+  EXPECT_EQ(Count("PECAS_COTACAO", "CD_COTACAO = " + n), "2");
+  EXPECT_EQ(Count("SERVICOS_COTACAO", "CD_COTACAO = " + n), "1");
+  EXPECT_TRUE(Logged("Erro ao inserir produto : 9999 - Produto não cadastrado: 9999"));
+  EXPECT_TRUE(Logged("Erro ao inserir serviço : 6 - Serviço inativo: 6"));
+  EXPECT_TRUE(Logged("Cotação: " + n + " gerada com sucesso !"));
+}
+
+TEST_F(SincronizarPedidoTest, RefusedCreationRollsBackAtTheEndAndStillAnswersTrue) {
+  TPedido recusado = Novo("V");
+  recusado.FCd_Cliente = "99999";
+  struct Case {
+    std::vector<TPedido> pedidos;
+    bool committed;  // the last creation decides
+  };
+  const Case cases[] = {
+      {{recusado}, false},
+      {{Novo("V"), recusado}, false},
+      {{recusado, Novo("V")}, true},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    const std::string count_before = Count("VENDAS_BALCAO", "1 = 1");
+    int64_t codigo = 777;
+    ASSERT_TRUE(Upload(cases[i].pedidos, codigo));
+    EXPECT_EQ(Count("VENDAS_BALCAO", "1 = 1"),
+              std::to_string(std::stoll(count_before) + (cases[i].committed ? 1 : 0)));
+    if (cases[i].pedidos.size() == 1) {
+      EXPECT_EQ(codigo, 777);  // vCodigoRetorno kept
+    }
+  }
+  EXPECT_TRUE(Logged("Erro ao gerar Venda Balcão: Cliente não cadastrado: 99999"));
+}
+
+TEST_F(SincronizarPedidoTest, FailureInTheMiddleRollsEverythingBack) {
+  struct Case {
+    std::string name;
+    TPedido segundo;
+    std::string erro;
+  };
+  TPedido total_invalido = Novo("O");
+  total_invalido.FVl_Total = "1.234,56";  // the point becomes a second comma
+  const Case cases[] = {
+      {"database error on a number that is not one", Existente("V", "abc", ""),
+       "Erro: ORA-01722: número inválido"},
+      {"total that is not a number", total_invalido,
+       "Erro: '1,234,56' is not a valid floating point value"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string cotacoes = Count("COTACAO", "1 = 1");
+    const std::string vencimentos = Count("VENCIMENTO", "1 = 1");
+    int64_t codigo = 0;
+    EXPECT_FALSE(Upload({Novo("C"), c.segundo}, codigo));
+    EXPECT_EQ(Count("COTACAO", "1 = 1"), cotacoes);
+    EXPECT_EQ(Count("VENCIMENTO", "1 = 1"), vencimentos);
+    EXPECT_FALSE(module_->FDConnection->InTransaction());
+    EXPECT_TRUE(Logged(c.erro));
+    EXPECT_EQ(ModuleLines().back(), "----------------------------");
+  }
+}
+
+TEST_F(SincronizarPedidoTest, NullListAndEmptyList) {
+  int64_t codigo = 42;
+  EXPECT_FALSE(module_->SincronizarPedido(boost::json::value(nullptr), codigo));
+  EXPECT_EQ(codigo, 42);
+  EXPECT_EQ(ModuleLines().back(), "Lista Pedido não associada!");
+
+  EXPECT_TRUE(Upload({}, codigo));
+  EXPECT_EQ(codigo, 42);
+  const auto lines = ModuleLines();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[lines.size() - 3], ":  gerada com sucesso !");
+  EXPECT_FALSE(module_->FDConnection->InTransaction());
+}
+
+TEST_F(SincronizarPedidoTest, EnvelopeOfAnotherClassEndsTheCallWithAnError) {
+  const boost::json::value envelope = boost::json::parse(
+      R"({"type":"utCliente.TListaCliente","id":1,"fields":{"FListaCliente":[]}})");
+  int64_t codigo = 0;
+  EXPECT_THROW(module_->SincronizarPedido(envelope, codigo), std::runtime_error);
+  const std::string last = ModuleLines().back();
+  EXPECT_EQ(last.rfind("SincronizarPedido - Erro:", 0), 0u) << last;
+  EXPECT_FALSE(module_->FDConnection->InTransaction());
+}
+
+TEST_F(SincronizarPedidoTest, OverTheWire) {
+  remote::Server server(remote::Settings{}, MakeDispatcher(*dados_));
+  server.Start("127.0.0.1", 0, 0);
+  remote::HttpClient client("127.0.0.1", server.http_port());
+  const std::string target = "/datasnap/rest/TServerMethods1/%22SincronizarPedido%22";
+  TListaPedido lista;
+  lista.FListaPedido = {Novo("V")};
+  std::string envelope;
+  entities::WriteEnvelope(envelope, lista);
+  struct Case {
+    std::string body, expected_start;
+  };
+  const Case cases[] = {
+      {R"({"_parameters":[null,42]})", R"({"result":[false,42]})"},
+      {R"({"_parameters":[{"type":"utCliente.TListaCliente","id":1,"fields":{}},42]})",
+       R"({"error":)"},
+      {R"({"_parameters":[)" + envelope + ",0]}", R"({"result":[true,)"},
+  };
+  std::string pragma;
+  for (const Case& c : cases) {
+    remote::HttpReply reply = client.Send("POST", target, c.body, pragma);
+    pragma = reply.pragma;
+    EXPECT_EQ(reply.body.rfind(c.expected_start, 0), 0u) << reply.body;
+  }
+  server.Stop();
+}
+
+}  // namespace
+}  // namespace server::testing
