@@ -1,5 +1,6 @@
 #include "server/catalogue.h"
 
+#include "entities/envelope_writer.h"
 #include "remote/method_table.h"
 #include "server/server_methods.h"
 
@@ -13,6 +14,25 @@ const remote::MethodEntry<TServerMethods1> kMethods[] = {
     {"ReverseString", &TServerMethods1::ReverseString},
     {"MudaSQL", &TServerMethods1::MudaSQL},
     {"P_Gera_Log", &TServerMethods1::P_Gera_Log},
+    // Customer and reference lists
+    {"GetJSONListaCliente", &TServerMethods1::GetJSONListaCliente},
+    {"GetListaCliente", &TServerMethods1::GetListaCliente},
+    {"GetJSONListaOperador", &TServerMethods1::GetJSONListaOperador},
+    {"GetListaOperador", &TServerMethods1::GetListaOperador},
+    {"GetJSONListaModulo", &TServerMethods1::GetJSONListaModulo},
+    {"GetListaModulo", &TServerMethods1::GetListaModulo},
+    {"GetJSONListaParametro", &TServerMethods1::GetJSONListaParametro},
+    {"GetListaParametro", &TServerMethods1::GetListaParametro},
+    {"GetJSONListaDadosBasico", &TServerMethods1::GetJSONListaDadosBasico},
+    {"GetListaDadosBasico", &TServerMethods1::GetListaDadosBasico},
+    {"GetJSONListaDinamico", &TServerMethods1::GetJSONListaDinamico},
+    {"GetListaDinamico", &TServerMethods1::GetListaDinamico},
+    {"GetJSONListaPagamento", &TServerMethods1::GetJSONListaPagamento},
+    {"GetListaPagamento", &TServerMethods1::GetListaPagamento},
+    {"GetJSONListaServico", &TServerMethods1::GetJSONListaServico},
+    {"GetListaServico", &TServerMethods1::GetListaServico},
+    {"GetJSONListaStatusCancela", &TServerMethods1::GetJSONListaStatusCancela},
+    {"GetListaStatusCancela", &TServerMethods1::GetListaStatusCancela},
 };
 
 }  // namespace

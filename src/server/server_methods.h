@@ -5,12 +5,23 @@
 // need no lock.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "db/connection.h"
+#include "entities/ut_cliente.h"
+#include "entities/ut_dados_basico.h"
+#include "entities/ut_dinamico.h"
+#include "entities/ut_modulo.h"
+#include "entities/ut_operador.h"
+#include "entities/ut_pagamento.h"
+#include "entities/ut_parametro.h"
+#include "entities/ut_servico.h"
+#include "entities/ut_status_cancela.h"
 #include "infra/data_module.h"
+#include "remote/json_writer.h"
 
 namespace server {
 
@@ -34,6 +45,55 @@ class TServerMethods1 {
   // Appends "<stamp> - Erro: <text>" to the log. Line breaks in the text become spaces, so one
   // call is one line whoever sends it.
   void P_Gera_Log(const std::string& vErro);
+
+  // Customer and reference lists (server/lists/): GetJSONLista<X> answers the envelope or JSON
+  // null; GetLista<X> answers the list object or none. Database errors propagate.
+  remote::RawJson GetJSONListaCliente(const std::string& vData, const std::string& vCd_Operador,
+                                      const std::string& vTipo, int32_t vInicio, int32_t vFim);
+  std::unique_ptr<entities::TListaCliente> GetListaCliente(const std::string& vData,
+                                                           const std::string& vCd_Operador,
+                                                           const std::string& vTipo,
+                                                           int32_t vInicio, int32_t vFim);
+  remote::RawJson GetJSONListaOperador(const std::string& vData, const std::string& vCd_Operador,
+                                       const std::string& vTipo, int32_t vInicio, int32_t vFim);
+  std::unique_ptr<entities::TListaOperador> GetListaOperador(const std::string& vData,
+                                                             const std::string& vCd_Operador,
+                                                             const std::string& vTipo,
+                                                             int32_t vInicio, int32_t vFim);
+  remote::RawJson GetJSONListaModulo(const std::string& vData, const std::string& vCd_Operador,
+                                     const std::string& vTipo, int32_t vInicio, int32_t vFim);
+  std::unique_ptr<entities::TListaModulo> GetListaModulo(const std::string& vData,
+                                                         const std::string& vCd_Operador,
+                                                         const std::string& vTipo,
+                                                         int32_t vInicio, int32_t vFim);
+  remote::RawJson GetJSONListaParametro(const std::string& vModulo);
+  std::unique_ptr<entities::TListaParametro> GetListaParametro(const std::string& vModulo);
+  remote::RawJson GetJSONListaDadosBasico(const std::string& vData,
+                                          const std::string& vCd_Operador);
+  std::unique_ptr<entities::TListaDadosBasico> GetListaDadosBasico(
+      const std::string& vData, const std::string& vCd_Operador);
+  remote::RawJson GetJSONListaDinamico(const std::string& vData, const std::string& vCd_Operador);
+  std::unique_ptr<entities::TListaDinamico> GetListaDinamico(const std::string& vData,
+                                                             const std::string& vCd_Operador);
+  remote::RawJson GetJSONListaPagamento(const std::string& vData, const std::string& vCd_Operador,
+                                        const std::string& vTipo, int32_t vInicio, int32_t vFim);
+  std::unique_ptr<entities::TListaPagamento> GetListaPagamento(const std::string& vData,
+                                                               const std::string& vCd_Operador,
+                                                               const std::string& vTipo,
+                                                               int32_t vInicio, int32_t vFim);
+  remote::RawJson GetJSONListaServico(const std::string& vData, const std::string& vCd_Operador,
+                                      const std::string& vTipo, int32_t vInicio, int32_t vFim);
+  std::unique_ptr<entities::TListaServico> GetListaServico(const std::string& vData,
+                                                           const std::string& vCd_Operador,
+                                                           const std::string& vTipo,
+                                                           int32_t vInicio, int32_t vFim);
+  remote::RawJson GetJSONListaStatusCancela(const std::string& vData,
+                                            const std::string& vCd_Operador,
+                                            const std::string& vTipo, int32_t vInicio,
+                                            int32_t vFim);
+  std::unique_ptr<entities::TListaStatusCancela> GetListaStatusCancela(
+      const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
+      int32_t vInicio, int32_t vFim);
 
   const infra::TDmDados& DmDados;
   std::unique_ptr<db::Connection> FDConnection;
