@@ -81,7 +81,7 @@ class ListQueryTest : public testing::Test {
 TEST(ListQueryText, QuotesAndModes) {
   EXPECT_EQ(q(""), "''");
   EXPECT_EQ(q("O'Brien"), "'O''Brien'");
-  EXPECT_EQ(q("'; DROP TABLE X --"), "''''; DROP TABLE X --'");
+  EXPECT_EQ(q("'; DROP TABLE X --"), "'''; DROP TABLE X --'");
   EXPECT_EQ(ModeOf("T"), Mode::kCount);
   EXPECT_EQ(ModeOf("I"), Mode::kWindow);
   for (const char* other : {"", "t", "i", "TT", " T", "X"}) EXPECT_EQ(ModeOf(other), Mode::kAll);
