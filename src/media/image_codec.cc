@@ -18,15 +18,16 @@ namespace media {
 
 namespace {
 
-// Everything the libjpeg seam touches lives here, owned by the caller, so nothing in the seam's
-// own frame needs a destructor or survives a longjmp in a register.
+// Everything the libjpeg seam touches lives here, owned by the caller, so
+// nothing in the seam's own frame needs a destructor or survives a longjmp in a
+// register.
 struct JpegJob {
   enum class Kind { kHeader, kRecompress };
   Kind kind = Kind::kHeader;
-  const unsigned char* input = nullptr;
+  const unsigned char *input = nullptr;
   unsigned long input_size = 0;
   int quality = 75;
-  unsigned char* output = nullptr;  // malloc'ed by libjpeg's memory destination
+  unsigned char *output = nullptr;  // malloc'ed by libjpeg's memory destination
   unsigned long output_size = 0;
 
   jpeg_decompress_struct decoder;
@@ -38,18 +39,19 @@ struct JpegJob {
   char message[JMSG_LENGTH_MAX];
 };
 
-// Warnings (a file cut short, padding libjpeg supplied) are not printed: the server has no
-// console, and a picture libjpeg could finish is sent.
+// Warnings (a file cut short, padding libjpeg supplied) are not printed: the
+// server has no console, and a picture libjpeg could finish is sent.
 void OnJpegMessage(j_common_ptr) {}
 
 void OnJpegError(j_common_ptr info) {
-  auto* error = reinterpret_cast<JpegJob::ErrorManager*>(info->err);
+  auto *error = reinterpret_cast<JpegJob::ErrorManager *>(info->err);
   std::longjmp(error->jump, 1);
 }
 
-// The seam: runs `job` with libjpeg and returns false with job->message filled when libjpeg
-// gave up. Holds no C++ object with a destructor between setjmp and the last libjpeg call.
-bool RunJpegJob(JpegJob* job) {
+// The seam: runs `job` with libjpeg and returns false with job->message filled
+// when libjpeg gave up. Holds no C++ object with a destructor between setjmp
+// and the last libjpeg call.
+bool RunJpegJob(JpegJob *job) {
   std::memset(&job->decoder, 0, sizeof job->decoder);
   std::memset(&job->encoder, 0, sizeof job->encoder);
   job->decoder.err = jpeg_std_error(&job->error.manager);
@@ -57,8 +59,9 @@ bool RunJpegJob(JpegJob* job) {
   job->error.manager.error_exit = OnJpegError;
   job->error.manager.output_message = OnJpegMessage;
   if (setjmp(job->error.jump)) {
-    // The failing struct is the one whose err last fired; either may be mid-way, and
-    // jpeg_destroy on a struct never created (mem still null) does nothing.
+    // The failing struct is the one whose err last fired; either may be
+    // mid-way, and jpeg_destroy on a struct never created (mem still null) does
+    // nothing.
     (*job->error.manager.format_message)(reinterpret_cast<j_common_ptr>(&job->decoder),
                                          job->message);
     jpeg_destroy_compress(&job->encoder);
@@ -73,12 +76,12 @@ bool RunJpegJob(JpegJob* job) {
     return true;
   }
 
-  jpeg_decompress_struct& in = job->decoder;
+  jpeg_decompress_struct &in = job->decoder;
   // Colour data already in YCbCr stays there: no round trip through RGB.
   if (in.jpeg_color_space == JCS_YCbCr) in.out_color_space = JCS_YCbCr;
   jpeg_start_decompress(&in);
 
-  jpeg_compress_struct& out = job->encoder;
+  jpeg_compress_struct &out = job->encoder;
   jpeg_create_compress(&out);
   jpeg_mem_dest(&out, &job->output, &job->output_size);
   out.image_width = in.output_width;
@@ -107,7 +110,7 @@ bool RunJpegJob(JpegJob* job) {
   return true;
 }
 
-ImageStatus RunJpeg(JpegJob& job) {
+ImageStatus RunJpeg(JpegJob &job) {
   job.message[0] = '\0';
   const bool ok = RunJpegJob(&job);
   if (!ok) {
@@ -125,8 +128,7 @@ bool IsPngName(std::string_view name) {
   if (name.size() < kPng.size()) return false;
   for (size_t i = 0; i + kPng.size() <= name.size(); ++i) {
     size_t k = 0;
-    while (k < kPng.size() &&
-           std::toupper(static_cast<unsigned char>(name[i + k])) == kPng[k]) {
+    while (k < kPng.size() && std::toupper(static_cast<unsigned char>(name[i + k])) == kPng[k]) {
       ++k;
     }
     if (k == kPng.size()) return true;
@@ -134,15 +136,15 @@ bool IsPngName(std::string_view name) {
   return false;
 }
 
-ImageStatus RecompressJpeg(std::string_view jpeg, int quality, std::string& out) {
+ImageStatus RecompressJpeg(std::string_view jpeg, int quality, std::string &out) {
   auto job = std::make_unique<JpegJob>();
   job->kind = JpegJob::Kind::kRecompress;
-  job->input = reinterpret_cast<const unsigned char*>(jpeg.data());
+  job->input = reinterpret_cast<const unsigned char *>(jpeg.data());
   job->input_size = static_cast<unsigned long>(jpeg.size());
   job->quality = std::clamp(quality, 1, 100);
   ImageStatus status = RunJpeg(*job);
   if (status.ok()) {
-    out.assign(reinterpret_cast<const char*>(job->output), job->output_size);
+    out.assign(reinterpret_cast<const char *>(job->output), job->output_size);
     std::free(job->output);
   }
   return status;
@@ -150,7 +152,7 @@ ImageStatus RecompressJpeg(std::string_view jpeg, int quality, std::string& out)
 
 ImageStatus CheckJpeg(std::string_view jpeg) {
   auto job = std::make_unique<JpegJob>();
-  job->input = reinterpret_cast<const unsigned char*>(jpeg.data());
+  job->input = reinterpret_cast<const unsigned char *>(jpeg.data());
   job->input_size = static_cast<unsigned long>(jpeg.size());
   return RunJpeg(*job);
 }
@@ -171,7 +173,7 @@ ImageStatus CheckPng(std::string_view png) {
   return ImageStatus::Ok();
 }
 
-ImageStatus ReadFileBytes(const std::filesystem::path& file, std::string& out) {
+ImageStatus ReadFileBytes(const std::filesystem::path &file, std::string &out) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return ImageStatus::Failure("Não foi possível abrir o arquivo " + file.string());
   out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -179,7 +181,7 @@ ImageStatus ReadFileBytes(const std::filesystem::path& file, std::string& out) {
   return ImageStatus::Ok();
 }
 
-ImageStatus WriteFileBytes(const std::filesystem::path& file, std::string_view bytes) {
+ImageStatus WriteFileBytes(const std::filesystem::path &file, std::string_view bytes) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();
@@ -187,8 +189,8 @@ ImageStatus WriteFileBytes(const std::filesystem::path& file, std::string_view b
   return ImageStatus::Ok();
 }
 
-ImageStatus ComprimirImagem(int vProporcao, const std::filesystem::path& vCaminhoOrigem,
-                            const std::filesystem::path& vCaminhoDestino) {
+ImageStatus ComprimirImagem(int vProporcao, const std::filesystem::path &vCaminhoOrigem,
+                            const std::filesystem::path &vCaminhoDestino) {
   std::string source;
   if (ImageStatus read = ReadFileBytes(vCaminhoOrigem, source); !read.ok()) return read;
   if (IsPngName(vCaminhoOrigem.string())) {

@@ -33,6 +33,23 @@ const remote::MethodEntry<TServerMethods1> kMethods[] = {
     {"GetListaServico", &TServerMethods1::GetListaServico},
     {"GetJSONListaStatusCancela", &TServerMethods1::GetJSONListaStatusCancela},
     {"GetListaStatusCancela", &TServerMethods1::GetListaStatusCancela},
+    // Product, price and stock lists and the product pictures
+    {"GetJSONListaProduto", &TServerMethods1::GetJSONListaProduto},
+    {"GetListaProduto", &TServerMethods1::GetListaProduto},
+    {"GetJSONListaTabela_Preco", &TServerMethods1::GetJSONListaTabela_Preco},
+    {"GetListaTabela_Preco", &TServerMethods1::GetListaTabela_Preco},
+    {"GetJSONListaGrupo_Produto", &TServerMethods1::GetJSONListaGrupo_Produto},
+    {"GetListaGrupo_Produto", &TServerMethods1::GetListaGrupo_Produto},
+    {"GetJSONListaEstoque", &TServerMethods1::GetJSONListaEstoque},
+    {"GetListaEstoque", &TServerMethods1::GetListaEstoque},
+    {"GetJSONListaCodigo_Barra", &TServerMethods1::GetJSONListaCodigo_Barra},
+    {"GetListaCodigo_Barra", &TServerMethods1::GetListaCodigo_Barra},
+    {"GetJSONListaEscalonado", &TServerMethods1::GetJSONListaEscalonado},
+    {"GetListaEscalonado", &TServerMethods1::GetListaEscalonado},
+    {"GetJSONListaContratoProduto", &TServerMethods1::GetJSONListaContratoProduto},
+    {"GetListaContratoProduto", &TServerMethods1::GetListaContratoProduto},
+    {"GetJSONListaImagem_Produto", &TServerMethods1::GetJSONListaImagem_Produto},
+    {"GetListaImagem_Produto", &TServerMethods1::GetListaImagem_Produto},
 };
 
 }  // namespace

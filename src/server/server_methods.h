@@ -20,6 +20,14 @@
 #include "entities/ut_parametro.h"
 #include "entities/ut_servico.h"
 #include "entities/ut_status_cancela.h"
+#include "entities/ut_codigo_barra.h"
+#include "entities/ut_contrato_produto.h"
+#include "entities/ut_escalonado.h"
+#include "entities/ut_estoque.h"
+#include "entities/ut_grupo_produto.h"
+#include "entities/ut_imagem_produto.h"
+#include "entities/ut_produto.h"
+#include "entities/ut_tabela_preco.h"
 #include "infra/data_module.h"
 #include "remote/json_writer.h"
 
@@ -94,6 +102,58 @@ class TServerMethods1 {
   std::unique_ptr<entities::TListaStatusCancela> GetListaStatusCancela(
       const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
       int32_t vInicio, int32_t vFim);
+
+  // Product, price and stock lists and the product pictures (server/lists/produto_lists.cc,
+  // imagem_produto_list.cc).
+  remote::RawJson GetJSONListaProduto(const std::string& vData, const std::string& vCd_Operador,
+                                      const std::string& vTipo, int32_t vInicio, int32_t vFim);
+  std::unique_ptr<entities::TListaProduto> GetListaProduto(const std::string& vData,
+                                                           const std::string& vCd_Operador,
+                                                           const std::string& vTipo,
+                                                           int32_t vInicio, int32_t vFim);
+  remote::RawJson GetJSONListaTabela_Preco(const std::string& vData,
+                                           const std::string& vCd_Operador,
+                                           const std::string& vTipo, int32_t vInicio, int32_t vFim);
+  std::unique_ptr<entities::TListaTabela_Preco> GetListaTabela_Preco(
+      const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
+      int32_t vInicio, int32_t vFim);
+  remote::RawJson GetJSONListaGrupo_Produto(const std::string& vData,
+                                            const std::string& vCd_Operador,
+                                            const std::string& vTipo, int32_t vInicio,
+                                            int32_t vFim);
+  std::unique_ptr<entities::TListaGrupo_Produto> GetListaGrupo_Produto(
+      const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
+      int32_t vInicio, int32_t vFim);
+  remote::RawJson GetJSONListaEstoque(const std::string& vData, const std::string& vCd_Operador,
+                                      const std::string& vTipo, int32_t vInicio, int32_t vFim);
+  std::unique_ptr<entities::TListaEstoque> GetListaEstoque(const std::string& vData,
+                                                           const std::string& vCd_Operador,
+                                                           const std::string& vTipo,
+                                                           int32_t vInicio, int32_t vFim);
+  remote::RawJson GetJSONListaCodigo_Barra(const std::string& vData,
+                                           const std::string& vCd_Operador,
+                                           const std::string& vTipo, int32_t vInicio, int32_t vFim);
+  std::unique_ptr<entities::TListaCodigo_Barra> GetListaCodigo_Barra(
+      const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
+      int32_t vInicio, int32_t vFim);
+  remote::RawJson GetJSONListaEscalonado(const std::string& vData, const std::string& vCd_Operador,
+                                         const std::string& vTipo, int32_t vInicio, int32_t vFim);
+  std::unique_ptr<entities::TListaEscalonado> GetListaEscalonado(const std::string& vData,
+                                                                 const std::string& vCd_Operador,
+                                                                 const std::string& vTipo,
+                                                                 int32_t vInicio, int32_t vFim);
+  remote::RawJson GetJSONListaContratoProduto(const std::string& vData,
+                                              const std::string& vCd_Operador,
+                                              const std::string& vTipo, int32_t vInicio,
+                                              int32_t vFim);
+  std::unique_ptr<entities::TListaContratoProduto> GetListaContratoProduto(
+      const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
+      int32_t vInicio, int32_t vFim);
+  remote::RawJson GetJSONListaImagem_Produto(const std::string& vCd_Operador,
+                                             const std::string& vTipo, int32_t vInicio,
+                                             int32_t vFim);
+  std::unique_ptr<entities::TListaImagem_Produto> GetListaImagem_Produto(
+      const std::string& vCd_Operador, const std::string& vTipo, int32_t vInicio, int32_t vFim);
 
   const infra::TDmDados& DmDados;
   std::unique_ptr<db::Connection> FDConnection;

@@ -15,12 +15,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A picture with detail (a gradient and stripes), so quality changes the encoded size.
+// A picture with detail (a gradient and stripes), so quality changes the
+// encoded size.
 std::vector<unsigned char> Pixels(int width, int height) {
   std::vector<unsigned char> rgb(static_cast<size_t>(width) * height * 3);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      unsigned char* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+      unsigned char *p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
       p[0] = static_cast<unsigned char>(x * 255 / width);
       p[1] = static_cast<unsigned char>(((x / 3 + y / 5) % 2) * 200);
       p[2] = static_cast<unsigned char>(y * 255 / height);
@@ -35,7 +36,7 @@ std::string EncodeJpeg(int width, int height, int quality, bool gray = false) {
   jpeg_error_mgr error;
   info.err = jpeg_std_error(&error);
   jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
+  unsigned char *buffer = nullptr;
   unsigned long size = 0;
   jpeg_mem_dest(&info, &buffer, &size);
   info.image_width = width;
@@ -47,7 +48,7 @@ std::string EncodeJpeg(int width, int height, int quality, bool gray = false) {
   jpeg_start_compress(&info, TRUE);
   std::vector<unsigned char> row(static_cast<size_t>(width) * 3);
   while (info.next_scanline < info.image_height) {
-    unsigned char* source = &rgb[static_cast<size_t>(info.next_scanline) * width * 3];
+    unsigned char *source = &rgb[static_cast<size_t>(info.next_scanline) * width * 3];
     if (gray) {
       for (int x = 0; x < width; ++x) row[x] = source[x * 3];
       source = row.data();
@@ -56,7 +57,7 @@ std::string EncodeJpeg(int width, int height, int quality, bool gray = false) {
   }
   jpeg_finish_compress(&info);
   jpeg_destroy_compress(&info);
-  std::string bytes(reinterpret_cast<char*>(buffer), size);
+  std::string bytes(reinterpret_cast<char *>(buffer), size);
   std::free(buffer);
   return bytes;
 }
@@ -80,18 +81,19 @@ struct Decoded {
   int width = 0, height = 0, components = 0;
 };
 
-// Decodes with libjpeg's default error exit (a broken file ends the test binary).
-Decoded DecodeJpeg(const std::string& bytes) {
+// Decodes with libjpeg's default error exit (a broken file ends the test
+// binary).
+Decoded DecodeJpeg(const std::string &bytes) {
   jpeg_decompress_struct info;
   jpeg_error_mgr error;
   info.err = jpeg_std_error(&error);
   jpeg_create_decompress(&info);
-  jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size());
   jpeg_read_header(&info, TRUE);
   jpeg_start_decompress(&info);
   std::vector<unsigned char> row(info.output_width * info.output_components);
   while (info.output_scanline < info.output_height) {
-    unsigned char* p = row.data();
+    unsigned char *p = row.data();
     jpeg_read_scanlines(&info, &p, 1);
   }
   Decoded decoded{static_cast<int>(info.output_width), static_cast<int>(info.output_height),
@@ -101,7 +103,7 @@ Decoded DecodeJpeg(const std::string& bytes) {
   return decoded;
 }
 
-std::string ReadAll(const fs::path& file) {
+std::string ReadAll(const fs::path &file) {
   std::string bytes;
   EXPECT_TRUE(ReadFileBytes(file, bytes).ok());
   return bytes;
@@ -117,7 +119,7 @@ class ComprimirImagemTest : public ::testing::Test {
     fs::create_directories(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }
-  fs::path Write(const std::string& name, const std::string& bytes) {
+  fs::path Write(const std::string &name, const std::string &bytes) {
     EXPECT_TRUE(WriteFileBytes(dir_ / name, bytes).ok());
     return dir_ / name;
   }
@@ -169,17 +171,17 @@ TEST_F(ComprimirImagemTest, FailuresComeBackAsMessages) {
   const std::string jpeg = EncodeJpeg(64, 64, 90);
   const std::string png = EncodePng(16, 16);
   struct Case {
-    const char* name;
+    const char *name;
     std::string bytes;
   } cases[] = {
       {"texto.jpg", "isto não é uma imagem"},
       {"vazio.jpg", ""},
-      {"png_como.jpg", png},           // a PNG under a JPEG name
-      {"jpeg_como.png", jpeg},         // and the other way round
+      {"png_como.jpg", png},    // a PNG under a JPEG name
+      {"jpeg_como.png", jpeg},  // and the other way round
       {"cortado.png", png.substr(0, png.size() / 2)},
       {"cabecalho.jpg", jpeg.substr(0, 20)},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     const fs::path source = Write(c.name, c.bytes);
     const ImageStatus status = ComprimirImagem(30, source, dir_ / "saida");
     EXPECT_FALSE(status.ok()) << c.name;
