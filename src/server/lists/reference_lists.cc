@@ -11,13 +11,11 @@ namespace {
 using namespace entities;
 using lists::q;
 
-// The key the ERP's CRIPT function enciphers operator passwords with; the devices decipher
-// with the same text.
-constexpr std::string_view kChaveSenhaOperador = "ORVAMB-SYNCM";
-
 // ---- Operators
 
-std::string OperadorBody() {
+// `chave_senha` is the key CRIPT enciphers the passwords with (setting CHAVE_SENHA_OPERADOR);
+// the devices decipher with the same key.
+std::string OperadorBody(std::string_view chave_senha) {
   std::string sql =
       " FROM (SELECT ROWNUM LINHA, X.* FROM (SELECT X.*, "
       "NVL((SELECT OE.CD_ESTOQUE "
@@ -33,7 +31,7 @@ std::string OperadorBody() {
       "AND ROWNUM = 1),0) CD_ESTOQUE "
       "FROM (SELECT O.CD_OPERADOR, "
       "O.NO_OPERADOR, ";
-  sql += "CRIPT(O.SENHA, " + q(kChaveSenhaOperador) + ") SENHA, ";
+  sql += "CRIPT(O.SENHA, " + q(chave_senha) + ") SENHA, ";
   sql +=
       "O.SUPERVISAO, "
       "O.NIVEL_APROVACAO, "
@@ -363,7 +361,8 @@ std::unique_ptr<TListaOperador> TServerMethods1::GetListaOperador(const std::str
     if (!flag.Empty()) ambiental = flag.Text(0, "AO_AMBIENTAL");
   }
   return lists::RunPaged(context, OperadorSpec(), &TListaOperador::FListaOperador,
-                         {vTipo, vInicio, vFim}, OperadorBody(),
+                         {vTipo, vInicio, vFim},
+                         OperadorBody(DmDados.settings.operator_password_key),
                          std::function<void(TOperador&)>([&ambiental](TOperador& record) {
                            record.FAo_Ambiental = ambiental;
                          }));
