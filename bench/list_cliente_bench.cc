@@ -7,8 +7,8 @@
 //                        Oracle-dialect driver, the envelope, the reply
 //   BM_ClienteInProcess  GetJSONListaCliente called on a module directly (prepares counted)
 //   BM_ClienteRawSqlite  the same statements: the main one through the driver (it calls ERP
-//                        functions only the driver registers), each child statement as the
-//                        driver translates it, prepared once on sqlite3 and bound per customer,
+//                        functions only the driver registers), the child statements written
+//                        for SQLite by hand, prepared once on sqlite3 and bound per customer,
 //                        every cell read as text
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -124,13 +124,17 @@ size_t Drain(sqlite3_stmt* stmt, std::string& sink) {
   return rows;
 }
 
-// The SQLite text of a child statement, with its trailing literal key replaced by ?1.
-std::string ChildShape(db::sqlite::SqliteConnection& c, const std::string& prefix) {
-  std::string translated = c.Explain(prefix + "'7'");
-  size_t at = translated.rfind("'7'");
-  if (at == std::string::npos) throw std::runtime_error("no key literal: " + translated);
-  return translated.substr(0, at) + "?1" + translated.substr(at + 3);
-}
+// The child statements written for SQLite by hand, the key bound as an integer, as a server on
+// SQLite alone would run them.
+constexpr const char* kAddressSqlite =
+    "SELECT E.NREG, E.CD_CLIENTE, CASE WHEN E.NR_ENDERECO IS NULL THEN E.DS_ENDERECO "
+    "ELSE E.DS_ENDERECO || ', ' || E.NR_ENDERECO END AS DS_ENDERECO, E.BAIRRO, E.CEP, E.CIDADE, "
+    "E.ESTADO, E.PONTO_REF, T.TP_ENDERECO, T.DS_ENDERECO AS DS_TIPO_ENDERECO "
+    "FROM ENDERECO E, TIPO_DE_ENDERECO T "
+    "WHERE E.TP_ENDERECO = T.TP_ENDERECO AND E.CD_CLIENTE = ?1";
+constexpr const char* kContactSqlite =
+    "SELECT NREG AS CD_CONTATO, CD_CLIENTE, NO_CONTATO, TELEFONE, RAMAL, EMAIL FROM CONTATO "
+    "WHERE CD_CLIENTE = ?1";
 
 void BM_ClienteRawSqlite(benchmark::State& state) {
   auto dados = Dados();
@@ -160,10 +164,7 @@ void BM_ClienteRawSqlite(benchmark::State& state) {
   module.FDConnection = std::move(capture);
   module.GetListaCliente("", kOperador, "I", 1, 1);
   if (cap->sent.size() != 3) throw std::runtime_error("expected three statements");
-  auto prefix = [](const std::string& s) { return s.substr(0, s.rfind('\'', s.size() - 2)); };
   const std::string main_all = cap->sent[0].substr(0, cap->sent[0].rfind(" WHERE LINHA BETWEEN"));
-  const std::string address = ChildShape(cap->inner, prefix(cap->sent[1]));
-  const std::string contact = ChildShape(cap->inner, prefix(cap->sent[2]));
   cap->inner.Close();
 
   // The main statement calls the ERP's F_VERIFICA_PARAMETRO, which only the driver registers,
@@ -173,17 +174,17 @@ void BM_ClienteRawSqlite(benchmark::State& state) {
   driver.Open(db::Account{"", "", dados->vDataBase});
   sqlite3* db = nullptr;
   sqlite3_open((Fixture::Get().folder() / "erp.db").c_str(), &db);
-  sqlite3_stmt* a = Prepare(db, address);
-  sqlite3_stmt* k = Prepare(db, contact);
+  sqlite3_stmt* a = Prepare(db, kAddressSqlite);
+  sqlite3_stmt* k = Prepare(db, kContactSqlite);
   std::string sink;
   size_t customers = 0;
   for (auto _ : state) {
     db::ResultSet rows = driver.Query(main_all, {});
     for (size_t r = 0; r < rows.RowCount(); ++r) {
-      const std::string key = rows.Text(r, "CD_CLIENTE");
+      const int64_t key = std::stoll(rows.Text(r, "CD_CLIENTE"));
       for (sqlite3_stmt* child : {a, k}) {
         sqlite3_reset(child);
-        sqlite3_bind_text(child, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(child, 1, key);
         Drain(child, sink);
       }
     }
