@@ -6,6 +6,7 @@
 //   BM_ClienteOverHttp   the remote call: HTTP, session, the list machine through the
 //                        Oracle-dialect driver, the envelope, the reply
 //   BM_ClienteInProcess  GetJSONListaCliente called on a module directly (prepares counted)
+//   BM_ClienteRecordsOnly GetListaCliente alone: statements and records, no envelope
 //   BM_ClienteRawSqlite  the same statements: the main one through the driver (it calls ERP
 //                        functions only the driver registers), the child statements written
 //                        for SQLite by hand, prepared once on sqlite3 and bound per customer,
@@ -101,6 +102,20 @@ void BM_ClienteInProcess(benchmark::State& state) {
       static_cast<double>(sqlite->PrepareCount() - before) / static_cast<double>(calls);
 }
 BENCHMARK(BM_ClienteInProcess)->Unit(benchmark::kMillisecond);
+
+// GetListaCliente alone: the statements and the records, without the envelope.
+void BM_ClienteRecordsOnly(benchmark::State& state) {
+  auto dados = Dados();
+  server::TServerMethods1 module(*dados);
+  auto connection = std::make_unique<db::sqlite::SqliteConnection>();
+  connection->Open(db::Account{"", "", dados->vDataBase});
+  module.FDConnection = std::move(connection);
+  for (auto _ : state) {
+    auto list = module.GetListaCliente("", kOperador, "", 0, 0);
+    benchmark::DoNotOptimize(list.get());
+  }
+}
+BENCHMARK(BM_ClienteRecordsOnly)->Unit(benchmark::kMillisecond);
 
 sqlite3_stmt* Prepare(sqlite3* db, const std::string& sql) {
   sqlite3_stmt* stmt = nullptr;
