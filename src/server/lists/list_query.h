@@ -157,7 +157,7 @@ struct ListSpec {
 };
 
 // Runs `statement` (built for `mode`) and makes the list; see the file comment. `extra` runs
-// after the spec's own fill hook, for per-call values (the operator list's AO_AMBIENTAL).
+// after the declaration's own fill hook, for per-call values (the operator list's AO_AMBIENTAL).
 template <class L, class R>
 std::unique_ptr<L> RunList(const ListContext& context, const ListSpec<R>& spec,
                            std::vector<R> L::*items, Mode mode, const std::string& statement,
