@@ -79,6 +79,14 @@ SettingsRead ReadSettings(const IniFile& ini) {
     }
     s.cipher_key = key;
   }
+  if (std::string key = text("CHAVE_SENHA_OPERADOR"); !key.empty()) {
+    if (!IsKeyText(key)) {
+      read.error =
+          "CHAVE_SENHA_OPERADOR: only printable ASCII characters without spaces are allowed";
+      return read;
+    }
+    s.operator_password_key = key;
+  }
   return read;
 }
 

@@ -22,6 +22,8 @@ struct Settings {
   std::string listen_address = "0.0.0.0";                   // ENDERECO_ESCUTA
   std::chrono::milliseconds drain{30'000};                  // TEMPO_DRENAGEM_MS
   std::string cipher_key = std::string(kDefaultCipherKey);  // CHAVE_CIFRA
+  // The key the ERP's CRIPT enciphers operator passwords with for the devices (operator list).
+  std::string operator_password_key = "ORVAMB-SYNCM";  // CHAVE_SENHA_OPERADOR
 };
 
 struct SettingsRead {

@@ -36,7 +36,8 @@ TEST(SettingsTest, ReadsEveryKey) {
                                "EXPIRACAO_SESSAO_MS=60000\r\n"
                                "ENDERECO_ESCUTA=::1\r\n"
                                "TEMPO_DRENAGEM_MS=0\r\n"
-                               "CHAVE_CIFRA=OUTRACHAVE42\r\n");
+                               "CHAVE_CIFRA=OUTRACHAVE42\r\n"
+                               "CHAVE_SENHA_OPERADOR=SITEAB-CHAVE\r\n");
   ASSERT_EQ(read.error, "");
   EXPECT_EQ(read.settings.worker_threads, 4);
   EXPECT_EQ(read.settings.max_sessions, 50);
@@ -45,6 +46,7 @@ TEST(SettingsTest, ReadsEveryKey) {
   EXPECT_EQ(read.settings.listen_address, "::1");
   EXPECT_EQ(read.settings.drain, std::chrono::milliseconds(0));
   EXPECT_EQ(read.settings.cipher_key, "OUTRACHAVE42");
+  EXPECT_EQ(read.settings.operator_password_key, "SITEAB-CHAVE");
 }
 
 TEST(SettingsTest, InvalidValuesAreReportedByKey) {
@@ -58,6 +60,7 @@ TEST(SettingsTest, InvalidValuesAreReportedByKey) {
       {"ENDERECO_ESCUTA=localhost", "ENDERECO_ESCUTA"},
       {"ENDERECO_ESCUTA=300.1.1.1", "ENDERECO_ESCUTA"},
       {"CHAVE_CIFRA=\"com espaço\"", "CHAVE_CIFRA"},
+      {"CHAVE_SENHA_OPERADOR=com espaço", "CHAVE_SENHA_OPERADOR"},
   };
   for (const auto& [line, key] : cases) {
     TempDir dir;

@@ -1,0 +1,217 @@
+// The customer list over HTTP against the raw SQLite time of the same statements. A generated
+// ERP with 10,000 customers (two addresses and one contact each; operator 1 holds half of them);
+// GetJSONListaCliente of operator 1, all rows: one main statement and two child statements per
+// customer.
+//
+//   BM_ClienteOverHttp   the remote call: HTTP, session, the list machine through the
+//                        Oracle-dialect driver, the envelope, the reply
+//   BM_ClienteInProcess  GetJSONListaCliente called on a module directly (prepares counted)
+//   BM_ClienteRecordsOnly GetListaCliente alone: statements and records, no envelope
+//   BM_ClienteRawSqlite  the same statements: the main one through the driver (it calls ERP
+//                        functions only the driver registers), the child statements written
+//                        for SQLite by hand, prepared once on sqlite3 and bound per customer,
+//                        every cell read as text
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "db/sqlite/sqlite_connection.h"
+#include "erp/demo_database.h"
+#include "infra/data_module.h"
+#include "remote/client.h"
+#include "remote/server.h"
+#include "server/catalogue.h"
+#include "server/server_methods.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kOperador = "1";
+
+class Fixture {
+ public:
+  static Fixture& Get() {
+    static Fixture fixture;
+    return fixture;
+  }
+  const fs::path& folder() const { return folder_; }
+  std::string database() const { return "sqlite:" + (folder_ / "erp.db").string(); }
+
+ private:
+  Fixture() {
+    folder_ = fs::temp_directory_path() / ("list_cliente_bench_" + std::to_string(::getpid()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    erp::GeneratorSizes sizes;
+    sizes.customers = 10000;
+    sizes.products = 10;
+    sizes.documents = 10;
+    erp::GenerateDatabase(folder_ / "erp.db", sizes);
+  }
+  ~Fixture() { fs::remove_all(folder_); }
+  fs::path folder_;
+};
+
+std::unique_ptr<infra::TDmDados> Dados() {
+  auto dados = std::make_unique<infra::TDmDados>(Fixture::Get().folder());
+  dados->vDataBase = Fixture::Get().database();
+  return dados;
+}
+
+void BM_ClienteOverHttp(benchmark::State& state) {
+  auto dados = Dados();
+  remote::Server server(remote::Settings{}, server::MakeDispatcher(*dados));
+  server.Start("127.0.0.1", 0, 0);
+  remote::HttpClient client("127.0.0.1", server.http_port());
+  const std::string target =
+      remote::RestTarget("GetJSONListaCliente", {"", kOperador, "", "0", "0"});
+  std::string pragma = client.Send("GET", remote::RestTarget("EchoString", {"x"})).pragma;
+  size_t bytes = 0;
+  for (auto _ : state) {
+    remote::HttpReply reply = client.Send("GET", target, {}, pragma);
+    if (reply.status != 200) throw std::runtime_error(reply.body);
+    bytes = reply.body.size();
+  }
+  state.counters["reply_bytes"] = static_cast<double>(bytes);
+  server.Stop();
+}
+BENCHMARK(BM_ClienteOverHttp)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ClienteInProcess(benchmark::State& state) {
+  auto dados = Dados();
+  server::TServerMethods1 module(*dados);
+  auto connection = std::make_unique<db::sqlite::SqliteConnection>();
+  connection->Open(db::Account{"", "", dados->vDataBase});
+  auto* sqlite = connection.get();
+  module.FDConnection = std::move(connection);
+  size_t customers = module.GetListaCliente("", kOperador, "", 0, 0)->FListaCliente.size();
+  int64_t before = sqlite->PrepareCount();
+  int64_t calls = 0;
+  for (auto _ : state) {
+    auto reply = module.GetJSONListaCliente("", kOperador, "", 0, 0);
+    benchmark::DoNotOptimize(reply.text.data());
+    ++calls;
+  }
+  state.counters["customers"] = static_cast<double>(customers);
+  state.counters["prepares_per_call"] =
+      static_cast<double>(sqlite->PrepareCount() - before) / static_cast<double>(calls);
+}
+BENCHMARK(BM_ClienteInProcess)->Unit(benchmark::kMillisecond);
+
+// GetListaCliente alone: the statements and the records, without the envelope.
+void BM_ClienteRecordsOnly(benchmark::State& state) {
+  auto dados = Dados();
+  server::TServerMethods1 module(*dados);
+  auto connection = std::make_unique<db::sqlite::SqliteConnection>();
+  connection->Open(db::Account{"", "", dados->vDataBase});
+  module.FDConnection = std::move(connection);
+  for (auto _ : state) {
+    auto list = module.GetListaCliente("", kOperador, "", 0, 0);
+    benchmark::DoNotOptimize(list.get());
+  }
+}
+BENCHMARK(BM_ClienteRecordsOnly)->Unit(benchmark::kMillisecond);
+
+sqlite3_stmt* Prepare(sqlite3* db, const std::string& sql) {
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+    throw std::runtime_error(sqlite3_errmsg(db) + std::string(": ") + sql);
+  }
+  return stmt;
+}
+
+// Steps through every row, reading every cell as text; answers the rows.
+size_t Drain(sqlite3_stmt* stmt, std::string& sink) {
+  size_t rows = 0;
+  int columns = sqlite3_column_count(stmt);
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+    for (int c = 0; c < columns; ++c) {
+      const unsigned char* text = sqlite3_column_text(stmt, c);
+      if (text != nullptr) sink.assign(reinterpret_cast<const char*>(text));
+    }
+    ++rows;
+  }
+  return rows;
+}
+
+// The child statements written for SQLite by hand, the key bound as an integer, as a server on
+// SQLite alone would run them.
+constexpr const char* kAddressSqlite =
+    "SELECT E.NREG, E.CD_CLIENTE, CASE WHEN E.NR_ENDERECO IS NULL THEN E.DS_ENDERECO "
+    "ELSE E.DS_ENDERECO || ', ' || E.NR_ENDERECO END AS DS_ENDERECO, E.BAIRRO, E.CEP, E.CIDADE, "
+    "E.ESTADO, E.PONTO_REF, T.TP_ENDERECO, T.DS_ENDERECO AS DS_TIPO_ENDERECO "
+    "FROM ENDERECO E, TIPO_DE_ENDERECO T "
+    "WHERE E.TP_ENDERECO = T.TP_ENDERECO AND E.CD_CLIENTE = ?1";
+constexpr const char* kContactSqlite =
+    "SELECT NREG AS CD_CONTATO, CD_CLIENTE, NO_CONTATO, TELEFONE, RAMAL, EMAIL FROM CONTATO "
+    "WHERE CD_CLIENTE = ?1";
+
+void BM_ClienteRawSqlite(benchmark::State& state) {
+  auto dados = Dados();
+  // The statements the list sends, captured from one call and translated by the driver.
+  struct Capture : db::Connection {
+    db::sqlite::SqliteConnection inner;
+    std::vector<std::string> sent;
+    void Open(const db::Account& a) override { inner.Open(a); }
+    void Close() noexcept override {}
+    bool IsConnected() const noexcept override { return true; }
+    db::ResultSet Query(std::string_view sql, const db::Binds& b) override {
+      sent.emplace_back(sql);
+      return inner.Query(sql, b);
+    }
+    int64_t Execute(std::string_view, const db::Binds&) override { return 0; }
+    db::ResultSet QueryReadOnly(std::string_view sql) override { return Query(sql, {}); }
+    std::unique_ptr<db::Procedure> PrepareProcedure(std::string_view) override { return {}; }
+    void Begin() override {}
+    void Commit() override {}
+    void Rollback() noexcept override {}
+    bool InTransaction() const noexcept override { return false; }
+  };
+  server::TServerMethods1 module(*dados);
+  auto capture = std::make_unique<Capture>();
+  capture->Open(db::Account{"", "", dados->vDataBase});
+  Capture* cap = capture.get();
+  module.FDConnection = std::move(capture);
+  module.GetListaCliente("", kOperador, "I", 1, 1);
+  if (cap->sent.size() != 3) throw std::runtime_error("expected three statements");
+  const std::string main_all = cap->sent[0].substr(0, cap->sent[0].rfind(" WHERE LINHA BETWEEN"));
+  cap->inner.Close();
+
+  // The main statement calls the ERP's F_VERIFICA_PARAMETRO, which only the driver registers,
+  // so it runs through a driver connection (translation cached after the first run); it is one
+  // statement against 2 x customers child statements.
+  db::sqlite::SqliteConnection driver;
+  driver.Open(db::Account{"", "", dados->vDataBase});
+  sqlite3* db = nullptr;
+  sqlite3_open((Fixture::Get().folder() / "erp.db").c_str(), &db);
+  sqlite3_stmt* a = Prepare(db, kAddressSqlite);
+  sqlite3_stmt* k = Prepare(db, kContactSqlite);
+  std::string sink;
+  size_t customers = 0;
+  for (auto _ : state) {
+    db::ResultSet rows = driver.Query(main_all, {});
+    for (size_t r = 0; r < rows.RowCount(); ++r) {
+      const int64_t key = std::stoll(rows.Text(r, "CD_CLIENTE"));
+      for (sqlite3_stmt* child : {a, k}) {
+        sqlite3_reset(child);
+        sqlite3_bind_int64(child, 1, key);
+        Drain(child, sink);
+      }
+    }
+    customers = rows.RowCount();
+  }
+  state.counters["customers"] = static_cast<double>(customers);
+  sqlite3_finalize(a);
+  sqlite3_finalize(k);
+  sqlite3_close(db);
+}
+BENCHMARK(BM_ClienteRawSqlite)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,152 @@
+// The customer list: the customers of the operator's categories and the final consumer, each
+// with its addresses and contacts.
+#include "server/lists/list_query.h"
+#include "server/server_methods.h"
+
+namespace server {
+namespace {
+
+using entities::TCliente;
+using entities::TContatoCliente;
+using entities::TEnderecoCliente;
+using entities::TListaCliente;
+using lists::q;
+
+// The customer columns both branches select, from "C.CD_CLIENTE, " to "C.EMAIL, ".
+constexpr std::string_view kCustomerColumns =
+    "C.CD_CLIENTE, "
+    "C.NO_CLIENTE||' '||C.SOBRENOME NOME_CLIENTE, "
+    "C.APELIDO, "
+    "C.CPF, "
+    "C.TELEFONE, "
+    "C.CELULAR, "
+    "C.EMAIL, ";
+
+// The operator code is quoted in the first branch and stands bare in the second, so it must be
+// a plain number: BareInteger refuses anything else before a statement is sent.
+std::string ClienteBody(const std::string& vCd_Operador) {
+  std::string bare_operador = lists::BareInteger(vCd_Operador, "Código do operador");
+  std::string sql(lists::kRownumOpening);
+  sql +=
+      "SELECT CC.CD_CATEGORIA, "
+      "CC.DS_CATEGORIA, "
+      "CO.CD_OPERADOR, ";
+  sql += kCustomerColumns;
+  sql +=
+      "'N' CONSUMIDOR_FINAL, "
+      "C.TAB_PRECO_UTIL, "
+      "NVL(TC.LIMITE_DESCONTO_PECAS,0) LIMITE_DESCONTO "
+      "FROM CATEGORIA_COTACAO_ORCAMENTO CC, "
+      "CLIENTE_CATEGORIA_OPERADOR  CO, "
+      "OPERADOR                    O, "
+      "CLIENTE                     C, "
+      "TIPO_DE_CLIENTE             TC "
+      "WHERE CC.CD_CATEGORIA = CO.CD_CATEGORIA "
+      "AND CO.CD_OPERADOR  = O.CD_OPERADOR "
+      "AND CO.CD_CLIENTE   = C.CD_CLIENTE "
+      "AND C.TP_CLIENTE = TC.TP_CLIENTE "
+      "AND O.CD_OPERADOR   = ";
+  sql += q(vCd_Operador);
+  sql +=
+      "AND CO.AO_MOBILE    = 'S' "
+      "UNION "
+      "SELECT -1 CD_CATEGORIA, "
+      "'CONSUMIDOR FINAL' DS_CATEGORIA , ";
+  sql += bare_operador;
+  sql += " CD_OPERADOR, ";
+  sql += kCustomerColumns;
+  sql +=
+      "'S' CONSUMIDOR_FINAL, "
+      "C.TAB_PRECO_UTIL, "
+      "NVL(TC.LIMITE_DESCONTO_PECAS,0) LIMITE_DESCONTO "
+      "FROM CLIENTE C, "
+      "TIPO_DE_CLIENTE TC "
+      "WHERE C.CD_CLIENTE = F_VERIFICA_PARAMETRO('COD_CLIENTE_CONSUMIDOR') "
+      "AND C.TP_CLIENTE = TC.TP_CLIENTE "
+      " ORDER BY 4 ";
+  return sql;
+}
+
+const lists::ListSpec<TCliente>& ClienteSpec() {
+  static const lists::ListSpec<TCliente> spec = [] {
+    lists::ListSpec<TCliente> s;
+    s.key = "CD_CLIENTE";
+    s.fields = {
+        {"CD_CLIENTE", &TCliente::FCd_Cliente},
+        {"DS_CATEGORIA", &TCliente::FDs_Categoria},
+        {"CD_CATEGORIA", &TCliente::FCd_Categoria},
+        {"NOME_CLIENTE", &TCliente::FNome_Cliente},
+        {"APELIDO", &TCliente::FApelido},
+        {"CPF", &TCliente::FCPF},
+        {"TELEFONE", &TCliente::FTelefone},
+        {"CELULAR", &TCliente::FCelular},
+        {"EMAIL", &TCliente::FEmail},
+        {"CONSUMIDOR_FINAL", &TCliente::FConsumidorFinal},
+        {"TAB_PRECO_UTIL", &TCliente::FTabela_Preco},
+        {"LIMITE_DESCONTO", &TCliente::FLimite_Desconto},
+    };
+    s.children = {
+        lists::ChildQuery<TCliente>(
+            " SELECT E.NREG,         E.CD_CLIENTE,         CASE           WHEN "
+            "E.NR_ENDERECO IS NULL THEN E.DS_ENDERECO           ELSE "
+            "E.DS_ENDERECO||', '||E.NR_ENDERECO         END DS_ENDERECO,         "
+            "E.BAIRRO,         E.CEP,         E.CIDADE,         E.ESTADO,         "
+            "E.PONTO_REF,         T.TP_ENDERECO,         T.DS_ENDERECO "
+            "DS_TIPO_ENDERECO    FROM ENDERECO E,         TIPO_DE_ENDERECO T   WHERE "
+            "E.TP_ENDERECO = T.TP_ENDERECO    AND E.CD_CLIENTE = ",
+            "CD_CLIENTE", &TCliente::FEnderecoCliente,
+            std::vector<lists::Field<TEnderecoCliente>>{
+                {"NREG", &TEnderecoCliente::FCd_Endereco},
+                {"CD_CLIENTE", &TEnderecoCliente::FCd_Cliente},
+                {"DS_ENDERECO", &TEnderecoCliente::FDs_Endereco},
+                {"BAIRRO", &TEnderecoCliente::FBairro},
+                {"CEP", &TEnderecoCliente::FCEP},
+                {"CIDADE", &TEnderecoCliente::FCidade},
+                {"ESTADO", &TEnderecoCliente::FEstado},
+                {"PONTO_REF", &TEnderecoCliente::FPonto_Ref},
+                {"TP_ENDERECO", &TEnderecoCliente::FTp_Endereco},
+                {"DS_TIPO_ENDERECO", &TEnderecoCliente::FDs_Tipo_Endereco},
+            }),
+        lists::ChildQuery<TCliente>(
+            " SELECT NREG CD_CONTATO,         CD_CLIENTE,         NO_CONTATO,         "
+            "TELEFONE,         RAMAL,         EMAIL    FROM CONTATO   WHERE CD_CLIENTE = ",
+            "CD_CLIENTE", &TCliente::FContatoCliente,
+            std::vector<lists::Field<TContatoCliente>>{
+                {"CD_CONTATO", &TContatoCliente::FCd_Contato},
+                {"CD_CLIENTE", &TContatoCliente::FCd_Cliente},
+                {"NO_CONTATO", &TContatoCliente::FNo_Contato},
+                {"TELEFONE", &TContatoCliente::FTelefone},
+                {"RAMAL", &TContatoCliente::FRamal},
+                {"EMAIL", &TContatoCliente::FEmail},
+            }),
+    };
+    s.count_prefix = "Preparando para receber clientes. Total: ";
+    s.row_prefix = "Obtendo Cliente: ";
+    s.name_column = "NOME_CLIENTE";
+    s.closing = "Cliente - Processo Finalizado.";
+    s.count_field = &TCliente::FQtd_Registro;
+    return s;
+  }();
+  return spec;
+}
+
+}  // namespace
+
+std::unique_ptr<TListaCliente> TServerMethods1::GetListaCliente(const std::string& /*vData*/,
+                                                                const std::string& vCd_Operador,
+                                                                const std::string& vTipo,
+                                                                int32_t vInicio, int32_t vFim) {
+  std::string body = ClienteBody(vCd_Operador);
+  return lists::RunPaged(lists::ContextOf(*this), ClienteSpec(), &TListaCliente::FListaCliente,
+                         {vTipo, vInicio, vFim}, body);
+}
+
+remote::RawJson TServerMethods1::GetJSONListaCliente(const std::string& vData,
+                                                     const std::string& vCd_Operador,
+                                                     const std::string& vTipo, int32_t vInicio,
+                                                     int32_t vFim) {
+  return lists::Envelope(GetListaCliente(vData, vCd_Operador, vTipo, vInicio, vFim),
+                         &entities::ClienteToJSON);
+}
+
+}  // namespace server

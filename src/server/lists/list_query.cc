@@ -1,0 +1,81 @@
+#include "server/lists/list_query.h"
+
+#include "server/server_methods.h"
+
+namespace server::lists {
+
+std::string q(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '\'';
+  for (char c : text) {
+    if (c == '\'') out += '\'';
+    out += c;
+  }
+  out += '\'';
+  return out;
+}
+
+std::string BareInteger(std::string_view text, std::string_view what) {
+  std::string_view digits = text;
+  if (!digits.empty() && digits.front() == '-') digits.remove_prefix(1);
+  bool plain = !digits.empty() && digits.size() <= 18;
+  for (char c : digits) plain = plain && c >= '0' && c <= '9';
+  if (!plain) {
+    throw db::Error(
+        db::ErrorCategory::kInvalidStatement,
+        std::string(what) + " inválido (não é um número): \"" + std::string(text) + "\"");
+  }
+  return std::string(text);
+}
+
+Mode ModeOf(std::string_view vTipo) {
+  if (vTipo == "T") return Mode::kCount;
+  if (vTipo == "I") return Mode::kWindow;
+  return Mode::kAll;
+}
+
+std::string PagedStatement(const Paging& paging, std::string_view body, std::string_view key) {
+  Mode mode = ModeOf(paging.vTipo);
+  std::string sql;
+  sql.reserve(body.size() + 128);
+  sql += mode == Mode::kCount ? " SELECT COUNT(*) QTD " : " SELECT * ";
+  sql += body;
+  sql += " ) X ";
+  sql += " WHERE X.";
+  sql += key;
+  sql += " IS NOT NULL) Z";
+  if (mode == Mode::kWindow) {
+    sql += " WHERE LINHA BETWEEN ";
+    sql += std::to_string(paging.vInicio);
+    sql += " AND ";
+    sql += std::to_string(paging.vFim);
+  }
+  return sql;
+}
+
+ListContext ContextOf(TServerMethods1& module) {
+  return ListContext{*module.FDConnection,
+                     [&module](const std::string& line) { module.P_Gera_Log(line); }};
+}
+
+namespace detail {
+
+std::vector<size_t> ColumnPositions(const db::ResultSet& rows,
+                                    const std::vector<std::string_view>& columns) {
+  std::vector<size_t> positions;
+  positions.reserve(columns.size());
+  for (std::string_view column : columns) {
+    int index = rows.ColumnIndex(column);
+    if (index < 0) {
+      throw db::Error(db::ErrorCategory::kInvalidStatement,
+                      "Coluna " + std::string(column) + " ausente no resultado");
+    }
+    positions.push_back(static_cast<size_t>(index));
+  }
+  return positions;
+}
+
+}  // namespace detail
+
+}  // namespace server::lists

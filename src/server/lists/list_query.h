@@ -1,0 +1,223 @@
+// The list machine shared by the GetLista<X> methods. A paged list statement is
+//
+//   <head> <body> " ) X " " WHERE X.<key> IS NOT NULL) Z" [" WHERE LINHA BETWEEN a AND b"]
+//
+// where the head is " SELECT COUNT(*) QTD " for mode "T" and " SELECT * " otherwise, the body
+// opens the ROWNUM wrapper (usually kRownumOpening) and holds the list's inner select, and the
+// window is added in mode "I" only. Modes are compared exactly: "t" or "" list every row.
+//
+// RunList runs the statement, makes one record per row at position row - 1 (count mode: one
+// record whose count field holds QTD), fills each record's child arrays through one child
+// statement per row (the parent key quoted at its end), writes the count/row/closing lines and
+// the separator, and answers no list when the statement gave no row. A database error ends the
+// call with nothing logged; the records built so far are dropped with the result sets.
+//
+// Each list is a ListSpec: key column, column-to-field table, children, log texts, and hooks
+// only where the list departs. Device values enter statements through q() or, where a number
+// must stand bare, through BareInteger(), which refuses anything but a plain integer.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "db/connection.h"
+#include "remote/json_writer.h"
+
+namespace server {
+class TServerMethods1;
+}
+
+namespace server::lists {
+
+// A text as a quoted SQL literal: enclosed in single quotes, inner quotes doubled.
+std::string q(std::string_view text);
+
+// `text` when it is a plain decimal integer (optional '-', digits only, at most 18 digits);
+// otherwise throws db::Error naming `what`. For the few device values placed bare.
+std::string BareInteger(std::string_view text, std::string_view what);
+
+enum class Mode { kCount, kWindow, kAll };
+
+// "T" -> kCount, "I" -> kWindow, anything else (also "t", "i", "") -> kAll.
+Mode ModeOf(std::string_view vTipo);
+
+inline constexpr std::string_view kSeparator28 = "----------------------------";
+inline constexpr std::string_view kSeparator30 = "------------------------------";
+// The usual opening of a list body: the ROWNUM wrapper around the inner select.
+inline constexpr std::string_view kRownumOpening = " FROM (SELECT ROWNUM LINHA, X.* FROM (";
+
+// The mode and window arguments of a paged call.
+struct Paging {
+  std::string_view vTipo;
+  int32_t vInicio = 0;
+  int32_t vFim = 0;
+};
+
+// The whole paged statement (see the file comment).
+std::string PagedStatement(const Paging& paging, std::string_view body, std::string_view key);
+
+// What a list call works with: the session's connection and its module log.
+struct ListContext {
+  db::Connection& connection;
+  std::function<void(const std::string&)> log;
+};
+
+// The context of a module's list call: FDConnection and P_Gera_Log.
+ListContext ContextOf(TServerMethods1& module);
+
+// One row of a result set, read by column name.
+class RowView {
+ public:
+  RowView(const db::ResultSet& rows, size_t row) : rows_(rows), row_(row) {}
+  // The rendered text of `column`; throws db::Error when there is no such column.
+  std::string Text(std::string_view column) const { return rows_.Text(row_, column); }
+  size_t index() const { return row_; }
+
+ private:
+  const db::ResultSet& rows_;
+  size_t row_;
+};
+
+// A column copied into a text field of record R.
+template <class R>
+struct Field {
+  std::string_view column;
+  std::string R::*member;
+};
+
+namespace detail {
+
+// Column positions of `fields` in `rows`; throws db::Error for a missing column.
+std::vector<size_t> ColumnPositions(const db::ResultSet& rows,
+                                    const std::vector<std::string_view>& columns);
+
+template <class R>
+std::vector<size_t> PositionsOf(const db::ResultSet& rows, const std::vector<Field<R>>& fields) {
+  std::vector<std::string_view> columns;
+  columns.reserve(fields.size());
+  for (const auto& f : fields) columns.push_back(f.column);
+  return ColumnPositions(rows, columns);
+}
+
+template <class R>
+void CopyFields(const db::ResultSet& rows, size_t row, const std::vector<Field<R>>& fields,
+                const std::vector<size_t>& positions, R& record) {
+  const auto& cells = rows.rows[row];
+  for (size_t i = 0; i < fields.size(); ++i) {
+    record.*(fields[i].member) = db::Render(cells[positions[i]]);
+  }
+}
+
+}  // namespace detail
+
+// A child array of record R, filled by one statement per parent row: `prefix` followed by the
+// quoted value of the parent's `parent_key` column.
+template <class R>
+struct ChildQuery {
+  template <class C>
+  ChildQuery(std::string_view prefix, std::string_view parent_key, std::vector<C> R::*array,
+             std::vector<Field<C>> fields)
+      : parent_key(parent_key) {
+    fill = [prefix, array, fields = std::move(fields)](db::Connection& connection, R& parent,
+                                                       const std::string& key) {
+      db::ResultSet rows = connection.Query(std::string(prefix) + q(key));
+      auto positions = detail::PositionsOf(rows, fields);
+      std::vector<C>& children = parent.*array;
+      children.assign(rows.RowCount(), C{});
+      for (size_t row = 0; row < rows.RowCount(); ++row) {
+        detail::CopyFields(rows, row, fields, positions, children[row]);
+      }
+    };
+  }
+
+  std::string_view parent_key;
+  std::function<void(db::Connection&, R&, const std::string&)> fill;
+};
+
+template <class R>
+struct ListSpec {
+  std::string_view key{};  // key column; also the parent key of children that name none
+  std::vector<Field<R>> fields{};
+  std::vector<ChildQuery<R>> children{};
+  std::string_view count_prefix{};  // count line: prefix + QTD
+  std::string_view row_prefix{};    // row line: prefix + name column (prefix alone when none)
+  std::string_view name_column{};
+  std::string_view closing{};  // closing line; empty: the list writes none
+  std::string_view separator = kSeparator28;
+  std::string_view opened_line{};         // written once the main statement ran; empty: none
+  std::string R::*count_field = nullptr;  // the field QTD goes to (FQtd_Registro)
+  // Hooks for lists that depart: the whole row line, and extra filling after the fields.
+  std::function<std::string(const RowView&)> row_line{};
+  std::function<void(R&, const RowView&)> fill{};
+};
+
+// Runs `statement` (built for `mode`) and makes the list; see the file comment. `extra` runs
+// after the declaration's own fill hook, for per-call values (the operator list's AO_AMBIENTAL).
+template <class L, class R>
+std::unique_ptr<L> RunList(const ListContext& context, const ListSpec<R>& spec,
+                           std::vector<R> L::*items, Mode mode, const std::string& statement,
+                           const std::type_identity_t<std::function<void(R&)>>& extra = nullptr) {
+  std::unique_ptr<L> list;
+  {
+    db::ResultSet rows = context.connection.Query(statement);
+    if (!spec.opened_line.empty()) context.log(std::string(spec.opened_line));
+    if (!rows.Empty()) {
+      list = std::make_unique<L>();
+      std::vector<R>& records = (*list).*items;
+      records.resize(rows.RowCount());
+      if (mode == Mode::kCount) {
+        auto qtd = detail::ColumnPositions(rows, {"QTD"})[0];
+        for (size_t row = 0; row < rows.RowCount(); ++row) {
+          std::string count = db::Render(rows.rows[row][qtd]);
+          context.log(std::string(spec.count_prefix) + count);
+          if (spec.count_field != nullptr) records[row].*(spec.count_field) = std::move(count);
+        }
+      } else {
+        auto positions = detail::PositionsOf(rows, spec.fields);
+        for (size_t row = 0; row < rows.RowCount(); ++row) {
+          RowView view(rows, row);
+          if (spec.row_line) {
+            context.log(spec.row_line(view));
+          } else if (spec.name_column.empty()) {
+            context.log(std::string(spec.row_prefix));
+          } else {
+            context.log(std::string(spec.row_prefix) + view.Text(spec.name_column));
+          }
+          R& record = records[row];
+          detail::CopyFields(rows, row, spec.fields, positions, record);
+          for (const auto& child : spec.children) {
+            child.fill(context.connection, record,
+                       view.Text(child.parent_key.empty() ? spec.key : child.parent_key));
+          }
+          if (spec.fill) spec.fill(record, view);
+          if (extra) extra(record);
+        }
+      }
+    }
+  }
+  if (!spec.closing.empty()) context.log(std::string(spec.closing));
+  context.log(std::string(spec.separator));
+  return list;
+}
+
+// A paged list: PagedStatement(paging, body, spec.key) run through RunList.
+template <class L, class R>
+std::unique_ptr<L> RunPaged(const ListContext& context, const ListSpec<R>& spec,
+                            std::vector<R> L::*items, const Paging& paging, std::string_view body,
+                            const std::type_identity_t<std::function<void(R&)>>& extra = nullptr) {
+  return RunList(context, spec, items, ModeOf(paging.vTipo), PagedStatement(paging, body, spec.key),
+                 extra);
+}
+
+// The reply of GetJSONLista<X>: the envelope text of `list`, or JSON null.
+template <class L>
+remote::RawJson Envelope(const std::unique_ptr<L>& list, std::string (*to_json)(const L*)) {
+  return remote::RawJson{to_json(list.get())};
+}
+
+}  // namespace server::lists
