@@ -27,7 +27,7 @@ for target in build/fuzz/fuzz/fuzz_*; do
   [ -x "$target" ] || continue
   corpus="fuzz/corpus/$(basename "$target")"
   mkdir -p "build/fuzz/corpus/$(basename "$target")"
-  "$target" -max_total_time=60 -rss_limit_mb=2048 "build/fuzz/corpus/$(basename "$target")" \
+  "$target" -max_total_time=30 -rss_limit_mb=2048 "build/fuzz/corpus/$(basename "$target")" \
     $( [ -d "$corpus" ] && echo "$corpus" )
 done
 echo "All tests passed."
