@@ -423,7 +423,7 @@ class Binder {
       std::string full = e.qualifier.empty() ? e.name : e.qualifier + "." + e.name;
       const RoutineDef* r = catalog_.FindRoutine(full);
       if (!r) Fail(e.offset, "ORA-00904: " + Quoted(e.qualifier, e.name) + ": invalid identifier");
-      if (e.window) Fail(e.offset, "ORA-30484: missing window specification for this function");
+      if (e.window) Fail(e.offset, "ORA-30484: cláusula de janela ausente para esta função");
       BindRoutineArgs(e, *r);
       e.routine = r;
       e.type = r->result;
@@ -439,7 +439,7 @@ class Binder {
     bool star = n == 1 && e.args[0]->kind == ExprKind::kStarArg;
     if (star && e.name != "COUNT") Fail(e.offset, "ORA-00936: missing expression");
     if (info->cls == FunctionClass::kWindow && !e.window) {
-      Fail(e.offset, "ORA-30484: missing window specification for this function");
+      Fail(e.offset, "ORA-30484: cláusula de janela ausente para esta função");
     }
     auto arg_type = [&](int i) { return i < n ? e.args[i]->type : Type::kUnknown; };
     switch (info->rule) {
