@@ -1,18 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the unit and end-to-end
-# suites, the same suites under AddressSanitizer and UBSan, the JavaScript client tests, and a
-# bounded run of each fuzz target.
+# suites under AddressSanitizer and UBSan, the JavaScript client tests, and a bounded run of
+# each fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 jobs=$(nproc)
 
-cmake -S . -B build/debug -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build build/debug -j "$jobs"
-ctest --test-dir build/debug --output-on-failure -j "$jobs"
-
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSYNC_SANITIZE=ON \
-  -DSYNC_BUILD_BENCH=OFF >/dev/null
+# One build serves both purposes: every suite runs under AddressSanitizer and UBSan, so a pass
+# means correct and clean; the benchmarks are compiled in it too, so they cannot rot.
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSYNC_SANITIZE=ON >/dev/null
 cmake --build build/asan -j "$jobs"
 ctest --test-dir build/asan --output-on-failure -j "$jobs"
 
