@@ -11,6 +11,7 @@
 #include "remote/client.h"
 #include "remote/server.h"
 #include "server/catalogue.h"
+#include "server/log_lines.h"
 
 namespace server {
 namespace {
@@ -37,19 +38,10 @@ class ModuleTest : public testing::Test {
   // The texts after " - Erro: " of every module line written so far.
   std::vector<std::string> ModuleLines() {
     std::vector<std::string> lines;
-    if (!fs::exists(folder_ / "LOG")) return lines;
-    for (const auto& entry : fs::directory_iterator(folder_ / "LOG")) {
-      std::ifstream in(entry.path(), std::ios::binary);
-      std::stringstream content;
-      content << in.rdbuf();
-      std::string text = content.str();
-      for (size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos;
-           start = end + 2) {
-        std::string line = text.substr(start, end - start);
-        size_t sep = line.find(" - Erro: ");
-        EXPECT_NE(sep, std::string::npos) << line;
-        if (sep != std::string::npos) lines.push_back(line.substr(sep + 9));
-      }
+    for (const std::string& line : testing_log::ReadLogLines(folder_)) {
+      size_t sep = line.find(" - Erro: ");
+      EXPECT_NE(sep, std::string::npos) << line;
+      if (sep != std::string::npos) lines.push_back(line.substr(sep + 9));
     }
     return lines;
   }

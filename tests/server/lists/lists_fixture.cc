@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "erp/demo_database.h"
+#include "server/log_lines.h"
 
 namespace server::lists::testing {
 
@@ -69,18 +70,9 @@ RecordingConnection& ListsErpTest::Recorder(TServerMethods1& module) {
 
 std::vector<std::string> ListsErpTest::ModuleLines() const {
   std::vector<std::string> lines;
-  if (!fs::exists(folder_ / "LOG")) return lines;
-  for (const auto& entry : fs::directory_iterator(folder_ / "LOG")) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    std::string text = content.str();
-    for (size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos;
-         start = end + 2) {
-      std::string line = text.substr(start, end - start);
-      size_t sep = line.find(" - Erro: ");
-      if (sep != std::string::npos) lines.push_back(line.substr(sep + 9));
-    }
+  for (const std::string& line : testing_log::ReadLogLines(folder_)) {
+    size_t sep = line.find(" - Erro: ");
+    if (sep != std::string::npos) lines.push_back(line.substr(sep + 9));
   }
   return lines;
 }
