@@ -21,6 +21,7 @@
 
 #include "db/sqlite/sqlite_connection.h"
 #include "erp/demo_database.h"
+#include "infra/allocator.h"
 #include "infra/data_module.h"
 #include "remote/client.h"
 #include "remote/server.h"
@@ -71,6 +72,11 @@ void BM_ClienteOverHttp(benchmark::State& state) {
   const std::string target =
       remote::RestTarget("GetJSONListaCliente", {"", kOperador, "", "0", "0"});
   std::string pragma = client.Send("GET", remote::RestTarget("EchoString", {"x"})).pragma;
+  // Steady state of a running server: the calls rotate over the worker threads, and each
+  // thread's allocator arena grows to the size of a reply once.
+  for (size_t i = 0; i < remote::Settings{}.worker_threads; ++i) {
+    client.Send("GET", target, {}, pragma);
+  }
   size_t bytes = 0;
   for (auto _ : state) {
     remote::HttpReply reply = client.Send("GET", target, {}, pragma);
@@ -102,6 +108,8 @@ void BM_ClienteInProcess(benchmark::State& state) {
       static_cast<double>(sqlite->PrepareCount() - before) / static_cast<double>(calls);
 }
 BENCHMARK(BM_ClienteInProcess)->Unit(benchmark::kMillisecond);
+
+
 
 // GetListaCliente alone: the statements and the records, without the envelope.
 void BM_ClienteRecordsOnly(benchmark::State& state) {
@@ -214,4 +222,12 @@ BENCHMARK(BM_ClienteRawSqlite)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The server process tunes its allocator at start; so does this one, for both sides alike.
+int main(int argc, char** argv) {
+  infra::TuneAllocator();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -57,27 +57,62 @@ std::string Log::Stamp(std::chrono::system_clock::time_point when) {
   return std::string(stamp, n);
 }
 
-void Log::Write(std::string_view separator, std::string_view text) noexcept {
-  try {
-    auto now = clock_ ? clock_() : std::chrono::system_clock::now();
-    std::filesystem::path file = FileFor(now);
-    std::string line = Stamp(now);
-    line.append(separator).append(text).append("\r\n");
+std::chrono::system_clock::time_point Log::Now() const {
+  return clock_ ? clock_() : std::chrono::system_clock::now();
+}
 
+void Log::Append(const std::filesystem::path& file, std::string_view data) noexcept {
+  try {
     std::lock_guard lock(WriterMutex());
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
-    int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    constexpr int kFlags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC;
+    int fd = ::open(file.c_str(), kFlags, 0644);
+    if (fd < 0 && errno == ENOENT) {
+      std::error_code ec;
+      std::filesystem::create_directories(file.parent_path(), ec);
+      fd = ::open(file.c_str(), kFlags, 0644);
+    }
     if (fd < 0) return;
     int locked;
     do {
       locked = ::flock(fd, LOCK_EX);
     } while (locked != 0 && errno == EINTR);
-    WriteAll(fd, line);
+    WriteAll(fd, data);
     ::close(fd);  // releases the lock
   } catch (...) {
     // Logging never fails its caller.
   }
+}
+
+void Log::Write(std::string_view separator, std::string_view text) noexcept {
+  try {
+    auto now = Now();
+    std::string line = Stamp(now);
+    line.append(separator).append(text).append("\r\n");
+    Append(FileFor(now), line);
+  } catch (...) {
+    // Logging never fails its caller.
+  }
+}
+
+void Log::Batch::Write(std::string_view separator, std::string_view text) noexcept {
+  try {
+    auto now = log_.Now();
+    std::filesystem::path file = log_.FileFor(now);
+    if (file != file_) {
+      Flush();  // a new month begins a new file
+      file_ = std::move(file);
+    }
+    lines_.append(Stamp(now)).append(separator).append(text).append("\r\n");
+    if (lines_.size() >= kBatchBytes) Flush();
+  } catch (...) {
+    // Logging never fails its caller.
+  }
+}
+
+void Log::Batch::Flush() noexcept {
+  if (lines_.empty()) return;
+  Append(file_, lines_);
+  lines_.clear();
 }
 
 }  // namespace infra

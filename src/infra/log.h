@@ -6,6 +6,11 @@
 //
 // Thread-safe, and safe across processes: each line is appended under an exclusive lock on the
 // file, so concurrent writers never lose or interleave lines.
+//
+// A Batch gathers the lines of one busy call (a list writes a line per row) and appends them
+// together, keeping each line's own time stamp and order: one open, lock and write per flush
+// instead of per line. It flushes when it holds kBatchBytes and when it is destroyed, also while
+// an exception unwinds, so no line is lost when the call fails.
 #pragma once
 
 #include <chrono>
@@ -31,6 +36,26 @@ class Log {
   void Startup(std::string_view text) noexcept { Write(" - ", text); }
   void Module(std::string_view text) noexcept { Write(" - Erro: ", text); }
 
+  class Batch {
+   public:
+    explicit Batch(Log& log) : log_(log) {}
+    ~Batch() { Flush(); }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+    // Like Log::Write, stamped now; written by the next flush.
+    void Write(std::string_view separator, std::string_view text) noexcept;
+    void Module(std::string_view text) noexcept { Write(" - Erro: ", text); }
+    // Appends what is gathered; swallows every failure.
+    void Flush() noexcept;
+
+   private:
+    Log& log_;
+    std::filesystem::path file_;  // the file of the gathered lines
+    std::string lines_;
+  };
+  static constexpr size_t kBatchBytes = 64 * 1024;
+
   const std::filesystem::path& folder() const { return folder_; }
 
   // The file a line written at `when` goes to.
@@ -39,6 +64,10 @@ class Log {
   static std::string Stamp(std::chrono::system_clock::time_point when);
 
  private:
+  std::chrono::system_clock::time_point Now() const;
+  // Appends `data` (whole lines) to `file`, creating the folder when missing.
+  static void Append(const std::filesystem::path& file, std::string_view data) noexcept;
+
   std::filesystem::path folder_;
   Clock clock_;
 };

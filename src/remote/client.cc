@@ -61,6 +61,9 @@ struct HttpClient::Impl {
 HttpClient::HttpClient(const std::string& host, uint16_t port) : impl_(std::make_unique<Impl>()) {
   impl_->socket = Connect(impl_->io, host, port);
   impl_->host = host + ":" + std::to_string(port);
+  // Beast sizes each read by the buffer's free capacity (at least 512 bytes); an empty buffer
+  // would read a large reply 512 bytes per system call.
+  impl_->buffer.reserve(64 * 1024);
 }
 
 HttpClient::~HttpClient() = default;

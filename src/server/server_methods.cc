@@ -124,7 +124,17 @@ void TServerMethods1::P_Gera_Log(const std::string& vErro) {
       line += c;
     }
   }
-  DmDados.log().Module(line);
+  if (log_batch_) {
+    log_batch_->Module(line);
+  } else {
+    DmDados.log().Module(line);
+  }
+}
+
+std::shared_ptr<void> TServerMethods1::GatherLog() {
+  if (log_batch_) return nullptr;
+  log_batch_ = std::make_unique<infra::Log::Batch>(DmDados.log());
+  return std::shared_ptr<void>(nullptr, [this](void*) { log_batch_.reset(); });
 }
 
 }  // namespace server

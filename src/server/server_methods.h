@@ -208,8 +208,16 @@ class TServerMethods1 {
   std::unique_ptr<entities::TListaImagem_Produto> GetListaImagem_Produto(
       const std::string& vCd_Operador, const std::string& vTipo, int32_t vInicio, int32_t vFim);
 
+  // Until the returned guard is released, P_Gera_Log gathers its lines and the guard appends
+  // them together (infra::Log::Batch): a list writes one line per row. A guard taken while
+  // another is held changes nothing.
+  std::shared_ptr<void> GatherLog();
+
   const infra::TDmDados& DmDados;
   std::unique_ptr<db::Connection> FDConnection;
+
+ private:
+  std::unique_ptr<infra::Log::Batch> log_batch_;
 };
 
 // Reverses `text` by Unicode code points (UTF-8), never splitting one; bytes that are not valid

@@ -14,6 +14,7 @@
 #include "erp/demo_database.h"
 #include "erp/erp_command.h"
 #include "erp/routines.h"
+#include "infra/allocator.h"
 #include "infra/config_file.h"
 #include "infra/settings.h"
 #include "remote/call_command.h"
@@ -234,6 +235,7 @@ std::string WriteConfiguration(const ConfigurationUpdate& update) {
 }
 
 int Main(int argc, char** argv) {
+  infra::TuneAllocator();
   // The embedded ERP's functions and procedures must be known before any "sqlite:" connection
   // opens, whatever the subcommand.
   erp::EnsureRoutinesRegistered();

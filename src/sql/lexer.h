@@ -41,4 +41,7 @@ std::string Position(std::string_view text, size_t offset);
 // unterminated quote or comment, or a character Oracle does not accept.
 std::optional<std::vector<Token>> Tokenize(std::string_view text, Error* error);
 
+// The shape (see MakeShape) of a statement of `text_size` bytes tokenized as `tokens`.
+Shape ShapeOf(const std::vector<Token>& tokens, size_t text_size);
+
 }  // namespace sql

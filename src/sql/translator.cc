@@ -10,12 +10,10 @@
 
 namespace sql {
 
-std::optional<Shape> MakeShape(std::string_view oracle_sql, Error* error) {
-  auto tokens = Tokenize(oracle_sql, error);
-  if (!tokens) return std::nullopt;
+Shape ShapeOf(const std::vector<Token>& tokens, size_t text_size) {
   Shape shape;
-  shape.key.reserve(oracle_sql.size());
-  for (const Token& t : *tokens) {
+  shape.key.reserve(text_size);
+  for (const Token& t : tokens) {
     if (t.kind == TokenKind::kEnd) break;
     if (!shape.key.empty()) shape.key += ' ';
     if (t.literal_index >= 0) {
@@ -50,6 +48,12 @@ std::optional<Shape> MakeShape(std::string_view oracle_sql, Error* error) {
     }
   }
   return shape;
+}
+
+std::optional<Shape> MakeShape(std::string_view oracle_sql, Error* error) {
+  auto tokens = Tokenize(oracle_sql, error);
+  if (!tokens) return std::nullopt;
+  return ShapeOf(*tokens, oracle_sql.size());
 }
 
 std::optional<Translation> Translate(std::string_view oracle_sql, const Catalog& catalog,

@@ -121,5 +121,45 @@ TEST(LogTest, ConcurrentWritersLoseNoLine) {
   EXPECT_EQ(seen.size(), size_t{kThreads * kLines});
 }
 
+// A batch writes nothing until it flushes, then the lines in order with the stamps of the moments
+// they were added, split by month; it flushes when destroyed (also by an exception) and when it
+// holds kBatchBytes, and lines written directly meanwhile are not held back.
+TEST(LogTest, BatchKeepsOrderStampsAndMonthsAndFlushesOnEveryPath) {
+  TempDir dir;
+  std::chrono::system_clock::time_point now;
+  Log log(dir.path(), [&] { return now; });
+  const auto november = dir.path() / "LOG" / "Log_11_2021.txt";
+  const auto december = dir.path() / "LOG" / "Log_12_2021.txt";
+  try {
+    Log::Batch batch(log);
+    now = LocalTime(2021, 11, 30, 23, 59, 59);
+    batch.Module("Obtendo Cliente: A");
+    EXPECT_FALSE(std::filesystem::exists(november));
+    log.Startup("direct");
+    now = LocalTime(2021, 12, 1, 0, 0, 5);
+    batch.Module("Obtendo Cliente: B");  // a new month: November's lines go out first
+    EXPECT_EQ(ReadFile(november),
+              "30/11/2021 23:59:59 - direct\r\n30/11/2021 23:59:59 - Erro: Obtendo Cliente: A\r\n");
+    batch.Write(" - ", "C");
+    EXPECT_FALSE(std::filesystem::exists(december));
+    throw std::runtime_error("list failed");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(ReadFile(december),
+            "01/12/2021 00:00:05 - Erro: Obtendo Cliente: B\r\n01/12/2021 00:00:05 - C\r\n");
+
+  Log::Batch big(log);
+  const std::string text(1000, 'y');
+  size_t added = 0;
+  while (std::filesystem::file_size(december) < Log::kBatchBytes) {
+    big.Module(text);
+    ASSERT_LT(++added, 2 * Log::kBatchBytes / text.size()) << "the batch never flushed";
+  }
+  big.Module("last");
+  big.Flush();
+  EXPECT_EQ(ReadLines(december).back(), "01/12/2021 00:00:05 - Erro: last");
+  EXPECT_EQ(ReadLines(december).size(), 2 + added + 1);
+}
+
 }  // namespace
 }  // namespace infra

@@ -2,6 +2,7 @@
 // and binds the shape's literals by the parameters' literal indexes.
 #include <gtest/gtest.h>
 
+#include "sql/shape_cache.h"
 #include "sqlite_check.h"
 #include "test_catalog.h"
 
@@ -62,6 +63,44 @@ TEST(ShapeTest, UnterminatedQuoteIsTheOnlyFailure) {
   EXPECT_FALSE(MakeShape("SELECT 'abc FROM DUAL", &error).has_value());
   EXPECT_NE(error.message.find("line 1, column 8"), std::string::npos) << error.message;
   EXPECT_TRUE(MakeShape("SELECT SELECT FROM FROM (", &error).has_value());
+}
+
+// The cache must answer what MakeShape answers, for the statements it remembers (a fixed text
+// and a trailing key) and for look-alikes where the trailing quote is not a lifted literal.
+TEST(ShapeTest, CacheAnswersWhatMakeShapeAnswers) {
+  const std::string child = " SELECT NREG CD_CONTATO    FROM CONTATO   WHERE CD_CLIENTE = ";
+  const std::vector<std::string> statements = {
+      child + "'10'", child + "'11'", child + "'O''Brien'", child + "''''", child + "'a'''''",
+      child + "''",  // '' is NULL and stays in the text
+      child + "'10' AND X = '5'", child + "'10' AND X = '6'",
+      // the trailing quote inside a comment, then outside it with the same prefix
+      "SELECT 1 FROM T WHERE A = 'k' -- = 'k'", "SELECT 1 FROM T WHERE A = 'k' -- = 'z'",
+      "SELECT 1 FROM T WHERE A = 'k' /* = */ = 'k'", "SELECT 1 FROM T WHERE A = 'k' /* = */ = 'z'",
+      // a definition keeps its literals
+      "CREATE TABLE T (A VARCHAR2(5) DEFAULT 'x')", "CREATE TABLE T (A VARCHAR2(5) DEFAULT 'y')",
+      // not separated from what precedes it, or no literal at all
+      "SELECT X||'a'", "SELECT X||'b'", "SELECT 'a'", "SELECT 'b'", "'", "''", "SELECT ''''",
+      "SELECT 'abc FROM DUAL = 'x'",
+  };
+  ShapeCache cache;
+  for (int round = 0; round < 2; ++round) {
+    for (const std::string& text : statements) {
+      Error expected_error, error;
+      auto expected = MakeShape(text, &expected_error);
+      auto shape = cache.Make(text, &error);
+      ASSERT_EQ(shape.has_value(), expected.has_value()) << text;
+      if (!expected) {
+        EXPECT_EQ(error.message, expected_error.message) << text;
+        continue;
+      }
+      EXPECT_EQ(shape->key, expected->key) << text;
+      ASSERT_EQ(shape->literals.size(), expected->literals.size()) << text;
+      for (size_t i = 0; i < expected->literals.size(); ++i) {
+        EXPECT_EQ(shape->literals[i].kind, expected->literals[i].kind) << text;
+        EXPECT_EQ(shape->literals[i].text, expected->literals[i].text) << text;
+      }
+    }
+  }
 }
 
 TEST(ShapeTest, ParametersReferToTheShapesLiteralsAndBinds) {

@@ -469,7 +469,7 @@ SqliteConnection::Outcome SqliteConnection::Run(std::string_view sql, const Bind
                                                 Mode mode) {
   CheckOpen();
   sql::Error shape_error;
-  std::optional<sql::Shape> shape = sql::MakeShape(sql, &shape_error);
+  std::optional<sql::Shape> shape = shapes_.Make(sql, &shape_error);
   if (!shape) throw Error(ErrorCategory::kInvalidStatement, shape_error.message);
 
   StatementRun run(*this, *shape, sql);

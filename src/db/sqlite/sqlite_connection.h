@@ -24,6 +24,7 @@
 #include "db/sqlite/oracle_functions.h"
 #include "db/sqlite/sequence_store.h"
 #include "db/sqlite/sqlite_catalog.h"
+#include "sql/shape_cache.h"
 #include "sql/translator.h"
 
 namespace db::sqlite {
@@ -107,6 +108,7 @@ class SqliteConnection final : public Connection, private RuntimeContext {
   int depth_ = 0;           // statements running (routine bodies nest)
   std::optional<Date> statement_time_;
   std::exception_ptr pending_error_;
+  sql::ShapeCache shapes_;
   std::unordered_map<std::string, std::unique_ptr<Cached>> cache_;
   uint64_t use_counter_ = 0;
   int64_t prepare_count_ = 0;

@@ -56,7 +56,8 @@ std::string PagedStatement(const Paging& paging, std::string_view body, std::str
 
 ListContext ContextOf(TServerMethods1& module) {
   return ListContext{*module.FDConnection,
-                     [&module](const std::string& line) { module.P_Gera_Log(line); }};
+                     [&module](const std::string& line) { module.P_Gera_Log(line); },
+                     module.GatherLog()};
 }
 
 namespace detail {

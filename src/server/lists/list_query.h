@@ -65,9 +65,11 @@ std::string PagedStatement(const Paging& paging, std::string_view body, std::str
 struct ListContext {
   db::Connection& connection;
   std::function<void(const std::string&)> log;
+  std::shared_ptr<void> log_batch{};  // while held, the module's lines are gathered
 };
 
-// The context of a module's list call: FDConnection and P_Gera_Log.
+// The context of a module's list call: FDConnection and P_Gera_Log, whose lines the context
+// gathers while it lives (TServerMethods1::GatherLog).
 ListContext ContextOf(TServerMethods1& module);
 
 // One row of a result set, read by column name.

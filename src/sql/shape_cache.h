@@ -1,0 +1,30 @@
+// Shapes of statements that repeat with a different text literal at their end. A list fills its
+// child records with one statement per parent row: the same fixed text followed by the parent's
+// key, quoted. Tokenizing that text again for every row costs more than running the statement,
+// so the cache remembers, per text before the trailing literal, the shape made the first time
+// and answers the next statement with that shape and its own literal. Every other statement
+// goes through MakeShape; the answer is always the one MakeShape gives.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "sql/translator.h"
+
+namespace sql {
+
+class ShapeCache {
+ public:
+  // Same result as MakeShape(oracle_sql, error).
+  [[nodiscard]] std::optional<Shape> Make(std::string_view oracle_sql, Error* error);
+
+  static constexpr size_t kMaxEntries = 64;
+
+ private:
+  // Shapes by the text before the trailing literal, with that literal last in `literals`.
+  std::unordered_map<std::string, Shape> by_prefix_;
+};
+
+}  // namespace sql
