@@ -1,17 +1,26 @@
 #include "db/result_set.h"
 
-#include <strings.h>
-
 #include "db/error.h"
 
 namespace db {
 
+namespace {
+
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x == y) continue;
+    if ((x | 0x20) != (y | 0x20) || (x | 0x20) < 'a' || (x | 0x20) > 'z') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 int ResultSet::ColumnIndex(std::string_view name) const {
   for (size_t i = 0; i < columns.size(); ++i) {
-    const std::string& c = columns[i].name;
-    if (c.size() == name.size() && strncasecmp(c.data(), name.data(), c.size()) == 0) {
-      return static_cast<int>(i);
-    }
+    if (EqualIgnoringAsciiCase(columns[i].name, name)) return static_cast<int>(i);
   }
   return -1;
 }

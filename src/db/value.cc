@@ -45,4 +45,9 @@ std::string Render(const Value& value) {
   return std::visit(Visitor{}, value);
 }
 
+std::string Render(Value&& value) {
+  if (auto* text = std::get_if<std::string>(&value)) return std::move(*text);
+  return Render(static_cast<const Value&>(value));
+}
+
 }  // namespace db

@@ -25,5 +25,7 @@ using Value = std::variant<std::monostate, int64_t, double, std::string, Date>;
 // null -> ""; integers plain; other numbers with a decimal comma, no thousands separator,
 // shortest exact form; dates "DD/MM/YYYY HH:MM:SS", or "DD/MM/YYYY" at exactly midnight.
 std::string Render(const Value& value);
+// The same; a text value is moved out instead of copied.
+std::string Render(Value&& value);
 
 }  // namespace db

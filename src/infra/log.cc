@@ -97,12 +97,17 @@ void Log::Write(std::string_view separator, std::string_view text) noexcept {
 void Log::Batch::Write(std::string_view separator, std::string_view text) noexcept {
   try {
     auto now = log_.Now();
-    std::filesystem::path file = log_.FileFor(now);
-    if (file != file_) {
-      Flush();  // a new month begins a new file
-      file_ = std::move(file);
+    if (std::time_t second = std::chrono::system_clock::to_time_t(now); second != stamped_) {
+      std::tm tm = LocalTime(now);
+      if (int month = tm.tm_year * 12 + tm.tm_mon; month != month_) {
+        Flush();  // a new month begins a new file
+        month_ = month;
+        file_ = log_.FileFor(now);
+      }
+      stamped_ = second;
+      stamp_ = Stamp(now);
     }
-    lines_.append(Stamp(now)).append(separator).append(text).append("\r\n");
+    lines_.append(stamp_).append(separator).append(text).append("\r\n");
     if (lines_.size() >= kBatchBytes) Flush();
   } catch (...) {
     // Logging never fails its caller.

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -51,7 +52,10 @@ class Log {
 
    private:
     Log& log_;
-    std::filesystem::path file_;  // the file of the gathered lines
+    int month_ = -1;              // year * 12 + month of the gathered lines
+    std::filesystem::path file_;  // their file
+    std::time_t stamped_ = -1;    // the second `stamp_` shows
+    std::string stamp_;
     std::string lines_;
   };
   static constexpr size_t kBatchBytes = 64 * 1024;

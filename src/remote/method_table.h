@@ -133,6 +133,9 @@ void InvokeMember(std::string_view name, M& module, Fn fn, Arguments& arguments,
         return;
       }
     }
+    if constexpr (std::is_same_v<std::remove_cvref_t<R>, RawJson>) {
+      out.reserve(result.text.size() + 64);  // a list's envelope: copied once, never regrown
+    }
     out += "{\"result\":[";
     AppendJson(out, result);
     AppendOutArguments<Values, P...>(out, false, values, std::index_sequence_for<P...>{});

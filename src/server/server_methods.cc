@@ -113,6 +113,14 @@ std::string TServerMethods1::ReverseString(const std::string& Value) { return Re
 void TServerMethods1::MudaSQL(const std::string&, const std::string&) {}
 
 void TServerMethods1::P_Gera_Log(const std::string& vErro) {
+  auto write = [this](std::string_view line) {
+    if (log_batch_) {
+      log_batch_->Module(line);
+    } else {
+      DmDados.log().Module(line);
+    }
+  };
+  if (vErro.find_first_of("\r\n") == std::string::npos) return write(vErro);
   std::string line;
   line.reserve(vErro.size());
   for (size_t i = 0; i < vErro.size(); ++i) {
@@ -124,11 +132,7 @@ void TServerMethods1::P_Gera_Log(const std::string& vErro) {
       line += c;
     }
   }
-  if (log_batch_) {
-    log_batch_->Module(line);
-  } else {
-    DmDados.log().Module(line);
-  }
+  write(line);
 }
 
 std::shared_ptr<void> TServerMethods1::GatherLog() {

@@ -53,7 +53,7 @@ std::optional<Shape> ShapeCache::Make(std::string_view oracle_sql, Error* error)
   std::optional<std::string> value = Unquote(oracle_sql.substr(start));
   if (!value || value->empty()) return MakeShape(oracle_sql, error);
 
-  if (auto it = by_prefix_.find(std::string(prefix)); it != by_prefix_.end()) {
+  if (auto it = by_prefix_.find(prefix); it != by_prefix_.end()) {
     Shape shape = it->second;
     shape.literals.back().text = std::move(*value);
     return shape;

@@ -23,8 +23,12 @@ class ShapeCache {
   static constexpr size_t kMaxEntries = 64;
 
  private:
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
   // Shapes by the text before the trailing literal, with that literal last in `literals`.
-  std::unordered_map<std::string, Shape> by_prefix_;
+  std::unordered_map<std::string, Shape, Hash, std::equal_to<>> by_prefix_;
 };
 
 }  // namespace sql

@@ -538,16 +538,15 @@ SqliteConnection::Outcome SqliteConnection::Run(std::string_view sql, const Bind
   try {
     if (stmt) {
       int columns = sqlite3_column_count(stmt);
-      std::vector<sql::Type> types(columns, sql::Type::kUnknown);
+      const bool typed = static_cast<int>(t.result_columns.size()) == columns;
       if (columns > 0) {
-        bool typed = static_cast<int>(t.result_columns.size()) == columns;
+        out.rows.columns.reserve(columns);
         for (int i = 0; i < columns; ++i) {
           Column column;
           if (typed) {
             column.name = t.result_columns[i].name;  // upper case from the translator
             column.type = ToColumnType(t.result_columns[i].type);
             column.size = t.result_columns[i].size;
-            types[i] = t.result_columns[i].type;
           } else {
             const char* name = sqlite3_column_name(stmt, i);
             column.name = Upper(name ? name : "");
@@ -560,7 +559,10 @@ SqliteConnection::Outcome SqliteConnection::Run(std::string_view sql, const Bind
         if (columns == 0) continue;
         std::vector<Value> row;
         row.reserve(columns);
-        for (int i = 0; i < columns; ++i) row.push_back(ReadCell(stmt, i, types[i], session_));
+        for (int i = 0; i < columns; ++i) {
+          sql::Type type = typed ? t.result_columns[i].type : sql::Type::kUnknown;
+          row.push_back(ReadCell(stmt, i, type, session_));
+        }
         out.rows.rows.push_back(std::move(row));
       }
       if (rc != SQLITE_DONE) {

@@ -62,19 +62,22 @@ ListContext ContextOf(TServerMethods1& module) {
 
 namespace detail {
 
-std::vector<size_t> ColumnPositions(const db::ResultSet& rows,
-                                    const std::vector<std::string_view>& columns) {
-  std::vector<size_t> positions;
-  positions.reserve(columns.size());
-  for (std::string_view column : columns) {
-    int index = rows.ColumnIndex(column);
-    if (index < 0) {
-      throw db::Error(db::ErrorCategory::kInvalidStatement,
-                      "Coluna " + std::string(column) + " ausente no resultado");
-    }
-    positions.push_back(static_cast<size_t>(index));
+size_t RequireColumn(const db::ResultSet& rows, std::string_view column) {
+  int index = rows.ColumnIndex(column);
+  if (index < 0) {
+    throw db::Error(db::ErrorCategory::kInvalidStatement,
+                    "Campo '" + std::string(column) + "' não encontrado");
   }
-  return positions;
+  return static_cast<size_t>(index);
+}
+
+size_t FieldColumn(const db::ResultSet& rows, std::string_view column) {
+  int index = rows.ColumnIndex(column);
+  if (index < 0) {
+    throw db::Error(db::ErrorCategory::kInvalidStatement,
+                    "Coluna " + std::string(column) + " ausente no resultado");
+  }
+  return static_cast<size_t>(index);
 }
 
 }  // namespace detail

@@ -94,16 +94,18 @@ struct Field {
 
 namespace detail {
 
-// Column positions of `fields` in `rows`; throws db::Error for a missing column.
-std::vector<size_t> ColumnPositions(const db::ResultSet& rows,
-                                    const std::vector<std::string_view>& columns);
+// The position of `column` in `rows`; throws db::Error as ResultSet::Text does when missing.
+size_t RequireColumn(const db::ResultSet& rows, std::string_view column);
+// The same for a column copied into a field ("Coluna X ausente no resultado").
+size_t FieldColumn(const db::ResultSet& rows, std::string_view column);
 
+// Column positions of the fields' columns in `rows`; throws db::Error for a missing column.
 template <class R>
 std::vector<size_t> PositionsOf(const db::ResultSet& rows, const std::vector<Field<R>>& fields) {
-  std::vector<std::string_view> columns;
-  columns.reserve(fields.size());
-  for (const auto& f : fields) columns.push_back(f.column);
-  return ColumnPositions(rows, columns);
+  std::vector<size_t> positions;
+  positions.reserve(fields.size());
+  for (const auto& f : fields) positions.push_back(FieldColumn(rows, f.column));
+  return positions;
 }
 
 template <class R>
@@ -112,6 +114,16 @@ void CopyFields(const db::ResultSet& rows, size_t row, const std::vector<Field<R
   const auto& cells = rows.rows[row];
   for (size_t i = 0; i < fields.size(); ++i) {
     record.*(fields[i].member) = db::Render(cells[positions[i]]);
+  }
+}
+
+// CopyFields for a result read once: the texts are moved out of it.
+template <class R>
+void MoveFields(db::ResultSet& rows, size_t row, const std::vector<Field<R>>& fields,
+                const std::vector<size_t>& positions, R& record) {
+  auto& cells = rows.rows[row];
+  for (size_t i = 0; i < fields.size(); ++i) {
+    record.*(fields[i].member) = db::Render(std::move(cells[positions[i]]));
   }
 }
 
@@ -127,12 +139,15 @@ struct ChildQuery {
       : parent_key(parent_key) {
     fill = [prefix, array, fields = std::move(fields)](db::Connection& connection, R& parent,
                                                        const std::string& key) {
-      db::ResultSet rows = connection.Query(std::string(prefix) + q(key));
+      std::string statement;
+      statement.reserve(prefix.size() + key.size() + 8);
+      statement.append(prefix).append(q(key));
+      db::ResultSet rows = connection.Query(statement);
       auto positions = detail::PositionsOf(rows, fields);
       std::vector<C>& children = parent.*array;
       children.assign(rows.RowCount(), C{});
       for (size_t row = 0; row < rows.RowCount(); ++row) {
-        detail::CopyFields(rows, row, fields, positions, children[row]);
+        detail::MoveFields(rows, row, fields, positions, children[row]);
       }
     };
   }
@@ -173,7 +188,7 @@ std::unique_ptr<L> RunList(const ListContext& context, const ListSpec<R>& spec,
       std::vector<R>& records = (*list).*items;
       records.resize(rows.RowCount());
       if (mode == Mode::kCount) {
-        auto qtd = detail::ColumnPositions(rows, {"QTD"})[0];
+        const size_t qtd = detail::FieldColumn(rows, "QTD");
         for (size_t row = 0; row < rows.RowCount(); ++row) {
           std::string count = db::Render(rows.rows[row][qtd]);
           context.log(std::string(spec.count_prefix) + count);
@@ -181,6 +196,13 @@ std::unique_ptr<L> RunList(const ListContext& context, const ListSpec<R>& spec,
         }
       } else {
         auto positions = detail::PositionsOf(rows, spec.fields);
+        const size_t name_at =
+            spec.name_column.empty() ? 0 : detail::RequireColumn(rows, spec.name_column);
+        std::vector<size_t> key_at;
+        for (const auto& child : spec.children) {
+          key_at.push_back(detail::RequireColumn(
+              rows, child.parent_key.empty() ? spec.key : child.parent_key));
+        }
         for (size_t row = 0; row < rows.RowCount(); ++row) {
           RowView view(rows, row);
           if (spec.row_line) {
@@ -188,13 +210,12 @@ std::unique_ptr<L> RunList(const ListContext& context, const ListSpec<R>& spec,
           } else if (spec.name_column.empty()) {
             context.log(std::string(spec.row_prefix));
           } else {
-            context.log(std::string(spec.row_prefix) + view.Text(spec.name_column));
+            context.log(std::string(spec.row_prefix) + rows.Text(row, name_at));
           }
           R& record = records[row];
           detail::CopyFields(rows, row, spec.fields, positions, record);
-          for (const auto& child : spec.children) {
-            child.fill(context.connection, record,
-                       view.Text(child.parent_key.empty() ? spec.key : child.parent_key));
+          for (size_t c = 0; c < spec.children.size(); ++c) {
+            spec.children[c].fill(context.connection, record, rows.Text(row, key_at[c]));
           }
           if (spec.fill) spec.fill(record, view);
           if (extra) extra(record);
