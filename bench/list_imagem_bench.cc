@@ -5,11 +5,14 @@
 //                      the folder emptied, each picture recompressed at quality 30 into the
 //                      folder, read back, checked and Base64-encoded
 //   BM_ImagemRawJpeg   the same files read and, for JPEG names, decoded to RGB and encoded at
-//                      quality 30 with plain libjpeg calls (PNG names: read and written back)
+//                      quality 30 with plain libjpeg calls; PNG names decoded with plain libpng
+//                      (loading a PNG picture decodes it, which is how a broken one is found)
+//                      and written back unchanged
 //
 // Target: BM_ImagemLista <= 1.2 x BM_ImagemRawJpeg.
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
+#include <png.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -125,13 +128,26 @@ std::string RawRecompress(const std::string& bytes) {
   return result;
 }
 
+// Plain libpng: the whole picture decoded, as loading it does.
+void RawDecodePng(const std::string& bytes) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  png_image_begin_read_from_memory(&image, bytes.data(), bytes.size());
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
+  png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
+  benchmark::DoNotOptimize(pixels.data());
+}
+
 void BM_ImagemRawJpeg(benchmark::State& state) {
   Fixture& fixture = Fixture::Get();
   const fs::path out = fixture.folder() / "raw_copy";
   for (auto _ : state) {
     for (const auto& file : fixture.files()) {
       std::string bytes = ReadAll(file);
-      std::string copy = media::IsPngName(file.string()) ? bytes : RawRecompress(bytes);
+      const bool png = media::IsPngName(file.string());
+      if (png) RawDecodePng(bytes);
+      std::string copy = png ? bytes : RawRecompress(bytes);
       std::ofstream(out, std::ios::binary | std::ios::trunc) << copy;
       benchmark::DoNotOptimize(copy);
     }

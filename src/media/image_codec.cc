@@ -173,11 +173,26 @@ ImageStatus CheckPng(std::string_view png) {
   return ImageStatus::Ok();
 }
 
+ImageStatus CheckPngFrame(std::string_view png) {
+  static constexpr std::string_view kSignature("\x89PNG\r\n\x1a\n", 8);
+  static constexpr std::string_view kEnd("\0\0\0\0IEND\xae\x42\x60\x82", 12);
+  if (png.size() < kSignature.size() + kEnd.size() || !png.starts_with(kSignature) ||
+      !png.ends_with(kEnd)) {
+    return ImageStatus::Failure("Arquivo PNG inválido ou incompleto");
+  }
+  return ImageStatus::Ok();
+}
+
 ImageStatus ReadFileBytes(const std::filesystem::path &file, std::string &out) {
-  std::ifstream in(file, std::ios::binary);
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
   if (!in) return ImageStatus::Failure("Não foi possível abrir o arquivo " + file.string());
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) return ImageStatus::Failure("Não foi possível ler o arquivo " + file.string());
+  const std::streamoff size = in.tellg();
+  in.seekg(0);
+  out.resize(size > 0 ? static_cast<size_t>(size) : 0);
+  in.read(out.data(), static_cast<std::streamsize>(out.size()));
+  if (in.gcount() != static_cast<std::streamsize>(out.size()) || in.bad()) {
+    return ImageStatus::Failure("Não foi possível ler o arquivo " + file.string());
+  }
   return ImageStatus::Ok();
 }
 

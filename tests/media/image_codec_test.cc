@@ -202,5 +202,14 @@ TEST(CheckJpegTest, HeaderOnly) {
   EXPECT_NE(bad.message().find("JPEG"), std::string::npos) << bad.message();
 }
 
+TEST(CheckPngFrameTest, WholeCopiesOnly) {
+  const std::string png = EncodePng(8, 8);
+  EXPECT_TRUE(CheckPngFrame(png).ok());
+  for (const std::string bad : {png.substr(0, png.size() - 1), png.substr(1), std::string("GIF89a"),
+                                std::string()}) {
+    EXPECT_FALSE(CheckPngFrame(bad).ok()) << bad.size();
+  }
+}
+
 }  // namespace
 }  // namespace media

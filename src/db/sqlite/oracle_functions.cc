@@ -1,6 +1,7 @@
 #include "db/sqlite/oracle_functions.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -505,7 +506,18 @@ void OraConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     const SessionSettings& s = Context(ctx).Session();
     std::string out;
     for (int i = 0; i < argc; ++i) {
-      if (auto t = TextArg(argv[i], s)) out += *t;
+      // TextArg's forms, appended without a text of their own for the usual kinds.
+      switch (sqlite3_value_type(argv[i])) {
+        case SQLITE_INTEGER: {
+          char digits[24];
+          auto end = std::to_chars(digits, digits + sizeof digits, sqlite3_value_int64(argv[i]));
+          out.append(digits, end.ptr);
+          break;
+        }
+        case SQLITE_TEXT: out += RawText(argv[i]); break;
+        default:
+          if (auto t = TextArg(argv[i], s)) out += *t;
+      }
     }
     ResultText(ctx, out);
   });

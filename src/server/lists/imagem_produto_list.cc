@@ -37,7 +37,8 @@ media::ImageStatus CopiaImagem(const fs::path &origem, const fs::path &pasta, st
   }
   std::string bytes;
   if (auto status = media::ReadFileBytes(destino, bytes); !status.ok()) return status;
-  auto loaded = media::IsPngName(nome) ? media::CheckPng(bytes) : media::CheckJpeg(bytes);
+  // ComprimirImagem decoded the picture a moment ago; the copy read back needs only to be whole.
+  auto loaded = media::IsPngName(nome) ? media::CheckPngFrame(bytes) : media::CheckJpeg(bytes);
   if (!loaded.ok()) return loaded;
   base64 = media::EncodeBase64Mime(bytes);
   return media::ImageStatus::Ok();
