@@ -196,7 +196,8 @@ void BM_ClienteRawSqlite(benchmark::State& state) {
   db::sqlite::SqliteConnection driver;
   driver.Open(db::Account{"", "", dados->vDataBase});
   sqlite3* db = nullptr;
-  sqlite3_open((Fixture::Get().folder() / "erp.db").c_str(), &db);
+  sqlite3_open_v2((Fixture::Get().folder() / "erp.db").c_str(), &db,
+                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   sqlite3_stmt* a = Prepare(db, kAddressSqlite);
   sqlite3_stmt* k = Prepare(db, kContactSqlite);
   std::string sink;

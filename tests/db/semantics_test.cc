@@ -196,6 +196,10 @@ TEST_F(SemanticsTest, NumbersAndConversions) {
       {"SELECT VALOR + 1 V FROM PARAMETRO WHERE CHAVE = 'DESCONTO'", {"3,5"}},
       {"SELECT COUNT(*) N FROM PARAMETRO WHERE CHAVE = 'ZERO' AND NVL(VALOR, 0) = 0", {"1"}},
       {"SELECT TO_NUMBER(NVL(VALOR, 0)) N FROM PARAMETRO WHERE CHAVE = 'DESCONTO'", {"2,5"}},
+      // plain digits: leading zeros, the widest integer read directly, one digit more
+      {"SELECT TO_NUMBER('007') A, TO_NUMBER('123456789012345678') B, "
+       "TO_NUMBER('1234567890123456789') C, TO_NUMBER(' 12') D FROM DUAL",
+       {"7|123456789012345678|1234567890123456789|12"}},
       {"SELECT SUM(VL_TOTAL) S, MAX(VL_TOTAL) M, COUNT(*) C FROM PEDIDO WHERE STATUS = 'A'",
        {"250,65|150,75|2"}},
   });

@@ -376,6 +376,15 @@ void OraToNumber(sqlite3_context* ctx, int, sqlite3_value** argv) {
     int type = sqlite3_value_type(argv[0]);
     if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) return sqlite3_result_value(ctx, argv[0]);
     if (IsNull(argv[0])) return sqlite3_result_null(ctx);
+    // Plain digits without a mask (a key compared with a NUMBER column) read the same under
+    // any settings.
+    if (std::string_view digits = RawText(argv[0]);
+        IsNull(argv[1]) && !digits.empty() && digits.size() <= 18 &&
+        std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      int64_t value = 0;
+      std::from_chars(digits.data(), digits.data() + digits.size(), value);
+      return sqlite3_result_int64(ctx, value);
+    }
     std::optional<SessionSettings> copy;
     const SessionSettings& s = WithNls(Context(ctx).Session(), argv[2], copy);
     std::string text(RawText(argv[0]));

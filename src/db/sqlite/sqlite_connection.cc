@@ -1,6 +1,7 @@
 #include "db/sqlite/sqlite_connection.h"
 
 #include <cmath>
+#include <mutex>
 #include <ctime>
 #include <utility>
 
@@ -265,13 +266,20 @@ SqliteConnection::SqliteConnection(SessionSettings session, const RoutineRegistr
 SqliteConnection::~SqliteConnection() { Close(); }
 
 void SqliteConnection::Open(const Account& account) {
+  // Memory statistics cost a global lock on every allocation SQLite makes, and nothing here
+  // reads them. The setting must precede SQLite's initialisation, so it takes effect when the
+  // first connection of the process opens here (else it is refused, harmlessly).
+  static std::once_flag library;
+  std::call_once(library, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
   Close();
   if (!account.database.starts_with(kPrefix)) {
     throw Error(ErrorCategory::kConnection,
                 "not an embedded database: '" + account.database + "'");
   }
   std::string path = account.database.substr(kPrefix.size());
-  int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  // No connection mutex: a connection serves one session, whose calls run one at a time.
+  int rc = sqlite3_open_v2(path.c_str(), &db_,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     Close();
