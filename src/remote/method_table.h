@@ -134,10 +134,14 @@ void InvokeMember(std::string_view name, M& module, Fn fn, Arguments& arguments,
       }
     }
     if constexpr (std::is_same_v<std::remove_cvref_t<R>, RawJson>) {
-      out.reserve(result.text.size() + 64);  // a list's envelope: copied once, never regrown
+      // A list's envelope (megabytes) becomes the reply in place instead of being copied.
+      out = std::move(result.text);
+      if (out.empty()) out = "null";
+      out.insert(0, "{\"result\":[");
+    } else {
+      out += "{\"result\":[";
+      AppendJson(out, result);
     }
-    out += "{\"result\":[";
-    AppendJson(out, result);
     AppendOutArguments<Values, P...>(out, false, values, std::index_sequence_for<P...>{});
   }
   out += "]}";

@@ -46,30 +46,34 @@ std::optional<std::string> Unquote(std::string_view quoted) {
 
 }  // namespace
 
-std::optional<Shape> ShapeCache::Make(std::string_view oracle_sql, Error* error) {
+const Shape* ShapeCache::Make(std::string_view oracle_sql, Error* error) {
+  auto made = [&](std::optional<Shape> shape) -> const Shape* {
+    if (!shape) return nullptr;
+    made_ = std::move(*shape);
+    return &made_;
+  };
   size_t start = TrailingLiteralStart(oracle_sql);
-  if (start == std::string_view::npos) return MakeShape(oracle_sql, error);
+  if (start == std::string_view::npos) return made(MakeShape(oracle_sql, error));
   const std::string_view prefix = oracle_sql.substr(0, start);
   std::optional<std::string> value = Unquote(oracle_sql.substr(start));
-  if (!value || value->empty()) return MakeShape(oracle_sql, error);
+  if (!value || value->empty()) return made(MakeShape(oracle_sql, error));
 
   if (auto it = by_prefix_.find(prefix); it != by_prefix_.end()) {
-    Shape shape = it->second;
-    shape.literals.back().text = std::move(*value);
-    return shape;
+    it->second.literals.back().text = std::move(*value);
+    return &it->second;
   }
   auto tokens = Tokenize(oracle_sql, error);
-  if (!tokens) return std::nullopt;
-  Shape shape = ShapeOf(*tokens, oracle_sql.size());
+  if (!tokens) return nullptr;
+  made_ = ShapeOf(*tokens, oracle_sql.size());
   // Remembered only when the literal is the statement's last token and lifted (not, for
   // example, inside a comment or a definition).
   const Token* last = tokens->size() >= 2 ? &(*tokens)[tokens->size() - 2] : nullptr;
   if (last && last->kind == TokenKind::kString && last->offset == start &&
       last->literal_index >= 0) {
     if (by_prefix_.size() >= kMaxEntries) by_prefix_.clear();
-    by_prefix_.emplace(std::string(prefix), shape);
+    by_prefix_.emplace(std::string(prefix), made_);
   }
-  return shape;
+  return &made_;
 }
 
 }  // namespace sql

@@ -6,7 +6,6 @@
 // goes through MakeShape; the answer is always the one MakeShape gives.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -17,8 +16,9 @@ namespace sql {
 
 class ShapeCache {
  public:
-  // Same result as MakeShape(oracle_sql, error).
-  [[nodiscard]] std::optional<Shape> Make(std::string_view oracle_sql, Error* error);
+  // The shape MakeShape(oracle_sql, error) gives, or nullptr where it gives none. The shape
+  // belongs to the cache and is valid until the next call of Make.
+  [[nodiscard]] const Shape* Make(std::string_view oracle_sql, Error* error);
 
   static constexpr size_t kMaxEntries = 64;
 
@@ -29,6 +29,7 @@ class ShapeCache {
   };
   // Shapes by the text before the trailing literal, with that literal last in `literals`.
   std::unordered_map<std::string, Shape, Hash, std::equal_to<>> by_prefix_;
+  Shape made_;  // the answer when no remembered shape serves
 };
 
 }  // namespace sql

@@ -205,8 +205,8 @@ TEST(CheckJpegTest, HeaderOnly) {
 TEST(CheckPngFrameTest, WholeCopiesOnly) {
   const std::string png = EncodePng(8, 8);
   EXPECT_TRUE(CheckPngFrame(png).ok());
-  for (const std::string bad : {png.substr(0, png.size() - 1), png.substr(1), std::string("GIF89a"),
-                                std::string()}) {
+  const std::string bad_copies[] = {png.substr(0, png.size() - 1), png.substr(1), "GIF89a", ""};
+  for (const std::string& bad : bad_copies) {
     EXPECT_FALSE(CheckPngFrame(bad).ok()) << bad.size();
   }
 }

@@ -87,8 +87,8 @@ TEST(ShapeTest, CacheAnswersWhatMakeShapeAnswers) {
     for (const std::string& text : statements) {
       Error expected_error, error;
       auto expected = MakeShape(text, &expected_error);
-      auto shape = cache.Make(text, &error);
-      ASSERT_EQ(shape.has_value(), expected.has_value()) << text;
+      const Shape* shape = cache.Make(text, &error);
+      ASSERT_EQ(shape != nullptr, expected.has_value()) << text;
       if (!expected) {
         EXPECT_EQ(error.message, expected_error.message) << text;
         continue;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <boost/container/small_vector.hpp>
+
 #include "db/error.h"
 #include "db/sqlite/oracle_format.h"
 #include "sql/runtime_functions.h"
@@ -513,22 +515,25 @@ void OraMonthsBetween(sqlite3_context* ctx, int, sqlite3_value** argv) {
 void OraConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   Guard(ctx, [&] {
     const SessionSettings& s = Context(ctx).Session();
-    std::string out;
+    // Built on the stack for the usual short texts (SQLite copies the result anyway).
+    boost::container::small_vector<char, 256> out;
+    auto append = [&out](std::string_view text) { out.insert(out.end(), text.begin(), text.end()); };
     for (int i = 0; i < argc; ++i) {
       // TextArg's forms, appended without a text of their own for the usual kinds.
       switch (sqlite3_value_type(argv[i])) {
         case SQLITE_INTEGER: {
           char digits[24];
           auto end = std::to_chars(digits, digits + sizeof digits, sqlite3_value_int64(argv[i]));
-          out.append(digits, end.ptr);
+          append(std::string_view(digits, static_cast<size_t>(end.ptr - digits)));
           break;
         }
-        case SQLITE_TEXT: out += RawText(argv[i]); break;
+        case SQLITE_TEXT: append(RawText(argv[i])); break;
         default:
-          if (auto t = TextArg(argv[i], s)) out += *t;
+          if (auto t = TextArg(argv[i], s)) append(*t);
       }
     }
-    ResultText(ctx, out);
+    if (out.empty()) return sqlite3_result_null(ctx);
+    sqlite3_result_text64(ctx, out.data(), out.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
   });
 }
 

@@ -1,9 +1,11 @@
 #include "db/sqlite/sqlite_connection.h"
 
 #include <cmath>
-#include <mutex>
 #include <ctime>
+#include <mutex>
 #include <utility>
+
+#include <boost/container/small_vector.hpp>
 
 #include "db/sqlite/oracle_format.h"
 
@@ -35,6 +37,7 @@ bool IsDefinition(sql::StatementKind kind) {
          kind == sql::StatementKind::kCreateSequence || kind == sql::StatementKind::kCreateIndex;
 }
 
+// Text is bound without a copy: `value` must stay alive until the statement is reset.
 void BindValue(sqlite3_stmt* stmt, int index, const Value& value) {
   struct Visitor {
     sqlite3_stmt* stmt;
@@ -46,7 +49,7 @@ void BindValue(sqlite3_stmt* stmt, int index, const Value& value) {
       if (v.empty()) {
         sqlite3_bind_null(stmt, index);
       } else {
-        sqlite3_bind_text(stmt, index, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(stmt, index, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
       }
     }
     void operator()(const Date& v) const {
@@ -477,9 +480,14 @@ SqliteConnection::Outcome SqliteConnection::Run(std::string_view sql, const Bind
                                                 Mode mode) {
   CheckOpen();
   sql::Error shape_error;
-  std::optional<sql::Shape> shape = shapes_.Make(sql, &shape_error);
+  // Valid until the next statement's shape is made: a routine body run by this statement makes
+  // its own, so the shape is read only before the statement steps (see below).
+  const sql::Shape* shape = shapes_.Make(sql, &shape_error);
   if (!shape) throw Error(ErrorCategory::kInvalidStatement, shape_error.message);
 
+  // The values bound to the statement; declared before `run`, which resets the statement when
+  // it ends, so they outlive the binding.
+  boost::container::small_vector<Value, 4> bound;
   StatementRun run(*this, *shape, sql);
   const sql::Translation& t = run.translation();
   sqlite3_stmt* stmt = run.stmt();
@@ -504,6 +512,7 @@ SqliteConnection::Outcome SqliteConnection::Run(std::string_view sql, const Bind
       if (b.name.empty()) positional.push_back(&b);
     }
     size_t bind_ordinal = 0;
+    bound.reserve(t.parameters.size());  // never reallocated: bound texts must not move
     for (size_t i = 0; i < t.parameters.size() && static_cast<int>(i) < count; ++i) {
       const sql::Parameter& p = t.parameters[i];
       Value value;
@@ -528,10 +537,12 @@ SqliteConnection::Outcome SqliteConnection::Run(std::string_view sql, const Bind
       }
       // Reading the clock costs a time-zone conversion: only text read as a date needs it.
       bool needs_now = p.type == sql::Type::kDate && std::holds_alternative<std::string>(value);
-      BindValue(stmt, static_cast<int>(i) + 1,
-                ToDeclaredType(value, p.type, session_, needs_now ? StatementTime() : Date{}));
+      bound.push_back(
+          ToDeclaredType(value, p.type, session_, needs_now ? StatementTime() : Date{}));
+      BindValue(stmt, static_cast<int>(i) + 1, bound.back());
     }
   }
+  shape = nullptr;  // a routine body stepping below may make other shapes
 
   bool definition = IsDefinition(t.kind);
   if (definition) ExecRaw("SAVEPOINT ora_definition");

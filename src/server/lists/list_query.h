@@ -108,6 +108,18 @@ std::vector<size_t> PositionsOf(const db::ResultSet& rows, const std::vector<Fie
   return positions;
 }
 
+// `positions` made for an earlier result of the same statement when they still name the fields'
+// columns in `rows` (the usual case: one child statement per parent row), else found anew.
+template <class R>
+void ReusePositions(const db::ResultSet& rows, const std::vector<Field<R>>& fields,
+                    std::vector<size_t>& positions) {
+  bool same = positions.size() == fields.size();
+  for (size_t i = 0; same && i < fields.size(); ++i) {
+    same = positions[i] < rows.columns.size() && rows.columns[positions[i]].name == fields[i].column;
+  }
+  if (!same) positions = PositionsOf(rows, fields);
+}
+
 template <class R>
 void CopyFields(const db::ResultSet& rows, size_t row, const std::vector<Field<R>>& fields,
                 const std::vector<size_t>& positions, R& record) {
@@ -138,22 +150,28 @@ struct ChildQuery {
              std::vector<Field<C>> fields)
       : parent_key(parent_key) {
     fill = [prefix, array, fields = std::move(fields)](db::Connection& connection, R& parent,
-                                                       const std::string& key) {
-      std::string statement;
-      statement.reserve(prefix.size() + key.size() + 8);
-      statement.append(prefix).append(q(key));
-      db::ResultSet rows = connection.Query(statement);
-      auto positions = detail::PositionsOf(rows, fields);
+                                                       const std::string& key, State& state) {
+      state.statement.assign(prefix).append(q(key));
+      db::ResultSet rows = connection.Query(state.statement);
+      detail::ReusePositions(rows, fields, state.positions);
       std::vector<C>& children = parent.*array;
       children.assign(rows.RowCount(), C{});
       for (size_t row = 0; row < rows.RowCount(); ++row) {
-        detail::MoveFields(rows, row, fields, positions, children[row]);
+        detail::MoveFields(rows, row, fields, state.positions, children[row]);
       }
     };
   }
 
+  // What a list call keeps from one parent row to the next: the column positions and the
+  // statement's buffer.
+  struct State {
+    std::vector<size_t> positions;
+    std::string statement;
+  };
+
   std::string_view parent_key;
-  std::function<void(db::Connection&, R&, const std::string&)> fill;
+  // Fills the parent's array of the parent with key `key`.
+  std::function<void(db::Connection&, R&, const std::string& key, State&)> fill;
 };
 
 template <class R>
@@ -199,6 +217,7 @@ std::unique_ptr<L> RunList(const ListContext& context, const ListSpec<R>& spec,
         const size_t name_at =
             spec.name_column.empty() ? 0 : detail::RequireColumn(rows, spec.name_column);
         std::vector<size_t> key_at;
+        std::vector<typename ChildQuery<R>::State> child_states(spec.children.size());
         for (const auto& child : spec.children) {
           key_at.push_back(detail::RequireColumn(
               rows, child.parent_key.empty() ? spec.key : child.parent_key));
@@ -215,7 +234,8 @@ std::unique_ptr<L> RunList(const ListContext& context, const ListSpec<R>& spec,
           R& record = records[row];
           detail::CopyFields(rows, row, spec.fields, positions, record);
           for (size_t c = 0; c < spec.children.size(); ++c) {
-            spec.children[c].fill(context.connection, record, rows.Text(row, key_at[c]));
+            spec.children[c].fill(context.connection, record, rows.Text(row, key_at[c]),
+                                  child_states[c]);
           }
           if (spec.fill) spec.fill(record, view);
           if (extra) extra(record);
