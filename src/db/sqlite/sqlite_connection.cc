@@ -574,6 +574,7 @@ SqliteConnection::Outcome SqliteConnection::Run(std::string_view sql, const Bind
         }
       }
       pending_error_ = nullptr;
+      if (columns > 0) out.rows.rows.reserve(4);  // most child statements give a row or two
       while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         if (columns == 0) continue;
         std::vector<Value> row;

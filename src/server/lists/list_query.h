@@ -155,7 +155,8 @@ struct ChildQuery {
       db::ResultSet rows = connection.Query(state.statement);
       detail::ReusePositions(rows, fields, state.positions);
       std::vector<C>& children = parent.*array;
-      children.assign(rows.RowCount(), C{});
+      children.clear();
+      children.resize(rows.RowCount());
       for (size_t row = 0; row < rows.RowCount(); ++row) {
         detail::MoveFields(rows, row, fields, state.positions, children[row]);
       }
@@ -218,6 +219,7 @@ std::unique_ptr<L> RunList(const ListContext& context, const ListSpec<R>& spec,
             spec.name_column.empty() ? 0 : detail::RequireColumn(rows, spec.name_column);
         std::vector<size_t> key_at;
         std::vector<typename ChildQuery<R>::State> child_states(spec.children.size());
+        std::vector<std::string> keys(spec.children.size());  // the row's parent keys
         for (const auto& child : spec.children) {
           key_at.push_back(detail::RequireColumn(
               rows, child.parent_key.empty() ? spec.key : child.parent_key));
@@ -232,10 +234,14 @@ std::unique_ptr<L> RunList(const ListContext& context, const ListSpec<R>& spec,
             context.log(std::string(spec.row_prefix) + rows.Text(row, name_at));
           }
           R& record = records[row];
-          detail::CopyFields(rows, row, spec.fields, positions, record);
+          for (size_t c = 0; c < spec.children.size(); ++c) keys[c] = rows.Text(row, key_at[c]);
+          if (spec.fill || extra) {  // the hooks read the row after the fields
+            detail::CopyFields(rows, row, spec.fields, positions, record);
+          } else {
+            detail::MoveFields(rows, row, spec.fields, positions, record);
+          }
           for (size_t c = 0; c < spec.children.size(); ++c) {
-            spec.children[c].fill(context.connection, record, rows.Text(row, key_at[c]),
-                                  child_states[c]);
+            spec.children[c].fill(context.connection, record, keys[c], child_states[c]);
           }
           if (spec.fill) spec.fill(record, view);
           if (extra) extra(record);
