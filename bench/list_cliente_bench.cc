@@ -11,10 +11,13 @@
 //                        functions only the driver registers), the child statements written
 //                        for SQLite by hand, prepared once on sqlite3 and bound per customer,
 //                        every cell read as text
+//   BM_ClienteHttpOverRaw the HTTP call and the raw run alternated, their ratio as a counter
+//                        (the figure to judge: both measured in the same seconds)
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -64,27 +67,39 @@ std::unique_ptr<infra::TDmDados> Dados() {
   return dados;
 }
 
-void BM_ClienteOverHttp(benchmark::State& state) {
-  auto dados = Dados();
-  remote::Server server(remote::Settings{}, server::MakeDispatcher(*dados));
-  server.Start("127.0.0.1", 0, 0);
-  remote::HttpClient client("127.0.0.1", server.http_port());
-  const std::string target =
-      remote::RestTarget("GetJSONListaCliente", {"", kOperador, "", "0", "0"});
-  std::string pragma = client.Send("GET", remote::RestTarget("EchoString", {"x"})).pragma;
-  // Steady state of a running server: the calls rotate over the worker threads, and each
-  // thread's allocator arena grows to the size of a reply once.
-  for (size_t i = 0; i < remote::Settings{}.worker_threads; ++i) {
-    client.Send("GET", target, {}, pragma);
+// The server on its own port with one client session, in the steady state of a running server:
+// the calls rotate over the worker threads, and each thread's allocator arena grows to the size
+// of a reply once, so a few untimed calls come first.
+class HttpRun {
+ public:
+  HttpRun() : dados_(Dados()), server_(remote::Settings{}, server::MakeDispatcher(*dados_)) {
+    server_.Start("127.0.0.1", 0, 0);
+    client_ = std::make_unique<remote::HttpClient>("127.0.0.1", server_.http_port());
+    pragma_ = client_->Send("GET", remote::RestTarget("EchoString", {"x"})).pragma;
+    for (size_t i = 0; i < remote::Settings{}.worker_threads; ++i) Call();
   }
-  size_t bytes = 0;
-  for (auto _ : state) {
-    remote::HttpReply reply = client.Send("GET", target, {}, pragma);
+  ~HttpRun() { server_.Stop(); }
+  // One call; answers the size of the reply.
+  size_t Call() {
+    remote::HttpReply reply = client_->Send("GET", target_, {}, pragma_);
     if (reply.status != 200) throw std::runtime_error(reply.body);
-    bytes = reply.body.size();
+    return reply.body.size();
   }
+
+ private:
+  std::unique_ptr<infra::TDmDados> dados_;
+  remote::Server server_;
+  std::unique_ptr<remote::HttpClient> client_;
+  const std::string target_ =
+      remote::RestTarget("GetJSONListaCliente", {"", kOperador, "", "0", "0"});
+  std::string pragma_;
+};
+
+void BM_ClienteOverHttp(benchmark::State& state) {
+  HttpRun http;
+  size_t bytes = 0;
+  for (auto _ : state) bytes = http.Call();
   state.counters["reply_bytes"] = static_cast<double>(bytes);
-  server.Stop();
 }
 BENCHMARK(BM_ClienteOverHttp)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -159,67 +174,110 @@ constexpr const char* kContactSqlite =
     "SELECT NREG AS CD_CONTATO, CD_CLIENTE, NO_CONTATO, TELEFONE, RAMAL, EMAIL FROM CONTATO "
     "WHERE CD_CLIENTE = ?1";
 
-void BM_ClienteRawSqlite(benchmark::State& state) {
-  auto dados = Dados();
-  // The statements the list sends, captured from one call and translated by the driver.
-  struct Capture : db::Connection {
-    db::sqlite::SqliteConnection inner;
-    std::vector<std::string> sent;
-    void Open(const db::Account& a) override { inner.Open(a); }
-    void Close() noexcept override {}
-    bool IsConnected() const noexcept override { return true; }
-    db::ResultSet Query(std::string_view sql, const db::Binds& b) override {
-      sent.emplace_back(sql);
-      return inner.Query(sql, b);
-    }
-    int64_t Execute(std::string_view, const db::Binds&) override { return 0; }
-    db::ResultSet QueryReadOnly(std::string_view sql) override { return Query(sql, {}); }
-    std::unique_ptr<db::Procedure> PrepareProcedure(std::string_view) override { return {}; }
-    void Begin() override {}
-    void Commit() override {}
-    void Rollback() noexcept override {}
-    bool InTransaction() const noexcept override { return false; }
-  };
-  server::TServerMethods1 module(*dados);
-  auto capture = std::make_unique<Capture>();
-  capture->Open(db::Account{"", "", dados->vDataBase});
-  Capture* cap = capture.get();
-  module.FDConnection = std::move(capture);
-  module.GetListaCliente("", kOperador, "I", 1, 1);
-  if (cap->sent.size() != 3) throw std::runtime_error("expected three statements");
-  const std::string main_all = cap->sent[0].substr(0, cap->sent[0].rfind(" WHERE LINHA BETWEEN"));
-  cap->inner.Close();
+// The same statements as the list sends, run raw. The main statement calls the ERP's
+// F_VERIFICA_PARAMETRO, which only the driver registers, so it runs through a driver connection
+// (translation cached after the first run); it is one statement against 2 x customers child
+// statements, which run on plain sqlite3.
+class RawRun {
+ public:
+  RawRun() {
+    auto dados = Dados();
+    // The statements the list sends, captured from one call and translated by the driver.
+    struct Capture : db::Connection {
+      db::sqlite::SqliteConnection inner;
+      std::vector<std::string> sent;
+      void Open(const db::Account& a) override { inner.Open(a); }
+      void Close() noexcept override {}
+      bool IsConnected() const noexcept override { return true; }
+      db::ResultSet Query(std::string_view sql, const db::Binds& b) override {
+        sent.emplace_back(sql);
+        return inner.Query(sql, b);
+      }
+      int64_t Execute(std::string_view, const db::Binds&) override { return 0; }
+      db::ResultSet QueryReadOnly(std::string_view sql) override { return Query(sql, {}); }
+      std::unique_ptr<db::Procedure> PrepareProcedure(std::string_view) override { return {}; }
+      void Begin() override {}
+      void Commit() override {}
+      void Rollback() noexcept override {}
+      bool InTransaction() const noexcept override { return false; }
+    };
+    server::TServerMethods1 module(*dados);
+    auto capture = std::make_unique<Capture>();
+    capture->Open(db::Account{"", "", dados->vDataBase});
+    Capture* cap = capture.get();
+    module.FDConnection = std::move(capture);
+    module.GetListaCliente("", kOperador, "I", 1, 1);
+    if (cap->sent.size() != 3) throw std::runtime_error("expected three statements");
+    main_ = cap->sent[0].substr(0, cap->sent[0].rfind(" WHERE LINHA BETWEEN"));
+    cap->inner.Close();
 
-  // The main statement calls the ERP's F_VERIFICA_PARAMETRO, which only the driver registers,
-  // so it runs through a driver connection (translation cached after the first run); it is one
-  // statement against 2 x customers child statements.
-  db::sqlite::SqliteConnection driver;
-  driver.Open(db::Account{"", "", dados->vDataBase});
-  sqlite3* db = nullptr;
-  sqlite3_open_v2((Fixture::Get().folder() / "erp.db").c_str(), &db,
-                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-  sqlite3_stmt* a = Prepare(db, kAddressSqlite);
-  sqlite3_stmt* k = Prepare(db, kContactSqlite);
-  std::string sink;
-  size_t customers = 0;
-  for (auto _ : state) {
-    db::ResultSet rows = driver.Query(main_all, {});
+    driver_.Open(db::Account{"", "", dados->vDataBase});
+    sqlite3_open_v2((Fixture::Get().folder() / "erp.db").c_str(), &db_,
+                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    address_ = Prepare(db_, kAddressSqlite);
+    contact_ = Prepare(db_, kContactSqlite);
+  }
+  ~RawRun() {
+    sqlite3_finalize(address_);
+    sqlite3_finalize(contact_);
+    sqlite3_close(db_);
+  }
+  // Every statement once; answers the number of customers.
+  size_t Run() {
+    db::ResultSet rows = driver_.Query(main_, {});
     for (size_t r = 0; r < rows.RowCount(); ++r) {
       const int64_t key = std::stoll(rows.Text(r, "CD_CLIENTE"));
-      for (sqlite3_stmt* child : {a, k}) {
+      for (sqlite3_stmt* child : {address_, contact_}) {
         sqlite3_reset(child);
         sqlite3_bind_int64(child, 1, key);
-        Drain(child, sink);
+        Drain(child, sink_);
       }
     }
-    customers = rows.RowCount();
+    return rows.RowCount();
   }
+
+ private:
+  std::string main_;
+  db::sqlite::SqliteConnection driver_;
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* address_ = nullptr;
+  sqlite3_stmt* contact_ = nullptr;
+  std::string sink_;
+};
+
+void BM_ClienteRawSqlite(benchmark::State& state) {
+  RawRun raw;
+  size_t customers = 0;
+  for (auto _ : state) customers = raw.Run();
   state.counters["customers"] = static_cast<double>(customers);
-  sqlite3_finalize(a);
-  sqlite3_finalize(k);
-  sqlite3_close(db);
 }
 BENCHMARK(BM_ClienteRawSqlite)->Unit(benchmark::kMillisecond);
+
+// The two alternated call by call, so that both see the same machine: on shared cores the
+// speed drifts between runs of a few seconds, and a ratio of two separate runs drifts with it.
+// The reported time is the HTTP call's; `raw_ms` is the raw run's and `ratio` is their quotient
+// over the whole run.
+void BM_ClienteHttpOverRaw(benchmark::State& state) {
+  HttpRun http;
+  RawRun raw;
+  using Clock = std::chrono::steady_clock;
+  Clock::duration http_total{}, raw_total{};
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    http.Call();
+    auto t1 = Clock::now();
+    raw.Run();
+    auto t2 = Clock::now();
+    http_total += t1 - t0;
+    raw_total += t2 - t1;
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["raw_ms"] = std::chrono::duration<double, std::milli>(raw_total).count() / n;
+  state.counters["ratio"] = std::chrono::duration<double>(http_total).count() /
+                            std::chrono::duration<double>(raw_total).count();
+}
+BENCHMARK(BM_ClienteHttpOverRaw)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 

@@ -104,6 +104,13 @@ void AppendJsonString(std::string& out, std::string_view text) {
   out.push_back('"');
 }
 
+size_t RecordCount(const ClassInfo& info, const void* list) {
+  for (const FieldInfo& f : info.fields) {
+    if (f.kind == FieldKind::kArray) return f.size(list);
+  }
+  return 0;
+}
+
 void WriteObject(std::string& out, const ClassInfo& info, const void* object, int64_t& next_id) {
   out += "{\"type\":\"";
   out += info.qualified;

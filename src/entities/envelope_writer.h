@@ -11,6 +11,7 @@
 // The writer appends to the caller's buffer and builds no intermediate document.
 #pragma once
 
+#include <atomic>
 #include <concepts>
 #include <cstdint>
 #include <string>
@@ -34,12 +35,21 @@ void WriteEnvelope(std::string& out, const List& list) {
   WriteObject(out, List::Class(), &list, next_id);
 }
 
-// The envelope text of `list`, or "null" when there is no list.
+// The number of records of `list` (its first array field), for size estimates.
+size_t RecordCount(const ClassInfo& info, const void* list);
+
+// The envelope text of `list`, or "null" when there is no list. The text is reserved at the
+// size per record of the previous envelope of the same class, so that a large list is written
+// without growing the text again and again.
 template <class List>
 std::string EnvelopeText(const List* list) {
   if (list == nullptr) return "null";
+  static std::atomic<size_t> bytes_per_record{0};
+  const size_t records = RecordCount(List::Class(), list);
   std::string out;
+  out.reserve(records * bytes_per_record.load(std::memory_order_relaxed) * 9 / 8 + 256);
   WriteEnvelope(out, *list);
+  if (records > 0) bytes_per_record.store(out.size() / records, std::memory_order_relaxed);
   return out;
 }
 

@@ -1,5 +1,6 @@
 #include "sql/printer.h"
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <set>
@@ -689,6 +690,22 @@ class Printer {
         }
       };
       flatten(e);
+      // Texts alone join natively: NULL counts as '' and an empty result is NULL, as in Oracle.
+      // Other operands take Oracle's text forms (decimal comma, date format) in ora_concat.
+      bool texts = std::all_of(parts.begin(), parts.end(), [](const Expr* x) {
+        return x->type == Type::kText || x->kind == ExprKind::kNull;
+      });
+      if (texts) {
+        std::string out = "NULLIF(";
+        for (size_t i = 0; i < parts.size(); ++i) {
+          if (i) out += " || ";
+          std::string part = As(*parts[i], Type::kText);
+          // A text literal is never NULL ('' is not a text literal but NULL itself).
+          bool literal = parts[i]->kind == ExprKind::kString && !parts[i]->text.empty();
+          out += literal ? part : "IFNULL(" + part + ", '')";
+        }
+        return out + ", '')";
+      }
       std::string out = "ora_concat(";
       for (size_t i = 0; i < parts.size(); ++i) {
         out += (i ? ", " : "") + As(*parts[i], Type::kText, true);

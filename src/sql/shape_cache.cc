@@ -1,5 +1,7 @@
 #include "sql/shape_cache.h"
 
+#include <algorithm>
+
 #include "sql/lexer.h"
 
 namespace sql {
@@ -46,6 +48,17 @@ std::optional<std::string> Unquote(std::string_view quoted) {
 
 }  // namespace
 
+Shape* ShapeCache::Find(std::string_view prefix) {
+  for (Map::value_type* entry : recent_) {
+    if (entry && entry->first == prefix) return &entry->second;
+  }
+  auto it = by_prefix_.find(prefix);
+  if (it == by_prefix_.end()) return nullptr;
+  std::move_backward(recent_.begin(), recent_.end() - 1, recent_.end());
+  recent_[0] = &*it;
+  return &it->second;
+}
+
 const Shape* ShapeCache::Make(std::string_view oracle_sql, Error* error) {
   auto made = [&](std::optional<Shape> shape) -> const Shape* {
     if (!shape) return nullptr;
@@ -58,9 +71,9 @@ const Shape* ShapeCache::Make(std::string_view oracle_sql, Error* error) {
   std::optional<std::string> value = Unquote(oracle_sql.substr(start));
   if (!value || value->empty()) return made(MakeShape(oracle_sql, error));
 
-  if (auto it = by_prefix_.find(prefix); it != by_prefix_.end()) {
-    it->second.literals.back().text = std::move(*value);
-    return &it->second;
+  if (Shape* remembered = Find(prefix)) {
+    remembered->literals.back().text = std::move(*value);
+    return remembered;
   }
   auto tokens = Tokenize(oracle_sql, error);
   if (!tokens) return nullptr;
@@ -70,7 +83,10 @@ const Shape* ShapeCache::Make(std::string_view oracle_sql, Error* error) {
   const Token* last = tokens->size() >= 2 ? &(*tokens)[tokens->size() - 2] : nullptr;
   if (last && last->kind == TokenKind::kString && last->offset == start &&
       last->literal_index >= 0) {
-    if (by_prefix_.size() >= kMaxEntries) by_prefix_.clear();
+    if (by_prefix_.size() >= kMaxEntries) {
+      recent_ = {};
+      by_prefix_.clear();
+    }
     by_prefix_.emplace(std::string(prefix), made_);
   }
   return &made_;

@@ -6,6 +6,7 @@
 // goes through MakeShape; the answer is always the one MakeShape gives.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -28,7 +29,12 @@ class ShapeCache {
     size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
   };
   // Shapes by the text before the trailing literal, with that literal last in `literals`.
-  std::unordered_map<std::string, Shape, Hash, std::equal_to<>> by_prefix_;
+  using Map = std::unordered_map<std::string, Shape, Hash, std::equal_to<>>;
+  // The remembered shape for `prefix`, or nullptr; the last few found are checked first.
+  Shape* Find(std::string_view prefix);
+
+  Map by_prefix_;
+  std::array<Map::value_type*, 4> recent_{};  // cleared with by_prefix_
   Shape made_;  // the answer when no remembered shape serves
 };
 

@@ -158,6 +158,9 @@ TEST_F(SemanticsTest, EmptyStringsAndConcatenation) {
        "REPLACE('a', 'a') D, NULL || NULL E FROM DUAL",
        {"vazio|x|||"}},
       {"SELECT COUNT(*) N FROM CLIENTE WHERE SOBRENOME = ''", {"0"}},
+      // texts joined: NULL counts as '', and a join of nothing but NULLs and '' is NULL
+      {"SELECT COUNT(*) N FROM CLIENTE WHERE SOBRENOME || '' IS NULL", {"1"}},
+      {"SELECT COUNT(*) N FROM CLIENTE WHERE SOBRENOME || NULL || NO_CLIENTE IS NULL", {"0"}},
       {"SELECT COUNT(*) N FROM CLIENTE WHERE SOBRENOME IS NULL", {"1"}},
       {"SELECT SUBSTR('Março', 0, 3) A, SUBSTR('Março', -2) B, INITCAP('ÁGUA TÔNICA') C, "
        "UPPER('joão') D, REPLACE('L-{X}', '{X}', '') E, CHR(65) || 'b' F FROM DUAL",

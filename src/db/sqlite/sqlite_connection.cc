@@ -71,9 +71,9 @@ Value NumberValue(double v) {
   return v;
 }
 
-// One cell converted to what its Oracle type says.
-Value ReadCell(sqlite3_stmt* stmt, int i, sql::Type type, const SessionSettings& session) {
-  int storage = sqlite3_column_type(stmt, i);
+// One cell of storage class `storage` converted to what its Oracle type says.
+Value ReadCell(sqlite3_stmt* stmt, int i, sql::Type type, int storage,
+               const SessionSettings& session) {
   if (storage == SQLITE_NULL) return std::monostate{};
   switch (type) {
     case sql::Type::kNumber:
@@ -160,22 +160,23 @@ std::pair<int64_t, int64_t> SequenceOptions(std::string_view oracle_sql) {
 class SqliteConnection::StatementRun {
  public:
   StatementRun(SqliteConnection& c, const sql::Shape& shape, std::string_view sql) {
-    auto it = c.cache_.find(shape.key);
-    if (it != c.cache_.end() && !it->second->busy) {
-      cached_ = it->second.get();
+    Cached* found = c.FindCached(shape.key);
+    if (found && !found->busy) {
+      cached_ = found;
     } else {
       private_ = std::make_unique<Cached>();
-      if (it != c.cache_.end()) {
-        private_->translation = it->second->translation;
+      if (found) {
+        private_->translation = found->translation;
       } else {
         private_->translation = c.Translate(sql);
       }
-      bool cacheable = it == c.cache_.end() && !IsDefinition(private_->translation.kind);
+      bool cacheable = !found && !IsDefinition(private_->translation.kind);
       private_->stmt = c.Prepare(private_->translation.sqlite_sql, cacheable);
       if (cacheable) {
         c.Evict();
         cached_ = private_.get();
-        c.cache_.emplace(shape.key, std::move(private_));
+        auto [it, inserted] = c.cache_.emplace(shape.key, std::move(private_));
+        it->second->key = &it->first;
       }
     }
     Cached& entry = this->entry();
@@ -370,6 +371,17 @@ sqlite3_stmt* SqliteConnection::Prepare(const std::string& sqlite_sql, bool pers
   return stmt;
 }
 
+SqliteConnection::Cached* SqliteConnection::FindCached(const std::string& key) {
+  for (Cached* entry : recent_) {
+    if (entry && *entry->key == key) return entry;
+  }
+  auto it = cache_.find(key);
+  if (it == cache_.end()) return nullptr;
+  std::move_backward(recent_.begin(), recent_.end() - 1, recent_.end());
+  recent_[0] = it->second.get();
+  return recent_[0];
+}
+
 void SqliteConnection::Evict() {
   if (cache_.size() < kMaxCachedStatements) return;
   auto victim = cache_.end();
@@ -381,10 +393,12 @@ void SqliteConnection::Evict() {
   }
   if (victim == cache_.end()) return;
   sqlite3_finalize(victim->second->stmt);
+  recent_ = {};
   cache_.erase(victim);
 }
 
 void SqliteConnection::ClearCache() noexcept {
+  recent_ = {};
   for (auto it = cache_.begin(); it != cache_.end();) {
     if (it->second->busy) {
       ++it;  // still running; its run resets it
@@ -577,13 +591,27 @@ SqliteConnection::Outcome SqliteConnection::Run(std::string_view sql, const Bind
       if (columns > 0) out.rows.rows.reserve(4);  // most child statements give a row or two
       while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         if (columns == 0) continue;
-        std::vector<Value> row;
+        std::vector<Value>& row = out.rows.rows.emplace_back();
         row.reserve(columns);
         for (int i = 0; i < columns; ++i) {
-          sql::Type type = typed ? t.result_columns[i].type : sql::Type::kUnknown;
-          row.push_back(ReadCell(stmt, i, type, session_));
+          const sql::Type type = typed ? t.result_columns[i].type : sql::Type::kUnknown;
+          const int storage = sqlite3_column_type(stmt, i);
+          // The usual cells built in place: text in a text column, an integer in a number one.
+          if (storage == SQLITE_TEXT && (type == sql::Type::kText || type == sql::Type::kUnknown)) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+            const int size = sqlite3_column_bytes(stmt, i);
+            if (text != nullptr && size > 0) {
+              row.emplace_back(std::in_place_type<std::string>, text, static_cast<size_t>(size));
+            } else {
+              row.emplace_back();  // '' is NULL
+            }
+          } else if (storage == SQLITE_INTEGER &&
+                     (type == sql::Type::kNumber || type == sql::Type::kUnknown)) {
+            row.emplace_back(std::in_place_type<int64_t>, sqlite3_column_int64(stmt, i));
+          } else {
+            row.push_back(ReadCell(stmt, i, type, storage, session_));
+          }
         }
-        out.rows.rows.push_back(std::move(row));
       }
       if (rc != SQLITE_DONE) {
         if (pending_error_) {

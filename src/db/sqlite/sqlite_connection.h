@@ -10,6 +10,7 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -71,7 +72,11 @@ class SqliteConnection final : public Connection, private RuntimeContext {
     sqlite3_stmt* stmt = nullptr;
     bool busy = false;         // running now (a routine body may re-enter the same shape)
     uint64_t last_used = 0;
+    const std::string* key = nullptr;  // its key in cache_, once there
   };
+  // The cached statement of shape key `key`, or nullptr. The last few found are checked first:
+  // a list alternates between a couple of child statements, whose keys are long to hash.
+  Cached* FindCached(const std::string& key);
   enum class Mode { kQuery, kExecute, kReadOnly };
   class StatementRun;
   class SqliteProcedure;
@@ -110,6 +115,7 @@ class SqliteConnection final : public Connection, private RuntimeContext {
   std::exception_ptr pending_error_;
   sql::ShapeCache shapes_;
   std::unordered_map<std::string, std::unique_ptr<Cached>> cache_;
+  std::array<Cached*, 4> recent_{};  // cleared whenever an entry leaves cache_
   uint64_t use_counter_ = 0;
   int64_t prepare_count_ = 0;
   int schema_version_ = -1;
