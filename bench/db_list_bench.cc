@@ -162,7 +162,9 @@ std::vector<std::vector<db::Value>> Fetch(sqlite3_stmt* stmt, int64_t key) {
 
 void BM_ListDirectSqlite(benchmark::State& state) {
   sqlite3* db = nullptr;
-  sqlite3_open(Fixture::Get().path().c_str(), &db);
+  // Opened as the driver opens its connections: one user at a time, no connection mutex.
+  sqlite3_open_v2(Fixture::Get().path().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                  nullptr);
   sqlite3_stmt *parent = nullptr, *address = nullptr, *order = nullptr;
   sqlite3_prepare_v2(db, kDirectParent, -1, &parent, nullptr);
   sqlite3_prepare_v2(db, kDirectAddress, -1, &address, nullptr);
