@@ -17,6 +17,7 @@
 // must stand bare, through BareInteger(), which refuses anything but a plain integer.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -135,7 +136,12 @@ void MoveFields(db::ResultSet& rows, size_t row, const std::vector<Field<R>>& fi
                 const std::vector<size_t>& positions, R& record) {
   auto& cells = rows.rows[row];
   for (size_t i = 0; i < fields.size(); ++i) {
-    record.*(fields[i].member) = db::Render(std::move(cells[positions[i]]));
+    // A column copied into two fields (VL_VENDA into FValor and FMenorValor) is moved only
+    // into the last of them.
+    const bool used_again =
+        std::find(positions.begin() + i + 1, positions.end(), positions[i]) != positions.end();
+    db::Value& cell = cells[positions[i]];
+    record.*(fields[i].member) = used_again ? db::Render(cell) : db::Render(std::move(cell));
   }
 }
 

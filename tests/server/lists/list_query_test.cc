@@ -161,6 +161,28 @@ TEST_F(ListQueryTest, RowsAreMappedInOrderWithTheirChildren) {
                                             std::string(kSeparator28)}));
 }
 
+// Texts are moved from the result into the records; a column copied into two fields must reach
+// both, in the list and in its children.
+TEST_F(ListQueryTest, AColumnMappedTwiceFillsBothFields) {
+  connection_.replies.push_back(
+      Rows({"CD", "NOME", "VALOR"}, {{std::string("k1"), std::string("Ana Maria Souza"), 1.5}}));
+  connection_.replies.push_back(Rows({"CD", "NOME"}, {{int64_t{3}, std::string("filho longo")}}));
+  auto spec = Spec();
+  spec.fields = {{"CD", &Record::FCd}, {"NOME", &Record::FNome}, {"NOME", &Record::FValor}};
+  spec.children = {ChildQuery<Record>(
+      "SELECT CD, NOME FROM FILHO WHERE CD_PAI = ", "", &Record::FFilhos,
+      std::vector<Field<Child>>{{"NOME", &Child::FCd}, {"NOME", &Child::FNome}})};
+  auto list = RunList(Context(), spec, &List::FLista, Mode::kAll, "S");
+  ASSERT_NE(list, nullptr);
+  const Record& r = list->FLista[0];
+  EXPECT_EQ(r.FNome, "Ana Maria Souza");
+  EXPECT_EQ(r.FValor, "Ana Maria Souza");
+  ASSERT_EQ(r.FFilhos.size(), 1u);
+  EXPECT_EQ(r.FFilhos[0].FCd, "filho longo");
+  EXPECT_EQ(r.FFilhos[0].FNome, "filho longo");
+  EXPECT_EQ(connection_.statements.back(), "SELECT CD, NOME FROM FILHO WHERE CD_PAI = 'k1'");
+}
+
 TEST_F(ListQueryTest, NoRowIsNoListButStillClosesTheLog) {
   connection_.replies.push_back(Rows({"CD", "NOME", "VALOR"}, {}));
   auto spec = Spec();
