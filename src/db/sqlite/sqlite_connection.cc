@@ -196,6 +196,7 @@ class SqliteConnection::StatementRun {
   StatementRun& operator=(const StatementRun&) = delete;
 
   const sql::Translation& translation() { return entry().translation; }
+  std::vector<Column>& columns() { return entry().columns; }
   sqlite3_stmt* stmt() { return entry().stmt; }
 
  private:
@@ -572,7 +573,10 @@ SqliteConnection::Outcome SqliteConnection::Run(std::string_view sql, const Bind
     if (stmt) {
       int columns = sqlite3_column_count(stmt);
       const bool typed = static_cast<int>(t.result_columns.size()) == columns;
-      if (columns > 0) {
+      std::vector<Column>& known = run.columns();
+      if (typed && columns > 0 && static_cast<int>(known.size()) == columns) {
+        out.rows.columns = known;  // the typed columns of this statement, made once
+      } else if (columns > 0) {
         out.rows.columns.reserve(columns);
         for (int i = 0; i < columns; ++i) {
           Column column;
@@ -586,6 +590,7 @@ SqliteConnection::Outcome SqliteConnection::Run(std::string_view sql, const Bind
           }
           out.rows.columns.push_back(std::move(column));
         }
+        if (typed) known = out.rows.columns;
       }
       pending_error_ = nullptr;
       if (columns > 0) out.rows.rows.reserve(4);  // most child statements give a row or two

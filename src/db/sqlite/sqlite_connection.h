@@ -73,6 +73,7 @@ class SqliteConnection final : public Connection, private RuntimeContext {
     bool busy = false;         // running now (a routine body may re-enter the same shape)
     uint64_t last_used = 0;
     const std::string* key = nullptr;  // its key in cache_, once there
+    std::vector<Column> columns;       // the result's columns when typed, made on first use
   };
   // The cached statement of shape key `key`, or nullptr. The last few found are checked first:
   // a list alternates between a couple of child statements, whose keys are long to hash.
