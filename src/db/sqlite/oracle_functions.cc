@@ -517,7 +517,9 @@ void OraConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     const SessionSettings& s = Context(ctx).Session();
     // Built on the stack for the usual short texts (SQLite copies the result anyway).
     boost::container::small_vector<char, 256> out;
-    auto append = [&out](std::string_view text) { out.insert(out.end(), text.begin(), text.end()); };
+    auto append = [&out](std::string_view text) {
+      out.insert(out.end(), text.begin(), text.end());
+    };
     for (int i = 0; i < argc; ++i) {
       // TextArg's forms, appended without a text of their own for the usual kinds.
       switch (sqlite3_value_type(argv[i])) {

@@ -116,7 +116,8 @@ void ReusePositions(const db::ResultSet& rows, const std::vector<Field<R>>& fiel
                     std::vector<size_t>& positions) {
   bool same = positions.size() == fields.size();
   for (size_t i = 0; same && i < fields.size(); ++i) {
-    same = positions[i] < rows.columns.size() && rows.columns[positions[i]].name == fields[i].column;
+    same = positions[i] < rows.columns.size() &&
+           rows.columns[positions[i]].name == fields[i].column;
   }
   if (!same) positions = PositionsOf(rows, fields);
 }
@@ -177,7 +178,7 @@ struct ChildQuery {
   };
 
   std::string_view parent_key;
-  // Fills the parent's array of the parent with key `key`.
+  // Fills the array of the parent whose key is `key`.
   std::function<void(db::Connection&, R&, const std::string& key, State&)> fill;
 };
 
