@@ -176,8 +176,9 @@ ImageStatus CheckPng(std::string_view png) {
 ImageStatus CheckPngFrame(std::string_view png) {
   static constexpr std::string_view kSignature("\x89PNG\r\n\x1a\n", 8);
   static constexpr std::string_view kEnd("\0\0\0\0IEND\xae\x42\x60\x82", 12);
+  // Some writers append bytes after IEND, which decoders ignore: the chunk need not end the file.
   if (png.size() < kSignature.size() + kEnd.size() || !png.starts_with(kSignature) ||
-      !png.ends_with(kEnd)) {
+      png.rfind(kEnd) == std::string_view::npos) {
     return ImageStatus::Failure("Arquivo PNG inválido ou incompleto");
   }
   return ImageStatus::Ok();

@@ -42,8 +42,8 @@ ImageStatus RecompressJpeg(std::string_view jpeg, int quality, std::string &out)
 ImageStatus CheckJpeg(std::string_view jpeg);
 // Decodes `png` whole (what loading a PNG picture does).
 ImageStatus CheckPng(std::string_view png);
-// Checks that `png` opens with the PNG signature and ends with the IEND chunk: enough for a copy
-// of a picture that CheckPng passed when the copy was made (a short or foreign file fails).
+// Checks that `png` opens with the PNG signature and holds the closing IEND chunk: enough for a
+// copy of a picture that CheckPng passed when the copy was made (a short or foreign file fails).
 ImageStatus CheckPngFrame(std::string_view png);
 
 // Reads the whole file into `out`.

@@ -205,6 +205,7 @@ TEST(CheckJpegTest, HeaderOnly) {
 TEST(CheckPngFrameTest, WholeCopiesOnly) {
   const std::string png = EncodePng(8, 8);
   EXPECT_TRUE(CheckPngFrame(png).ok());
+  EXPECT_TRUE(CheckPngFrame(png + "trailing bytes some writers add").ok());
   const std::string bad_copies[] = {png.substr(0, png.size() - 1), png.substr(1), "GIF89a", ""};
   for (const std::string& bad : bad_copies) {
     EXPECT_FALSE(CheckPngFrame(bad).ok()) << bad.size();
