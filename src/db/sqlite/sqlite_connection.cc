@@ -110,6 +110,28 @@ Value ReadCell(sqlite3_stmt* stmt, int i, sql::Type type, int storage,
   }
 }
 
+// Appends cell `i` of the current row to `row`. The usual cells (text in a text column, an
+// integer in a number column, null) are built in place; the rest go through ReadCell.
+void AppendCell(std::vector<Value>& row, sqlite3_stmt* stmt, int i, sql::Type type,
+                const SessionSettings& session) {
+  const int storage = sqlite3_column_type(stmt, i);
+  if (storage == SQLITE_NULL) {
+    row.emplace_back();
+  } else if (storage == SQLITE_TEXT && (type == sql::Type::kText || type == sql::Type::kUnknown)) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+    const int size = sqlite3_column_bytes(stmt, i);
+    if (text != nullptr && size > 0) {
+      row.emplace_back(std::in_place_type<std::string>, text, static_cast<size_t>(size));
+    } else {
+      row.emplace_back();  // '' is NULL
+    }
+  } else if (storage == SQLITE_INTEGER && type != sql::Type::kText) {
+    row.emplace_back(std::in_place_type<int64_t>, sqlite3_column_int64(stmt, i));
+  } else {
+    row.push_back(ReadCell(stmt, i, type, storage, session));
+  }
+}
+
 // START WITH and INCREMENT BY of an Oracle CREATE SEQUENCE (1 and 1 when absent).
 std::pair<int64_t, int64_t> SequenceOptions(std::string_view oracle_sql) {
   std::string text = Upper(oracle_sql);
@@ -599,23 +621,8 @@ SqliteConnection::Outcome SqliteConnection::Run(std::string_view sql, const Bind
         std::vector<Value>& row = out.rows.rows.emplace_back();
         row.reserve(columns);
         for (int i = 0; i < columns; ++i) {
-          const sql::Type type = typed ? t.result_columns[i].type : sql::Type::kUnknown;
-          const int storage = sqlite3_column_type(stmt, i);
-          // The usual cells built in place: text in a text column, an integer in a number one.
-          if (storage == SQLITE_TEXT && (type == sql::Type::kText || type == sql::Type::kUnknown)) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-            const int size = sqlite3_column_bytes(stmt, i);
-            if (text != nullptr && size > 0) {
-              row.emplace_back(std::in_place_type<std::string>, text, static_cast<size_t>(size));
-            } else {
-              row.emplace_back();  // '' is NULL
-            }
-          } else if (storage == SQLITE_INTEGER &&
-                     (type == sql::Type::kNumber || type == sql::Type::kUnknown)) {
-            row.emplace_back(std::in_place_type<int64_t>, sqlite3_column_int64(stmt, i));
-          } else {
-            row.push_back(ReadCell(stmt, i, type, storage, session_));
-          }
+          AppendCell(row, stmt, i, typed ? t.result_columns[i].type : sql::Type::kUnknown,
+                     session_);
         }
       }
       if (rc != SQLITE_DONE) {
