@@ -28,6 +28,7 @@
 
 #include "db/connection.h"
 #include "remote/json_writer.h"
+#include "server/statement_text.h"
 
 namespace server {
 class TServerMethods1;
@@ -35,12 +36,8 @@ class TServerMethods1;
 
 namespace server::lists {
 
-// A text as a quoted SQL literal: enclosed in single quotes, inner quotes doubled.
-std::string q(std::string_view text);
-
-// `text` when it is a plain decimal integer (optional '-', digits only, at most 18 digits);
-// otherwise throws db::Error naming `what`. For the few device values placed bare.
-std::string BareInteger(std::string_view text, std::string_view what);
+using server::BareInteger;
+using server::q;
 
 enum class Mode { kCount, kWindow, kAll };
 

@@ -9,7 +9,7 @@
 
 #include "db/connection.h"
 #include "server/server_methods.h"
-#include "server/uploads/sql_literal.h"
+#include "server/statement_text.h"
 #include "server/uploads/text_number.h"
 
 namespace server {

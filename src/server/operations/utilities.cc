@@ -11,7 +11,7 @@
 #include "db/connection.h"
 #include "media/base64.h"
 #include "server/server_methods.h"
-#include "server/uploads/sql_literal.h"
+#include "server/statement_text.h"
 
 namespace server {
 namespace {

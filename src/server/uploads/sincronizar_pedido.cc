@@ -13,7 +13,7 @@
 #include "db/connection.h"
 #include "entities/ut_pedido.h"
 #include "server/server_methods.h"
-#include "server/uploads/sql_literal.h"
+#include "server/statement_text.h"
 #include "server/uploads/text_number.h"
 #include "server/uploads/upload_frame.h"
 
