@@ -5,7 +5,7 @@
 //
 //   BM_ClienteOverHttp   the remote call: HTTP, session, the list machine through the
 //                        Oracle-dialect driver, the envelope, the reply
-//   BM_ClienteInProcess  GetJSONListaCliente called on a module directly (prepares counted)
+//   BM_ClienteInProcess  GetListaCliente and its envelope on a module directly (prepares counted)
 //   BM_ClienteRecordsOnly GetListaCliente alone: statements and records, no envelope
 //   BM_ClienteRawSqlite  the same statements: the main one through the driver (it calls ERP
 //                        functions only the driver registers), the child statements written
@@ -23,6 +23,7 @@
 #include <string>
 
 #include "db/sqlite/sqlite_connection.h"
+#include "entities/envelope_writer.h"
 #include "erp/demo_database.h"
 #include "infra/allocator.h"
 #include "infra/data_module.h"
@@ -114,8 +115,9 @@ void BM_ClienteInProcess(benchmark::State& state) {
   int64_t before = sqlite->PrepareCount();
   int64_t calls = 0;
   for (auto _ : state) {
-    auto reply = module.GetJSONListaCliente("", kOperador, "", 0, 0);
-    benchmark::DoNotOptimize(reply.text.data());
+    auto list = module.GetListaCliente("", kOperador, "", 0, 0);
+    std::string reply = entities::EnvelopeText(list.get());
+    benchmark::DoNotOptimize(reply.data());
     ++calls;
   }
   state.counters["customers"] = static_cast<double>(customers);

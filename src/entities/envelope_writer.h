@@ -38,18 +38,26 @@ void WriteEnvelope(std::string& out, const List& list) {
 // The number of records of `list` (its first array field), for size estimates.
 size_t RecordCount(const ClassInfo& info, const void* list);
 
-// The envelope text of `list`, or "null" when there is no list. The text is reserved at the
-// size per record of the previous envelope of the same class, so that a large list is written
-// without growing the text again and again.
+// Appends the envelope of `list`, reserved at the size per record of the previous envelope of
+// the same class, so that a large list is written without growing the text again and again.
+template <class List>
+void AppendEnvelope(std::string& out, const List& list) {
+  static std::atomic<size_t> bytes_per_record{0};
+  const size_t records = RecordCount(List::Class(), &list);
+  const size_t start = out.size();
+  out.reserve(start + records * bytes_per_record.load(std::memory_order_relaxed) * 9 / 8 + 256);
+  WriteEnvelope(out, list);
+  if (records > 0) {
+    bytes_per_record.store((out.size() - start) / records, std::memory_order_relaxed);
+  }
+}
+
+// The envelope text of `list`, or "null" when there is no list.
 template <class List>
 std::string EnvelopeText(const List* list) {
   if (list == nullptr) return "null";
-  static std::atomic<size_t> bytes_per_record{0};
-  const size_t records = RecordCount(List::Class(), list);
   std::string out;
-  out.reserve(records * bytes_per_record.load(std::memory_order_relaxed) * 9 / 8 + 256);
-  WriteEnvelope(out, *list);
-  if (records > 0) bytes_per_record.store(out.size() / records, std::memory_order_relaxed);
+  AppendEnvelope(out, *list);
   return out;
 }
 
@@ -63,7 +71,7 @@ concept Described = requires {
 // this overload by argument-dependent lookup.
 template <Described List>
 void AppendJson(std::string& out, const List& list) {
-  WriteEnvelope(out, list);
+  AppendEnvelope(out, list);
 }
 
 }  // namespace entities

@@ -1,6 +1,9 @@
 #include "media/image_codec.h"
 
+// clang-format off
 #include <jpeglib.h>
+#include <jerror.h>
+// clang-format on
 #include <png.h>
 
 #include <algorithm>
@@ -27,6 +30,7 @@ struct JpegJob {
   const unsigned char *input = nullptr;
   unsigned long input_size = 0;
   int quality = 75;
+  uint64_t max_pixels = kDefaultMaxPixels;
   unsigned char *output = nullptr;  // malloc'ed by libjpeg's memory destination
   unsigned long output_size = 0;
 
@@ -39,13 +43,24 @@ struct JpegJob {
   char message[JMSG_LENGTH_MAX];
 };
 
-// Warnings (a file cut short, padding libjpeg supplied) are not printed: the
-// server has no console, and a picture libjpeg could finish is sent.
+// Messages are not printed: the server has no console.
 void OnJpegMessage(j_common_ptr) {}
 
 void OnJpegError(j_common_ptr info) {
   auto *error = reinterpret_cast<JpegJob::ErrorManager *>(info->err);
   std::longjmp(error->jump, 1);
+}
+
+// Warnings leave a picture libjpeg could finish, except one: data that ends before the picture
+// does, which libjpeg pads with grey. That is a failure to load.
+void OnJpegWarning(j_common_ptr info, int msg_level) {
+  if (msg_level >= 0) return;  // trace messages
+  if (info->err->msg_code == JWRN_JPEG_EOF) OnJpegError(info);
+  info->err->num_warnings++;
+}
+
+bool Exceeds(uint64_t width, uint64_t height, uint64_t max_pixels) {
+  return width * height > max_pixels;
 }
 
 // The seam: runs `job` with libjpeg and returns false with job->message filled
@@ -58,6 +73,7 @@ bool RunJpegJob(JpegJob *job) {
   job->encoder.err = &job->error.manager;
   job->error.manager.error_exit = OnJpegError;
   job->error.manager.output_message = OnJpegMessage;
+  job->error.manager.emit_message = OnJpegWarning;
   if (setjmp(job->error.jump)) {
     // The failing struct is the one whose err last fired; either may be
     // mid-way, and jpeg_destroy on a struct never created (mem still null) does
@@ -71,6 +87,15 @@ bool RunJpegJob(JpegJob *job) {
   jpeg_create_decompress(&job->decoder);
   jpeg_mem_src(&job->decoder, job->input, job->input_size);
   jpeg_read_header(&job->decoder, TRUE);
+  if (Exceeds(job->decoder.image_width, job->decoder.image_height, job->max_pixels)) {
+    std::snprintf(job->message, sizeof job->message,
+                  "Imagem grande demais: %ux%u pixels (limite %llu)",
+                  static_cast<unsigned>(job->decoder.image_width),
+                  static_cast<unsigned>(job->decoder.image_height),
+                  static_cast<unsigned long long>(job->max_pixels));
+    jpeg_destroy_decompress(&job->decoder);
+    return false;
+  }
   if (job->kind == JpegJob::Kind::kHeader) {
     jpeg_destroy_decompress(&job->decoder);
     return true;
@@ -136,8 +161,10 @@ bool IsPngName(std::string_view name) {
   return false;
 }
 
-ImageStatus RecompressJpeg(std::string_view jpeg, int quality, std::string &out) {
+ImageStatus RecompressJpeg(std::string_view jpeg, int quality, std::string &out,
+                           uint64_t max_pixels) {
   auto job = std::make_unique<JpegJob>();
+  job->max_pixels = max_pixels;
   job->kind = JpegJob::Kind::kRecompress;
   job->input = reinterpret_cast<const unsigned char *>(jpeg.data());
   job->input_size = static_cast<unsigned long>(jpeg.size());
@@ -150,18 +177,25 @@ ImageStatus RecompressJpeg(std::string_view jpeg, int quality, std::string &out)
   return status;
 }
 
-ImageStatus CheckJpeg(std::string_view jpeg) {
+ImageStatus CheckJpeg(std::string_view jpeg, uint64_t max_pixels) {
   auto job = std::make_unique<JpegJob>();
+  job->max_pixels = max_pixels;
   job->input = reinterpret_cast<const unsigned char *>(jpeg.data());
   job->input_size = static_cast<unsigned long>(jpeg.size());
   return RunJpeg(*job);
 }
 
-ImageStatus CheckPng(std::string_view png) {
+ImageStatus CheckPng(std::string_view png, uint64_t max_pixels) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) {
     return ImageStatus::Failure(image.message);
+  }
+  if (Exceeds(image.width, image.height, max_pixels)) {
+    png_image_free(&image);
+    return ImageStatus::Failure("Imagem grande demais: " + std::to_string(image.width) + "x" +
+                                std::to_string(image.height) + " pixels (limite " +
+                                std::to_string(max_pixels) + ")");
   }
   image.format = PNG_FORMAT_RGBA;
   std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
@@ -185,9 +219,15 @@ ImageStatus CheckPngFrame(std::string_view png) {
 }
 
 ImageStatus ReadFileBytes(const std::filesystem::path &file, std::string &out) {
+  // A folder opens as a stream too, and its "size" is no size at all.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file, error)) {
+    return ImageStatus::Failure("Não foi possível abrir o arquivo " + file.string());
+  }
   std::ifstream in(file, std::ios::binary | std::ios::ate);
   if (!in) return ImageStatus::Failure("Não foi possível abrir o arquivo " + file.string());
   const std::streamoff size = in.tellg();
+  if (size < 0) return ImageStatus::Failure("Não foi possível ler o arquivo " + file.string());
   in.seekg(0);
   out.resize(size > 0 ? static_cast<size_t>(size) : 0);
   in.read(out.data(), static_cast<std::streamsize>(out.size()));
@@ -206,17 +246,19 @@ ImageStatus WriteFileBytes(const std::filesystem::path &file, std::string_view b
 }
 
 ImageStatus ComprimirImagem(int vProporcao, const std::filesystem::path &vCaminhoOrigem,
-                            const std::filesystem::path &vCaminhoDestino) {
+                            const std::filesystem::path &vCaminhoDestino, uint64_t max_pixels) {
   std::string source;
   if (ImageStatus read = ReadFileBytes(vCaminhoOrigem, source); !read.ok()) return read;
   if (IsPngName(vCaminhoOrigem.string())) {
-    if (ImageStatus png = CheckPng(source); !png.ok()) return png;
+    if (ImageStatus png = CheckPng(source, max_pixels); !png.ok()) return png;
     return WriteFileBytes(vCaminhoDestino, source);
   }
   // |INT_MIN| does not exist; anything past 100 is clamped anyway.
   const int quality = vProporcao < 0 ? (vProporcao < -100 ? 100 : -vProporcao) : vProporcao;
   std::string copy;
-  if (ImageStatus jpeg = RecompressJpeg(source, quality, copy); !jpeg.ok()) return jpeg;
+  if (ImageStatus jpeg = RecompressJpeg(source, quality, copy, max_pixels); !jpeg.ok()) {
+    return jpeg;
+  }
   return WriteFileBytes(vCaminhoDestino, copy);
 }
 

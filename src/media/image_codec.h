@@ -6,6 +6,7 @@
 // jump or an exception across C++ frames.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -28,25 +29,31 @@ class [[nodiscard]] ImageStatus {
   std::string message_;
 };
 
+// The largest picture the codec decodes, in pixels (width times height). A header that claims
+// more is refused before any pixel is decoded: a few hundred bytes could otherwise claim a
+// picture of gigabytes.
+inline constexpr uint64_t kDefaultMaxPixels = 50'000'000;
+
 // True when the upper-cased `name` contains ".PNG" (anywhere, as the picture
 // lists decide).
 bool IsPngName(std::string_view name);
 
 // Re-encodes the JPEG picture `jpeg` at `quality` (clamped to 1..100) into
 // `out`, keeping its size and colour components. Baseline, standard tables, as
-// a plain encoder writes.
-ImageStatus RecompressJpeg(std::string_view jpeg, int quality, std::string &out);
+// a plain encoder writes. Data that ends before the picture does fails (libjpeg would pad it).
+ImageStatus RecompressJpeg(std::string_view jpeg, int quality, std::string &out,
+                           uint64_t max_pixels = kDefaultMaxPixels);
 
 // Decodes the header of `jpeg` (what loading a JPEG picture checks before it is
 // drawn).
-ImageStatus CheckJpeg(std::string_view jpeg);
+ImageStatus CheckJpeg(std::string_view jpeg, uint64_t max_pixels = kDefaultMaxPixels);
 // Decodes `png` whole (what loading a PNG picture does).
-ImageStatus CheckPng(std::string_view png);
+ImageStatus CheckPng(std::string_view png, uint64_t max_pixels = kDefaultMaxPixels);
 // Checks that `png` opens with the PNG signature and holds the closing IEND chunk: enough for a
 // copy of a picture that CheckPng passed when the copy was made (a short or foreign file fails).
 ImageStatus CheckPngFrame(std::string_view png);
 
-// Reads the whole file into `out`.
+// Reads the whole regular file into `out` (a folder or a device fails).
 ImageStatus ReadFileBytes(const std::filesystem::path &file, std::string &out);
 // Writes `bytes` as the whole content of `file`, replacing it.
 ImageStatus WriteFileBytes(const std::filesystem::path &file, std::string_view bytes);
@@ -54,8 +61,10 @@ ImageStatus WriteFileBytes(const std::filesystem::path &file, std::string_view b
 // Copies the picture at `origem` to `destino`: when the upper-cased origin path
 // contains ".PNG" it must be a PNG picture and is copied unchanged; otherwise
 // it must be a JPEG picture and is recompressed at quality |vProporcao| (1 to
-// 100). Missing, unreadable or malformed files fail.
+// 100). Missing, unreadable, malformed or truncated files fail, and so do pictures of more than
+// `max_pixels` pixels.
 ImageStatus ComprimirImagem(int vProporcao, const std::filesystem::path &vCaminhoOrigem,
-                            const std::filesystem::path &vCaminhoDestino);
+                            const std::filesystem::path &vCaminhoDestino,
+                            uint64_t max_pixels = kDefaultMaxPixels);
 
 }  // namespace media

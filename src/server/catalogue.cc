@@ -7,6 +7,12 @@
 namespace server {
 namespace {
 
+// Both members of a list pair, GetJSONLista<X> and GetLista<X>, are served by GetLista<X>: the
+// transport writes the same envelope (or JSON null) for the list object.
+#define SYNC_LIST(X)                                 \
+  {"GetJSONLista" #X, &TServerMethods1::GetLista##X}, \
+      {"GetLista" #X, &TServerMethods1::GetLista##X}
+
 // One line per remote method; arguments and results follow from the signature.
 const remote::MethodEntry<TServerMethods1> kMethods[] = {
     {"FormataFone", &TServerMethods1::FormataFone},
@@ -26,43 +32,27 @@ const remote::MethodEntry<TServerMethods1> kMethods[] = {
     // Documents
     {"GerarPDF", &TServerMethods1::GerarPDF},
 
-    // Customer and reference lists
-    {"GetJSONListaCliente", &TServerMethods1::GetJSONListaCliente},
-    {"GetListaCliente", &TServerMethods1::GetListaCliente},
-    {"GetJSONListaOperador", &TServerMethods1::GetJSONListaOperador},
-    {"GetListaOperador", &TServerMethods1::GetListaOperador},
-    {"GetJSONListaModulo", &TServerMethods1::GetJSONListaModulo},
-    {"GetListaModulo", &TServerMethods1::GetListaModulo},
-    {"GetJSONListaParametro", &TServerMethods1::GetJSONListaParametro},
-    {"GetListaParametro", &TServerMethods1::GetListaParametro},
-    {"GetJSONListaDadosBasico", &TServerMethods1::GetJSONListaDadosBasico},
-    {"GetListaDadosBasico", &TServerMethods1::GetListaDadosBasico},
-    {"GetJSONListaDinamico", &TServerMethods1::GetJSONListaDinamico},
-    {"GetListaDinamico", &TServerMethods1::GetListaDinamico},
-    {"GetJSONListaPagamento", &TServerMethods1::GetJSONListaPagamento},
-    {"GetListaPagamento", &TServerMethods1::GetListaPagamento},
-    {"GetJSONListaServico", &TServerMethods1::GetJSONListaServico},
-    {"GetListaServico", &TServerMethods1::GetListaServico},
-    {"GetJSONListaStatusCancela", &TServerMethods1::GetJSONListaStatusCancela},
-    {"GetListaStatusCancela", &TServerMethods1::GetListaStatusCancela},
-    // Product, price and stock lists and the product pictures
-    {"GetJSONListaProduto", &TServerMethods1::GetJSONListaProduto},
-    {"GetListaProduto", &TServerMethods1::GetListaProduto},
-    {"GetJSONListaTabela_Preco", &TServerMethods1::GetJSONListaTabela_Preco},
-    {"GetListaTabela_Preco", &TServerMethods1::GetListaTabela_Preco},
-    {"GetJSONListaGrupo_Produto", &TServerMethods1::GetJSONListaGrupo_Produto},
-    {"GetListaGrupo_Produto", &TServerMethods1::GetListaGrupo_Produto},
-    {"GetJSONListaEstoque", &TServerMethods1::GetJSONListaEstoque},
-    {"GetListaEstoque", &TServerMethods1::GetListaEstoque},
-    {"GetJSONListaCodigo_Barra", &TServerMethods1::GetJSONListaCodigo_Barra},
-    {"GetListaCodigo_Barra", &TServerMethods1::GetListaCodigo_Barra},
-    {"GetJSONListaEscalonado", &TServerMethods1::GetJSONListaEscalonado},
-    {"GetListaEscalonado", &TServerMethods1::GetListaEscalonado},
-    {"GetJSONListaContratoProduto", &TServerMethods1::GetJSONListaContratoProduto},
-    {"GetListaContratoProduto", &TServerMethods1::GetListaContratoProduto},
-    {"GetJSONListaImagem_Produto", &TServerMethods1::GetJSONListaImagem_Produto},
-    {"GetListaImagem_Produto", &TServerMethods1::GetListaImagem_Produto},
+    // Lists: one line each (SYNC_LIST).
+    SYNC_LIST(Cliente),
+    SYNC_LIST(Operador),
+    SYNC_LIST(Modulo),
+    SYNC_LIST(Parametro),
+    SYNC_LIST(DadosBasico),
+    SYNC_LIST(Dinamico),
+    SYNC_LIST(Pagamento),
+    SYNC_LIST(Servico),
+    SYNC_LIST(StatusCancela),
+    SYNC_LIST(Produto),
+    SYNC_LIST(Tabela_Preco),
+    SYNC_LIST(Grupo_Produto),
+    SYNC_LIST(Estoque),
+    SYNC_LIST(Codigo_Barra),
+    SYNC_LIST(Escalonado),
+    SYNC_LIST(ContratoProduto),
+    SYNC_LIST(Imagem_Produto),
 };
+
+#undef SYNC_LIST
 
 }  // namespace
 

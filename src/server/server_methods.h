@@ -107,104 +107,64 @@ class TServerMethods1 {
                           const std::string& vTipoRelatorio, const std::string& vOperador,
                           int64_t& Size);
 
-  // Customer and reference lists (server/lists/): GetJSONLista<X> answers the envelope or JSON
-  // null; GetLista<X> answers the list object or none. Database errors propagate.
-  remote::RawJson GetJSONListaCliente(const std::string& vData, const std::string& vCd_Operador,
-                                      const std::string& vTipo, int32_t vInicio, int32_t vFim);
+  // Customer and reference lists (server/lists/): GetLista<X> answers the list object or none;
+  // the catalogue serves GetJSONLista<X> by the same member, since the transport writes the
+  // same envelope (or JSON null) for both. Database errors propagate.
   std::unique_ptr<entities::TListaCliente> GetListaCliente(const std::string& vData,
                                                            const std::string& vCd_Operador,
                                                            const std::string& vTipo,
                                                            int32_t vInicio, int32_t vFim);
-  remote::RawJson GetJSONListaOperador(const std::string& vData, const std::string& vCd_Operador,
-                                       const std::string& vTipo, int32_t vInicio, int32_t vFim);
   std::unique_ptr<entities::TListaOperador> GetListaOperador(const std::string& vData,
                                                              const std::string& vCd_Operador,
                                                              const std::string& vTipo,
                                                              int32_t vInicio, int32_t vFim);
-  remote::RawJson GetJSONListaModulo(const std::string& vData, const std::string& vCd_Operador,
-                                     const std::string& vTipo, int32_t vInicio, int32_t vFim);
   std::unique_ptr<entities::TListaModulo> GetListaModulo(const std::string& vData,
                                                          const std::string& vCd_Operador,
                                                          const std::string& vTipo,
                                                          int32_t vInicio, int32_t vFim);
-  remote::RawJson GetJSONListaParametro(const std::string& vModulo);
   std::unique_ptr<entities::TListaParametro> GetListaParametro(const std::string& vModulo);
-  remote::RawJson GetJSONListaDadosBasico(const std::string& vData,
-                                          const std::string& vCd_Operador);
   std::unique_ptr<entities::TListaDadosBasico> GetListaDadosBasico(
       const std::string& vData, const std::string& vCd_Operador);
-  remote::RawJson GetJSONListaDinamico(const std::string& vData, const std::string& vCd_Operador);
   std::unique_ptr<entities::TListaDinamico> GetListaDinamico(const std::string& vData,
                                                              const std::string& vCd_Operador);
-  remote::RawJson GetJSONListaPagamento(const std::string& vData, const std::string& vCd_Operador,
-                                        const std::string& vTipo, int32_t vInicio, int32_t vFim);
   std::unique_ptr<entities::TListaPagamento> GetListaPagamento(const std::string& vData,
                                                                const std::string& vCd_Operador,
                                                                const std::string& vTipo,
                                                                int32_t vInicio, int32_t vFim);
-  remote::RawJson GetJSONListaServico(const std::string& vData, const std::string& vCd_Operador,
-                                      const std::string& vTipo, int32_t vInicio, int32_t vFim);
   std::unique_ptr<entities::TListaServico> GetListaServico(const std::string& vData,
                                                            const std::string& vCd_Operador,
                                                            const std::string& vTipo,
                                                            int32_t vInicio, int32_t vFim);
-  remote::RawJson GetJSONListaStatusCancela(const std::string& vData,
-                                            const std::string& vCd_Operador,
-                                            const std::string& vTipo, int32_t vInicio,
-                                            int32_t vFim);
   std::unique_ptr<entities::TListaStatusCancela> GetListaStatusCancela(
       const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
       int32_t vInicio, int32_t vFim);
 
   // Product, price and stock lists and the product pictures (server/lists/produto_lists.cc,
   // imagem_produto_list.cc).
-  remote::RawJson GetJSONListaProduto(const std::string& vData, const std::string& vCd_Operador,
-                                      const std::string& vTipo, int32_t vInicio, int32_t vFim);
   std::unique_ptr<entities::TListaProduto> GetListaProduto(const std::string& vData,
                                                            const std::string& vCd_Operador,
                                                            const std::string& vTipo,
                                                            int32_t vInicio, int32_t vFim);
-  remote::RawJson GetJSONListaTabela_Preco(const std::string& vData,
-                                           const std::string& vCd_Operador,
-                                           const std::string& vTipo, int32_t vInicio, int32_t vFim);
   std::unique_ptr<entities::TListaTabela_Preco> GetListaTabela_Preco(
       const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
       int32_t vInicio, int32_t vFim);
-  remote::RawJson GetJSONListaGrupo_Produto(const std::string& vData,
-                                            const std::string& vCd_Operador,
-                                            const std::string& vTipo, int32_t vInicio,
-                                            int32_t vFim);
   std::unique_ptr<entities::TListaGrupo_Produto> GetListaGrupo_Produto(
       const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
       int32_t vInicio, int32_t vFim);
-  remote::RawJson GetJSONListaEstoque(const std::string& vData, const std::string& vCd_Operador,
-                                      const std::string& vTipo, int32_t vInicio, int32_t vFim);
   std::unique_ptr<entities::TListaEstoque> GetListaEstoque(const std::string& vData,
                                                            const std::string& vCd_Operador,
                                                            const std::string& vTipo,
                                                            int32_t vInicio, int32_t vFim);
-  remote::RawJson GetJSONListaCodigo_Barra(const std::string& vData,
-                                           const std::string& vCd_Operador,
-                                           const std::string& vTipo, int32_t vInicio, int32_t vFim);
   std::unique_ptr<entities::TListaCodigo_Barra> GetListaCodigo_Barra(
       const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
       int32_t vInicio, int32_t vFim);
-  remote::RawJson GetJSONListaEscalonado(const std::string& vData, const std::string& vCd_Operador,
-                                         const std::string& vTipo, int32_t vInicio, int32_t vFim);
   std::unique_ptr<entities::TListaEscalonado> GetListaEscalonado(const std::string& vData,
                                                                  const std::string& vCd_Operador,
                                                                  const std::string& vTipo,
                                                                  int32_t vInicio, int32_t vFim);
-  remote::RawJson GetJSONListaContratoProduto(const std::string& vData,
-                                              const std::string& vCd_Operador,
-                                              const std::string& vTipo, int32_t vInicio,
-                                              int32_t vFim);
   std::unique_ptr<entities::TListaContratoProduto> GetListaContratoProduto(
       const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
       int32_t vInicio, int32_t vFim);
-  remote::RawJson GetJSONListaImagem_Produto(const std::string& vCd_Operador,
-                                             const std::string& vTipo, int32_t vInicio,
-                                             int32_t vFim);
   std::unique_ptr<entities::TListaImagem_Produto> GetListaImagem_Produto(
       const std::string& vCd_Operador, const std::string& vTipo, int32_t vInicio, int32_t vFim);
 

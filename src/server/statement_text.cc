@@ -4,15 +4,19 @@
 
 namespace server {
 
+void AppendQuoted(std::string& sql, std::string_view text) {
+  sql.reserve(sql.size() + text.size() + 2);
+  sql += '\'';
+  for (char c : text) {
+    if (c == '\'') sql += '\'';
+    sql += c;
+  }
+  sql += '\'';
+}
+
 std::string q(std::string_view text) {
   std::string out;
-  out.reserve(text.size() + 2);
-  out += '\'';
-  for (char c : text) {
-    if (c == '\'') out += '\'';
-    out += c;
-  }
-  out += '\'';
+  AppendQuoted(out, text);
   return out;
 }
 
@@ -31,6 +35,29 @@ std::string BareInteger(std::string_view text, std::string_view what) {
         std::string(what) + " inválido (não é um número): \"" + std::string(text) + "\"");
   }
   return std::string(text);
+}
+
+std::string OperatorCustomersFrom(std::string_view vCd_Operador, std::string_view also_from,
+                                  std::string_view also_where) {
+  std::string sql =
+      "FROM CATEGORIA_COTACAO_ORCAMENTO CC, "
+      "CLIENTE_CATEGORIA_OPERADOR CO, "
+      "OPERADOR O, "
+      "CLIENTE C";
+  if (!also_from.empty()) sql.append(", ").append(also_from);
+  sql +=
+      " WHERE CC.CD_CATEGORIA = CO.CD_CATEGORIA "
+      "AND CO.CD_OPERADOR = O.CD_OPERADOR "
+      "AND CO.CD_CLIENTE = C.CD_CLIENTE ";
+  if (!also_where.empty()) sql.append("AND ").append(also_where).append(" ");
+  sql += "AND O.CD_OPERADOR = ";
+  AppendQuoted(sql, vCd_Operador);
+  sql += " AND CO.AO_MOBILE = 'S' ";
+  return sql;
+}
+
+std::string OperatorCustomerCodes(std::string_view vCd_Operador) {
+  return "SELECT C.CD_CLIENTE " + OperatorCustomersFrom(vCd_Operador);
 }
 
 }  // namespace server

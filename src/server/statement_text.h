@@ -1,6 +1,7 @@
 // Statements are text built from fragments and literals. Every device value enters a statement
 // through q() or D(); a value that must stand bare (a number placed in a select list, say) goes
-// through BareInteger() first, which refuses anything but a plain integer.
+// through BareInteger() first, which refuses anything but a plain integer. Fragments that several
+// statements share live here too.
 #pragma once
 
 #include <string>
@@ -10,6 +11,8 @@ namespace server {
 
 // `text` as an SQL string literal: enclosed in single quotes, every inner quote doubled.
 std::string q(std::string_view text);
+// Appends q(text) to `sql`.
+void AppendQuoted(std::string& sql, std::string_view text);
 
 // A device date "DD/MM/YYYY HH24:MI:SS", converted by the database.
 std::string D(std::string_view text);
@@ -17,5 +20,14 @@ std::string D(std::string_view text);
 // `text` when it is a plain decimal integer (optional '-', digits only, at most 18 digits);
 // otherwise throws db::Error naming `what`.
 std::string BareInteger(std::string_view text, std::string_view what);
+
+// FROM and WHERE of the operator's customers: the customers (C) of the quote categories (CC)
+// assigned to operator `vCd_Operador` (O) for mobile use (CO), ending in a blank.
+// `also_from` names one more table after the customer's, `also_where` one more condition before
+// the operator's.
+std::string OperatorCustomersFrom(std::string_view vCd_Operador, std::string_view also_from = {},
+                                  std::string_view also_where = {});
+// "SELECT C.CD_CLIENTE " and the above: the codes of the operator's customers, for an IN list.
+std::string OperatorCustomerCodes(std::string_view vCd_Operador);
 
 }  // namespace server

@@ -195,6 +195,42 @@ TEST_F(ComprimirImagemTest, FailuresComeBackAsMessages) {
   EXPECT_FALSE(unwritable.ok());
 }
 
+// A folder is no picture file; a JPEG cut short is a failure, not a picture padded with grey;
+// a picture above the pixel limit is refused before it is decoded, also when the rest of the
+// file is missing.
+TEST_F(ComprimirImagemTest, FoldersTruncationAndGiantsFail) {
+  const std::string jpeg = EncodeJpeg(64, 64, 90);
+  std::string giant = jpeg;
+  const size_t sof = giant.find("\xFF\xC0");
+  ASSERT_NE(sof, std::string::npos);
+  giant.replace(sof + 5, 4, "\x3E\x80\x3E\x80");  // 16000 x 16000
+  fs::create_directory(dir_ / "pasta.jpg");
+  struct Case {
+    const char *what;
+    fs::path source;
+    uint64_t limit;
+    const char *message;
+  } cases[] = {
+      {"folder", dir_ / "pasta.jpg", kDefaultMaxPixels, "Não foi possível abrir o arquivo"},
+      {"truncated", Write("cortado.jpg", jpeg.substr(0, jpeg.size() * 2 / 3)), kDefaultMaxPixels,
+       "Premature end of JPEG file"},
+      {"giant header", Write("gigante.jpg", giant.substr(0, 673)), kDefaultMaxPixels,
+       "Imagem grande demais: 16000x16000 pixels"},
+      {"jpeg over the limit", Write("grande.jpg", jpeg), 64 * 64 - 1, "Imagem grande demais"},
+      {"png over the limit", Write("grande.png", EncodePng(40, 30)), 1199, "Imagem grande demais"},
+  };
+  for (const Case &c : cases) {
+    const ImageStatus status = ComprimirImagem(30, c.source, dir_ / "saida", c.limit);
+    EXPECT_FALSE(status.ok()) << c.what;
+    EXPECT_NE(status.message().find(c.message), std::string::npos) << c.what << ": "
+                                                                   << status.message();
+  }
+  EXPECT_TRUE(ComprimirImagem(30, dir_ / "grande.jpg", dir_ / "saida", 64 * 64).ok());
+  EXPECT_TRUE(ComprimirImagem(30, dir_ / "grande.png", dir_ / "saida", 1200).ok());
+  std::string bytes;
+  EXPECT_FALSE(ReadFileBytes(dir_, bytes).ok());
+}
+
 TEST(CheckJpegTest, HeaderOnly) {
   EXPECT_TRUE(CheckJpeg(EncodeJpeg(8, 8, 50)).ok());
   const ImageStatus bad = CheckJpeg("GIF89a");

@@ -10,7 +10,6 @@ using entities::TCliente;
 using entities::TContatoCliente;
 using entities::TEnderecoCliente;
 using entities::TListaCliente;
-using lists::q;
 
 // The customer columns both branches select, from "C.CD_CLIENTE, " to "C.EMAIL, ".
 constexpr std::string_view kCustomerColumns =
@@ -24,10 +23,9 @@ constexpr std::string_view kCustomerColumns =
 
 // The operator code is quoted in the first branch and stands bare in the second, so it must be
 // a plain number: BareInteger refuses anything else before a statement is sent.
-std::string ClienteBody(const std::string& vCd_Operador) {
-  std::string bare_operador = lists::BareInteger(vCd_Operador, "Código do operador");
-  std::string sql(lists::kRownumOpening);
-  sql +=
+std::string ClienteSelect(const lists::ListCall& call) {
+  const std::string bare_operador = BareInteger(call.vCd_Operador, "Código do operador");
+  std::string sql =
       "SELECT CC.CD_CATEGORIA, "
       "CC.DS_CATEGORIA, "
       "CO.CD_OPERADOR, ";
@@ -35,20 +33,10 @@ std::string ClienteBody(const std::string& vCd_Operador) {
   sql +=
       "'N' CONSUMIDOR_FINAL, "
       "C.TAB_PRECO_UTIL, "
-      "NVL(TC.LIMITE_DESCONTO_PECAS,0) LIMITE_DESCONTO "
-      "FROM CATEGORIA_COTACAO_ORCAMENTO CC, "
-      "CLIENTE_CATEGORIA_OPERADOR  CO, "
-      "OPERADOR                    O, "
-      "CLIENTE                     C, "
-      "TIPO_DE_CLIENTE             TC "
-      "WHERE CC.CD_CATEGORIA = CO.CD_CATEGORIA "
-      "AND CO.CD_OPERADOR  = O.CD_OPERADOR "
-      "AND CO.CD_CLIENTE   = C.CD_CLIENTE "
-      "AND C.TP_CLIENTE = TC.TP_CLIENTE "
-      "AND O.CD_OPERADOR   = ";
-  sql += q(vCd_Operador);
+      "NVL(TC.LIMITE_DESCONTO_PECAS,0) LIMITE_DESCONTO ";
+  sql += OperatorCustomersFrom(call.vCd_Operador, "TIPO_DE_CLIENTE TC",
+                               "C.TP_CLIENTE = TC.TP_CLIENTE");
   sql +=
-      "AND CO.AO_MOBILE    = 'S' "
       "UNION "
       "SELECT -1 CD_CATEGORIA, "
       "'CONSUMIDOR FINAL' DS_CATEGORIA , ";
@@ -67,86 +55,76 @@ std::string ClienteBody(const std::string& vCd_Operador) {
   return sql;
 }
 
-const lists::ListSpec<TCliente>& ClienteSpec() {
-  static const lists::ListSpec<TCliente> spec = [] {
-    lists::ListSpec<TCliente> s;
-    s.key = "CD_CLIENTE";
-    s.fields = {
-        {"CD_CLIENTE", &TCliente::FCd_Cliente},
-        {"DS_CATEGORIA", &TCliente::FDs_Categoria},
-        {"CD_CATEGORIA", &TCliente::FCd_Categoria},
-        {"NOME_CLIENTE", &TCliente::FNome_Cliente},
-        {"APELIDO", &TCliente::FApelido},
-        {"CPF", &TCliente::FCPF},
-        {"TELEFONE", &TCliente::FTelefone},
-        {"CELULAR", &TCliente::FCelular},
-        {"EMAIL", &TCliente::FEmail},
-        {"CONSUMIDOR_FINAL", &TCliente::FConsumidorFinal},
-        {"TAB_PRECO_UTIL", &TCliente::FTabela_Preco},
-        {"LIMITE_DESCONTO", &TCliente::FLimite_Desconto},
-    };
-    s.children = {
-        lists::ChildQuery<TCliente>(
-            " SELECT E.NREG,         E.CD_CLIENTE,         CASE           WHEN "
-            "E.NR_ENDERECO IS NULL THEN E.DS_ENDERECO           ELSE "
-            "E.DS_ENDERECO||', '||E.NR_ENDERECO         END DS_ENDERECO,         "
-            "E.BAIRRO,         E.CEP,         E.CIDADE,         E.ESTADO,         "
-            "E.PONTO_REF,         T.TP_ENDERECO,         T.DS_ENDERECO "
-            "DS_TIPO_ENDERECO    FROM ENDERECO E,         TIPO_DE_ENDERECO T   WHERE "
-            "E.TP_ENDERECO = T.TP_ENDERECO    AND E.CD_CLIENTE = ",
-            "CD_CLIENTE", &TCliente::FEnderecoCliente,
-            std::vector<lists::Field<TEnderecoCliente>>{
-                {"NREG", &TEnderecoCliente::FCd_Endereco},
-                {"CD_CLIENTE", &TEnderecoCliente::FCd_Cliente},
-                {"DS_ENDERECO", &TEnderecoCliente::FDs_Endereco},
-                {"BAIRRO", &TEnderecoCliente::FBairro},
-                {"CEP", &TEnderecoCliente::FCEP},
-                {"CIDADE", &TEnderecoCliente::FCidade},
-                {"ESTADO", &TEnderecoCliente::FEstado},
-                {"PONTO_REF", &TEnderecoCliente::FPonto_Ref},
-                {"TP_ENDERECO", &TEnderecoCliente::FTp_Endereco},
-                {"DS_TIPO_ENDERECO", &TEnderecoCliente::FDs_Tipo_Endereco},
-            }),
-        lists::ChildQuery<TCliente>(
-            " SELECT NREG CD_CONTATO,         CD_CLIENTE,         NO_CONTATO,         "
-            "TELEFONE,         RAMAL,         EMAIL    FROM CONTATO   WHERE CD_CLIENTE = ",
-            "CD_CLIENTE", &TCliente::FContatoCliente,
-            std::vector<lists::Field<TContatoCliente>>{
-                {"CD_CONTATO", &TContatoCliente::FCd_Contato},
-                {"CD_CLIENTE", &TContatoCliente::FCd_Cliente},
-                {"NO_CONTATO", &TContatoCliente::FNo_Contato},
-                {"TELEFONE", &TContatoCliente::FTelefone},
-                {"RAMAL", &TContatoCliente::FRamal},
-                {"EMAIL", &TContatoCliente::FEmail},
-            }),
-    };
-    s.count_prefix = "Preparando para receber clientes. Total: ";
-    s.row_prefix = "Obtendo Cliente: ";
-    s.name_column = "NOME_CLIENTE";
-    s.closing = "Cliente - Processo Finalizado.";
-    s.count_field = &TCliente::FQtd_Registro;
-    return s;
-  }();
-  return spec;
-}
+constexpr std::string_view kEnderecos =
+    " SELECT E.NREG,         E.CD_CLIENTE,         CASE           WHEN "
+    "E.NR_ENDERECO IS NULL THEN E.DS_ENDERECO           ELSE "
+    "E.DS_ENDERECO||', '||E.NR_ENDERECO         END DS_ENDERECO,         "
+    "E.BAIRRO,         E.CEP,         E.CIDADE,         E.ESTADO,         "
+    "E.PONTO_REF,         T.TP_ENDERECO,         T.DS_ENDERECO "
+    "DS_TIPO_ENDERECO    FROM ENDERECO E,         TIPO_DE_ENDERECO T   WHERE "
+    "E.TP_ENDERECO = T.TP_ENDERECO    AND E.CD_CLIENTE = ";
+
+constexpr std::string_view kContatos =
+    " SELECT NREG CD_CONTATO,         CD_CLIENTE,         NO_CONTATO,         "
+    "TELEFONE,         RAMAL,         EMAIL    FROM CONTATO   WHERE CD_CLIENTE = ";
+
+const lists::List<TListaCliente, TCliente> kCliente{
+    .items = &TListaCliente::FListaCliente,
+    .select = ClienteSelect,
+    .key = "CD_CLIENTE",
+    .fields =
+        {
+            {"CD_CLIENTE", &TCliente::FCd_Cliente},
+            {"DS_CATEGORIA", &TCliente::FDs_Categoria},
+            {"CD_CATEGORIA", &TCliente::FCd_Categoria},
+            {"NOME_CLIENTE", &TCliente::FNome_Cliente},
+            {"APELIDO", &TCliente::FApelido},
+            {"CPF", &TCliente::FCPF},
+            {"TELEFONE", &TCliente::FTelefone},
+            {"CELULAR", &TCliente::FCelular},
+            {"EMAIL", &TCliente::FEmail},
+            {"CONSUMIDOR_FINAL", &TCliente::FConsumidorFinal},
+            {"TAB_PRECO_UTIL", &TCliente::FTabela_Preco},
+            {"LIMITE_DESCONTO", &TCliente::FLimite_Desconto},
+        },
+    .children =
+        {
+            {&TCliente::FEnderecoCliente, lists::Keyed<kEnderecos, &TCliente::FCd_Cliente>,
+             {
+                 {"NREG", &TEnderecoCliente::FCd_Endereco},
+                 {"CD_CLIENTE", &TEnderecoCliente::FCd_Cliente},
+                 {"DS_ENDERECO", &TEnderecoCliente::FDs_Endereco},
+                 {"BAIRRO", &TEnderecoCliente::FBairro},
+                 {"CEP", &TEnderecoCliente::FCEP},
+                 {"CIDADE", &TEnderecoCliente::FCidade},
+                 {"ESTADO", &TEnderecoCliente::FEstado},
+                 {"PONTO_REF", &TEnderecoCliente::FPonto_Ref},
+                 {"TP_ENDERECO", &TEnderecoCliente::FTp_Endereco},
+                 {"DS_TIPO_ENDERECO", &TEnderecoCliente::FDs_Tipo_Endereco},
+             }},
+            {&TCliente::FContatoCliente, lists::Keyed<kContatos, &TCliente::FCd_Cliente>,
+             {
+                 {"CD_CONTATO", &TContatoCliente::FCd_Contato},
+                 {"CD_CLIENTE", &TContatoCliente::FCd_Cliente},
+                 {"NO_CONTATO", &TContatoCliente::FNo_Contato},
+                 {"TELEFONE", &TContatoCliente::FTelefone},
+                 {"RAMAL", &TContatoCliente::FRamal},
+                 {"EMAIL", &TContatoCliente::FEmail},
+             }},
+        },
+    .count_field = &TCliente::FQtd_Registro,
+    .count_prefix = "Preparando para receber clientes. Total: ",
+    .row_line = {{"Obtendo Cliente: ", "NOME_CLIENTE"}},
+    .closing = "Cliente - Processo Finalizado.",
+};
 
 }  // namespace
 
-std::unique_ptr<TListaCliente> TServerMethods1::GetListaCliente(const std::string& /*vData*/,
+std::unique_ptr<TListaCliente> TServerMethods1::GetListaCliente(const std::string& vData,
                                                                 const std::string& vCd_Operador,
                                                                 const std::string& vTipo,
                                                                 int32_t vInicio, int32_t vFim) {
-  std::string body = ClienteBody(vCd_Operador);
-  return lists::RunPaged(lists::ContextOf(*this), ClienteSpec(), &TListaCliente::FListaCliente,
-                         {vTipo, vInicio, vFim}, body);
-}
-
-remote::RawJson TServerMethods1::GetJSONListaCliente(const std::string& vData,
-                                                     const std::string& vCd_Operador,
-                                                     const std::string& vTipo, int32_t vInicio,
-                                                     int32_t vFim) {
-  return lists::Envelope(GetListaCliente(vData, vCd_Operador, vTipo, vInicio, vFim),
-                         &entities::ClienteToJSON);
+  return lists::Run(lists::ContextOf(*this), kCliente, {vData, vCd_Operador, vTipo, vInicio, vFim});
 }
 
 }  // namespace server

@@ -1,13 +1,15 @@
 // The product picture list: one record per catalogue product with a current
 // mobile picture, carrying a quality-30 copy of the picture as MIME Base64.
-// Departs from the usual list in its head (LINHA, CD_PRODUTO, IMAGEM), its
+// Departs from the usual list in its columns (LINHA, CD_PRODUTO, IMAGEM), its
 // count field (FQtd_Imagem), the operator's copy folder (emptied whenever the
 // statement gave rows, count call included) and a per-row guard: a picture that
-// fails leaves FImagem empty and an "Erro na imagem: " line, and the list goes
-// on.
+// fails, whatever the reason, leaves FImagem empty and an "Erro na imagem: "
+// line, and the list goes on.
+#include <exception>
 #include <filesystem>
 #include <system_error>
 
+#include "infra/data_module.h"
 #include "media/base64.h"
 #include "media/image_codec.h"
 #include "server/lists/list_query.h"
@@ -32,7 +34,9 @@ media::ImageStatus CopiaImagem(const fs::path &origem, const fs::path &pasta, st
     return media::ImageStatus::Failure("Nome de arquivo inválido: " + origem.string());
   }
   const fs::path destino = pasta / nome;
-  if (auto status = media::ComprimirImagem(kQualidadeImagem, origem, destino); !status.ok()) {
+  if (auto status =
+          media::ComprimirImagem(kQualidadeImagem, origem, destino, media::kDefaultMaxPixels);
+      !status.ok()) {
     return status;
   }
   std::string bytes;
@@ -44,55 +48,72 @@ media::ImageStatus CopiaImagem(const fs::path &origem, const fs::path &pasta, st
   return media::ImageStatus::Ok();
 }
 
+// The call's folders; `pasta_pronta` once the copy folder was emptied.
+struct PicturePrelude {
+  std::string exe_folder;
+  fs::path pasta;
+  bool pasta_pronta = false;
+  std::function<void(const std::string &)> log;
+};
+
+void PicturePreludeOf(const lists::ListContext &context, const lists::ListCall &call,
+                      PicturePrelude &prelude) {
+  prelude.exe_folder = context.dados->RetornaCaminhoEXE();
+  prelude.pasta = lists::PastaImagemOperador(prelude.exe_folder, std::string(call.vCd_Operador));
+  prelude.log = context.log;
+}
+
+void FillPicture(TImagem_Produto &record, const lists::Row &row, PicturePrelude &prelude) {
+  if (!prelude.pasta_pronta) {  // the statement gave rows: before the first picture
+    lists::EsvaziaPastaImagem(prelude.pasta);
+    prelude.pasta_pronta = true;
+  }
+  const std::string imagem = row.Text("IMAGEM");
+  const fs::path origem = lists::CaminhoLocal(imagem, prelude.exe_folder);
+  std::error_code error;
+  if (!fs::exists(origem, error)) return;  // no file: an empty picture, silently
+  media::ImageStatus status = media::ImageStatus::Ok();
+  try {
+    status = CopiaImagem(origem, prelude.pasta, record.FImagem);
+  } catch (const std::exception &failure) {  // out of memory, a file system error
+    status = media::ImageStatus::Failure(failure.what());
+  }
+  if (!status.ok()) {
+    record.FImagem.clear();
+    prelude.log("Erro na imagem: " + imagem + " - " + status.message());
+  }
+}
+
+const std::string_view kImagemColumns[] = {"CD_PRODUTO", "IMAGEM"};
+
+const lists::List<TListaImagem_Produto, TImagem_Produto, PicturePrelude> kImagemProduto{
+    .items = &TListaImagem_Produto::FListaImagem_Produto,
+    .select = [](const lists::ListCall &call, const PicturePrelude &) {
+      return lists::ImagemProdutoSelect(call);
+    },
+    .key = "IMAGEM",
+    .columns = {std::begin(kImagemColumns), std::end(kImagemColumns)},
+    .fields = {{"CD_PRODUTO", &TImagem_Produto::FCd_Produto}, {"LINHA", &TImagem_Produto::FLinha}},
+    .count_field = &TImagem_Produto::FQtd_Imagem,
+    .count_prefix = "Preparando para receber imagens. Total: ",
+    .row_line = {{"", "LINHA"}, {" - Obtendo imagem: ", "IMAGEM"}, {" do produto: ", "CD_PRODUTO"}},
+    .closing = "Atualização de imagens de produto - Processo Finalizado.",
+    .prelude = PicturePreludeOf,
+    .fill = FillPicture,
+};
+
 }  // namespace
 
 std::unique_ptr<TListaImagem_Produto> TServerMethods1::GetListaImagem_Produto(
     const std::string &vCd_Operador, const std::string &vTipo, int32_t vInicio, int32_t vFim) {
-  const std::string exe_folder = DmDados.RetornaCaminhoEXE();
-  const fs::path pasta = lists::PastaImagemOperador(exe_folder, vCd_Operador);
-  const lists::Paging paging{vTipo, vInicio, vFim};
-  bool pasta_pronta = false;
-
-  lists::ListSpec<TImagem_Produto> spec;
-  spec.key = "IMAGEM";
-  spec.fields = {{"CD_PRODUTO", &TImagem_Produto::FCd_Produto},
-                 {"LINHA", &TImagem_Produto::FLinha}};
-  spec.count_prefix = "Preparando para receber imagens. Total: ";
-  spec.closing = "Atualização de imagens de produto - Processo Finalizado.";
-  spec.count_field = &TImagem_Produto::FQtd_Imagem;
-  spec.row_line = [](const lists::RowView &row) {
-    return row.Text("LINHA") + " - Obtendo imagem: " + row.Text("IMAGEM") +
-           " do produto: " + row.Text("CD_PRODUTO");
-  };
-  spec.fill = [&](TImagem_Produto &record, const lists::RowView &row) {
-    if (!pasta_pronta) {  // the statement gave rows: before the first picture
-      lists::EsvaziaPastaImagem(pasta);
-      pasta_pronta = true;
-    }
-    const std::string imagem = row.Text("IMAGEM");
-    const fs::path origem = lists::CaminhoLocal(imagem, exe_folder);
-    std::error_code error;
-    if (!fs::exists(origem, error)) return;  // no file: an empty picture, silently
-    media::ImageStatus status = CopiaImagem(origem, pasta, record.FImagem);
-    if (!status.ok()) {
-      record.FImagem.clear();
-      P_Gera_Log("Erro na imagem: " + imagem + " - " + status.message());
-    }
-  };
-  auto list =
-      lists::RunList(lists::ContextOf(*this), spec, &TListaImagem_Produto::FListaImagem_Produto,
-                     lists::ModeOf(vTipo), lists::ImagemProdutoStatement(paging, vCd_Operador));
-  // The count call empties the folder too, when there were rows (it always has
-  // one: QTD).
-  if (list && !pasta_pronta) lists::EsvaziaPastaImagem(pasta);
+  PicturePrelude prelude;
+  auto list = lists::Run(lists::ContextOf(*this), kImagemProduto,
+                         {.vCd_Operador = vCd_Operador, .vTipo = vTipo, .vInicio = vInicio,
+                          .vFim = vFim},
+                         prelude);
+  // The count call empties the folder too, when there were rows (it always has one: QTD).
+  if (list && !prelude.pasta_pronta) lists::EsvaziaPastaImagem(prelude.pasta);
   return list;
-}
-
-remote::RawJson TServerMethods1::GetJSONListaImagem_Produto(const std::string &vCd_Operador,
-                                                            const std::string &vTipo,
-                                                            int32_t vInicio, int32_t vFim) {
-  return lists::Envelope(GetListaImagem_Produto(vCd_Operador, vTipo, vInicio, vFim),
-                         &entities::Imagem_ProdutoToJSON);
 }
 
 }  // namespace server

@@ -1,20 +1,25 @@
-// The list machine shared by the GetLista<X> methods. A paged list statement is
+// The list machine shared by the GetLista<X> methods. A list is one `List` declaration; Run()
+// does the rest. A paged list's statement is
 //
-//   <head> <body> " ) X " " WHERE X.<key> IS NOT NULL) Z" [" WHERE LINHA BETWEEN a AND b"]
+//   <head> " FROM (SELECT ROWNUM LINHA, X.* FROM (" <inner select>
+//   " ) X " " WHERE X.<key> IS NOT NULL) Z" [" WHERE LINHA BETWEEN a AND b"]
 //
-// where the head is " SELECT COUNT(*) QTD " for mode "T" and " SELECT * " otherwise, the body
-// opens the ROWNUM wrapper (usually kRownumOpening) and holds the list's inner select, and the
-// window is added in mode "I" only. Modes are compared exactly: "t" or "" list every row.
+// where the head is " SELECT COUNT(*) QTD " for mode "T" and " SELECT * " otherwise, and the
+// window is added in mode "I" only. Modes are compared exactly: "t" or "" list every row. A list
+// without modes (`Shape::kWhole`) sends its select as it stands and lists every row.
 //
-// RunList runs the statement, makes one record per row at position row - 1 (count mode: one
-// record whose count field holds QTD), fills each record's child arrays through one child
-// statement per row (the parent key quoted at its end), writes the count/row/closing lines and
-// the separator, and answers no list when the statement gave no row. A database error ends the
-// call with nothing logged; the records built so far are dropped with the result sets.
+// Run() writes the opening line, runs the prelude (the one-row queries some lists need first),
+// runs the statement, makes one record per row at position row - 1 (count mode: one record whose
+// count field holds QTD), fills each record's child arrays through one child statement per row
+// (built from the parent record), calls the fill hook, writes the count/row/closing lines and the
+// separator, and answers no list when the statement gave no row. A database error ends the call
+// with nothing logged; the records built so far are dropped with the result sets. A column the
+// declaration names and the result lacks is such an error ("Campo '<X>' não encontrado").
 //
-// Each list is a ListSpec: key column, column-to-field table, children, log texts, and hooks
-// only where the list departs. Device values enter statements through q() or, where a number
-// must stand bare, through BareInteger(), which refuses anything but a plain integer.
+// Cost per row: column positions are found once per call, texts are moved into the records (copied
+// only when a fill hook reads the row afterwards), each child keeps its statement buffer and
+// positions from one parent row to the next. Device values enter statements through q() or, where
+// a number must stand bare, through BareInteger().
 #pragma once
 
 #include <algorithm>
@@ -27,8 +32,11 @@
 #include <vector>
 
 #include "db/connection.h"
-#include "remote/json_writer.h"
 #include "server/statement_text.h"
+
+namespace infra {
+class TDmDados;
+}
 
 namespace server {
 class TServerMethods1;
@@ -44,43 +52,61 @@ enum class Mode { kCount, kWindow, kAll };
 // "T" -> kCount, "I" -> kWindow, anything else (also "t", "i", "") -> kAll.
 Mode ModeOf(std::string_view vTipo);
 
-inline constexpr std::string_view kSeparator28 = "----------------------------";
-inline constexpr std::string_view kSeparator30 = "------------------------------";
-// The usual opening of a list body: the ROWNUM wrapper around the inner select.
-inline constexpr std::string_view kRownumOpening = " FROM (SELECT ROWNUM LINHA, X.* FROM (";
+inline constexpr std::string_view kSeparator = "----------------------------";        // 28
+inline constexpr std::string_view kLongSeparator = "------------------------------";  // 30
 
-// The mode and window arguments of a paged call.
-struct Paging {
-  std::string_view vTipo;
+// The arguments of one list call. Lists without modes leave vTipo empty; the parameter list
+// passes its vModulo as vCd_Operador.
+struct ListCall {
+  std::string_view vData{};
+  std::string_view vCd_Operador{};
+  std::string_view vTipo{};
   int32_t vInicio = 0;
   int32_t vFim = 0;
 };
 
-// The whole paged statement (see the file comment).
-std::string PagedStatement(const Paging& paging, std::string_view body, std::string_view key);
-
-// What a list call works with: the session's connection and its module log.
+// What a list call works with: the session's connection, its module log and the data module
+// (settings, executable folder; null in tests of the machine alone).
 struct ListContext {
   db::Connection& connection;
   std::function<void(const std::string&)> log;
+  const infra::TDmDados* dados = nullptr;
   std::shared_ptr<void> log_batch{};  // while held, the module's lines are gathered
 };
 
 // The context of a module's list call: FDConnection and P_Gera_Log, whose lines the context
-// gathers while it lives (TServerMethods1::GatherLog).
+// gathers while it lives (TServerMethods1::GatherLog), and DmDados.
 ListContext ContextOf(TServerMethods1& module);
 
-// One row of a result set, read by column name.
-class RowView {
+// The position of `column` in `rows`. The one way a list finds a column: a missing one throws
+// db::Error "Campo '<column>' não encontrado", as the data-access layer words it.
+size_t ColumnAt(const db::ResultSet& rows, std::string_view column);
+
+// One row of a result set, read by column name (for hooks, not per cell).
+class Row {
  public:
-  RowView(const db::ResultSet& rows, size_t row) : rows_(rows), row_(row) {}
-  // The rendered text of `column`; throws db::Error when there is no such column.
-  std::string Text(std::string_view column) const { return rows_.Text(row_, column); }
-  size_t index() const { return row_; }
+  Row(const db::ResultSet& rows, size_t row) : rows_(rows), row_(row) {}
+  const db::Value& Cell(std::string_view column) const { return rows_.rows[row_][ColumnAt(rows_, column)]; }
+  std::string Text(std::string_view column) const { return db::Render(Cell(column)); }
 
  private:
   const db::ResultSet& rows_;
   size_t row_;
+};
+
+// The first row of a one-row query a prelude runs (an operator's record, a parameter). Its
+// columns are checked like the list's own, whether or not a row came.
+class FirstRow {
+ public:
+  FirstRow(db::Connection& connection, std::string_view sql);
+  bool found() const { return !rows_.Empty(); }
+  // REQUIRES: found().
+  const db::Value& Cell(std::string_view column) const { return Row(rows_, 0).Cell(column); }
+  // The rendered text, or the empty text when the query gave no row.
+  std::string Text(std::string_view column) const;
+
+ private:
+  db::ResultSet rows_;
 };
 
 // A column copied into a text field of record R.
@@ -90,20 +116,21 @@ struct Field {
   std::string R::*member;
 };
 
+// A piece of a row log line: `text`, then the row's value of `column` when one is named.
+struct LinePart {
+  std::string_view text;
+  std::string_view column{};
+};
+
 namespace detail {
 
-// The position of `column` in `rows`; throws db::Error as ResultSet::Text does when missing.
-size_t RequireColumn(const db::ResultSet& rows, std::string_view column);
-// The same for a column copied into a field ("Coluna X ausente no resultado").
-size_t FieldColumn(const db::ResultSet& rows, std::string_view column);
-
-// Column positions of the fields' columns in `rows`; throws db::Error for a missing column.
+// Column positions of the fields' columns in `rows`.
 template <class R>
-std::vector<size_t> PositionsOf(const db::ResultSet& rows, const std::vector<Field<R>>& fields) {
-  std::vector<size_t> positions;
+void PositionsOf(const db::ResultSet& rows, const std::vector<Field<R>>& fields,
+                 std::vector<size_t>& positions) {
+  positions.clear();
   positions.reserve(fields.size());
-  for (const auto& f : fields) positions.push_back(FieldColumn(rows, f.column));
-  return positions;
+  for (const auto& f : fields) positions.push_back(ColumnAt(rows, f.column));
 }
 
 // `positions` made for an earlier result of the same statement when they still name the fields'
@@ -116,7 +143,7 @@ void ReusePositions(const db::ResultSet& rows, const std::vector<Field<R>>& fiel
     same = positions[i] < rows.columns.size() &&
            rows.columns[positions[i]].name == fields[i].column;
   }
-  if (!same) positions = PositionsOf(rows, fields);
+  if (!same) PositionsOf(rows, fields, positions);
 }
 
 template <class R>
@@ -143,134 +170,187 @@ void MoveFields(db::ResultSet& rows, size_t row, const std::vector<Field<R>>& fi
   }
 }
 
+template <class M>
+struct MemberOf;
+template <class R, class T>
+struct MemberOf<T R::*> {
+  using type = R;
+};
+
 }  // namespace detail
 
-// A child array of record R, filled by one statement per parent row: `prefix` followed by the
-// quoted value of the parent's `parent_key` column.
+// A child array of record R, filled by one statement per parent record. The statement is built
+// from the parent record (its fields are filled when it runs) into a buffer kept for the call.
 template <class R>
-struct ChildQuery {
-  template <class C>
-  ChildQuery(std::string_view prefix, std::string_view parent_key, std::vector<C> R::*array,
-             std::vector<Field<C>> fields)
-      : parent_key(parent_key) {
-    fill = [prefix, array, fields = std::move(fields)](db::Connection& connection, R& parent,
-                                                       const std::string& key, State& state) {
-      state.statement.assign(prefix).append(q(key));
-      db::ResultSet rows = connection.Query(state.statement);
-      detail::ReusePositions(rows, fields, state.positions);
-      std::vector<C>& children = parent.*array;
-      children.clear();
-      children.resize(rows.RowCount());
-      for (size_t row = 0; row < rows.RowCount(); ++row) {
-        detail::MoveFields(rows, row, fields, state.positions, children[row]);
-      }
-    };
-  }
+class Child {
+ public:
+  using Statement = void (*)(std::string& sql, const R& parent);
 
-  // What a list call keeps from one parent row to the next: the column positions and the
-  // statement's buffer.
+  template <class C>
+  Child(std::vector<C> R::*array, Statement statement, std::vector<Field<C>> fields)
+      : statement_(statement),
+        fill_([array, fields = std::move(fields)](db::ResultSet& rows, R& parent,
+                                                  std::vector<size_t>& positions) {
+          detail::ReusePositions(rows, fields, positions);
+          std::vector<C>& children = parent.*array;
+          children.clear();
+          children.resize(rows.RowCount());
+          for (size_t row = 0; row < rows.RowCount(); ++row) {
+            detail::MoveFields(rows, row, fields, positions, children[row]);
+          }
+        }) {}
+
+  // What a list call keeps from one parent row to the next.
   struct State {
     std::vector<size_t> positions;
     std::string statement;
   };
 
-  std::string_view parent_key;
-  // Fills the array of the parent whose key is `key`.
-  std::function<void(db::Connection&, R&, const std::string& key, State&)> fill;
+  // Runs the child statement of `parent` and fills its array.
+  void Fill(db::Connection& connection, R& parent, State& state) const {
+    state.statement.clear();
+    statement_(state.statement, parent);
+    db::ResultSet rows = connection.Query(state.statement);
+    fill_(rows, parent, state.positions);
+  }
+
+ private:
+  Statement statement_;
+  std::function<void(db::ResultSet&, R&, std::vector<size_t>&)> fill_;
 };
 
-template <class R>
-struct ListSpec {
-  std::string_view key{};  // key column; also the parent key of children that name none
+// The usual child statement: `kPrefix` followed by the parent's `kKey` field quoted.
+template <const std::string_view& kPrefix, auto kKey>
+void Keyed(std::string& sql, const typename detail::MemberOf<decltype(kKey)>::type& parent) {
+  sql.assign(kPrefix);
+  AppendQuoted(sql, parent.*kKey);
+}
+
+// A list without a prelude.
+struct NoPrelude {};
+
+enum class Shape {
+  kPaged,  // mode head, ROWNUM wrapper, key filter, window (the file comment)
+  kWhole,  // the select is the whole statement; every row is listed
+};
+
+// The declaration of a list of records R in list object L. `E` holds what the prelude finds
+// for the select and the fill hook.
+template <class L, class R, class E = NoPrelude>
+struct List {
+  using Select = std::conditional_t<std::is_same_v<E, NoPrelude>, std::string (*)(const ListCall&),
+                                    std::string (*)(const ListCall&, const E&)>;
+
+  std::vector<R> L::*items;
+  Select select;  // the inner select (kPaged) or the whole statement (kWhole)
+  Shape shape = Shape::kPaged;
+  std::string_view key{};                     // rows whose key is null are left out
+  std::vector<std::string_view> columns{};    // the wrapper's columns; empty: all ("X.*")
   std::vector<Field<R>> fields{};
-  std::vector<ChildQuery<R>> children{};
-  std::string_view count_prefix{};  // count line: prefix + QTD
-  std::string_view row_prefix{};    // row line: prefix + name column (prefix alone when none)
-  std::string_view name_column{};
-  std::string_view closing{};  // closing line; empty: the list writes none
-  std::string_view separator = kSeparator28;
-  std::string_view opened_line{};         // written once the main statement ran; empty: none
-  std::string R::*count_field = nullptr;  // the field QTD goes to (FQtd_Registro)
-  // Hooks for lists that depart: the whole row line, and extra filling after the fields.
-  std::function<std::string(const RowView&)> row_line{};
-  std::function<void(R&, const RowView&)> fill{};
+  std::vector<Child<R>> children{};
+  std::string R::*count_field = nullptr;      // the field QTD goes to (FQtd_Registro)
+
+  // Log texts, in the order they are written.
+  std::string_view opening{};                 // before anything else
+  bool opening_with_data = false;             // the opening line ends with vData
+  std::string_view opened{};                  // once the statement ran
+  std::string_view count_prefix{};            // count mode: followed by QTD
+  std::vector<LinePart> row_line{};           // other modes, per row
+  std::string_view closing{};                 // empty: none
+  std::string_view separator = kSeparator;
+
+  // Hooks: the prelude runs before the statement is built; the fill hook after each record's
+  // fields and children, with its row.
+  void (*prelude)(const ListContext&, const ListCall&, E&) = nullptr;
+  void (*fill)(R&, const Row&, E&) = nullptr;
 };
 
-// Runs `statement` (built for `mode`) and makes the list; see the file comment. `extra` runs
-// after the declaration's own fill hook, for per-call values (the operator list's AO_AMBIENTAL).
-template <class L, class R>
-std::unique_ptr<L> RunList(const ListContext& context, const ListSpec<R>& spec,
-                           std::vector<R> L::*items, Mode mode, const std::string& statement,
-                           const std::type_identity_t<std::function<void(R&)>>& extra = nullptr) {
-  std::unique_ptr<L> list;
+namespace detail {
+
+void AppendPagedHead(std::string& sql, Mode mode, const std::vector<std::string_view>& columns);
+void AppendPagedTail(std::string& sql, const ListCall& call, std::string_view key);
+std::string RowLine(const db::ResultSet& rows, size_t row, const std::vector<LinePart>& parts,
+                    const std::vector<size_t>& positions);
+
+template <class L, class R, class E>
+std::string StatementOf(const List<L, R, E>& list, const ListCall& call, const E& extra) {
+  std::string select;
+  if constexpr (std::is_same_v<E, NoPrelude>) {
+    select = list.select(call);
+  } else {
+    select = list.select(call, extra);
+  }
+  if (list.shape == Shape::kWhole) return select;
+  std::string sql;
+  sql.reserve(select.size() + 160);
+  AppendPagedHead(sql, ModeOf(call.vTipo), list.columns);
+  sql += select;
+  AppendPagedTail(sql, call, list.key);
+  return sql;
+}
+
+}  // namespace detail
+
+// Runs the list `list` for `call` (see the file comment); `extra` is the prelude's state.
+template <class L, class R, class E>
+std::unique_ptr<L> Run(const ListContext& context, const List<L, R, E>& list, const ListCall& call,
+                       E& extra) {
+  if (!list.opening.empty()) {
+    context.log(list.opening_with_data ? std::string(list.opening) + std::string(call.vData)
+                                       : std::string(list.opening));
+  }
+  if (list.prelude != nullptr) list.prelude(context, call, extra);
+  const Mode mode = list.shape == Shape::kPaged ? ModeOf(call.vTipo) : Mode::kAll;
+  std::unique_ptr<L> result;
   {
-    db::ResultSet rows = context.connection.Query(statement);
-    if (!spec.opened_line.empty()) context.log(std::string(spec.opened_line));
+    db::ResultSet rows = context.connection.Query(detail::StatementOf(list, call, extra));
+    if (!list.opened.empty()) context.log(std::string(list.opened));
     if (!rows.Empty()) {
-      list = std::make_unique<L>();
-      std::vector<R>& records = (*list).*items;
+      result = std::make_unique<L>();
+      std::vector<R>& records = (*result).*(list.items);
       records.resize(rows.RowCount());
       if (mode == Mode::kCount) {
-        const size_t qtd = detail::FieldColumn(rows, "QTD");
+        const size_t qtd = ColumnAt(rows, "QTD");
         for (size_t row = 0; row < rows.RowCount(); ++row) {
           std::string count = db::Render(rows.rows[row][qtd]);
-          context.log(std::string(spec.count_prefix) + count);
-          if (spec.count_field != nullptr) records[row].*(spec.count_field) = std::move(count);
+          context.log(std::string(list.count_prefix) + count);
+          if (list.count_field != nullptr) records[row].*(list.count_field) = std::move(count);
         }
       } else {
-        auto positions = detail::PositionsOf(rows, spec.fields);
-        const size_t name_at =
-            spec.name_column.empty() ? 0 : detail::RequireColumn(rows, spec.name_column);
-        std::vector<size_t> key_at;
-        std::vector<typename ChildQuery<R>::State> child_states(spec.children.size());
-        std::vector<std::string> keys(spec.children.size());  // the row's parent keys
-        for (const auto& child : spec.children) {
-          key_at.push_back(detail::RequireColumn(
-              rows, child.parent_key.empty() ? spec.key : child.parent_key));
+        std::vector<size_t> positions, line_positions;
+        detail::PositionsOf(rows, list.fields, positions);
+        for (const LinePart& part : list.row_line) {
+          line_positions.push_back(part.column.empty() ? 0 : ColumnAt(rows, part.column));
         }
+        std::vector<typename Child<R>::State> child_states(list.children.size());
         for (size_t row = 0; row < rows.RowCount(); ++row) {
-          RowView view(rows, row);
-          if (spec.row_line) {
-            context.log(spec.row_line(view));
-          } else if (spec.name_column.empty()) {
-            context.log(std::string(spec.row_prefix));
-          } else {
-            context.log(std::string(spec.row_prefix) + rows.Text(row, name_at));
+          if (!list.row_line.empty()) {
+            context.log(detail::RowLine(rows, row, list.row_line, line_positions));
           }
           R& record = records[row];
-          for (size_t c = 0; c < spec.children.size(); ++c) keys[c] = rows.Text(row, key_at[c]);
-          if (spec.fill || extra) {  // the hooks read the row after the fields
-            detail::CopyFields(rows, row, spec.fields, positions, record);
+          if (list.fill != nullptr) {  // the hook reads the row after the fields
+            detail::CopyFields(rows, row, list.fields, positions, record);
           } else {
-            detail::MoveFields(rows, row, spec.fields, positions, record);
+            detail::MoveFields(rows, row, list.fields, positions, record);
           }
-          for (size_t c = 0; c < spec.children.size(); ++c) {
-            spec.children[c].fill(context.connection, record, keys[c], child_states[c]);
+          for (size_t c = 0; c < list.children.size(); ++c) {
+            list.children[c].Fill(context.connection, record, child_states[c]);
           }
-          if (spec.fill) spec.fill(record, view);
-          if (extra) extra(record);
+          if (list.fill != nullptr) list.fill(record, Row(rows, row), extra);
         }
       }
     }
   }
-  if (!spec.closing.empty()) context.log(std::string(spec.closing));
-  context.log(std::string(spec.separator));
-  return list;
+  if (!list.closing.empty()) context.log(std::string(list.closing));
+  context.log(std::string(list.separator));
+  return result;
 }
 
-// A paged list: PagedStatement(paging, body, spec.key) run through RunList.
-template <class L, class R>
-std::unique_ptr<L> RunPaged(const ListContext& context, const ListSpec<R>& spec,
-                            std::vector<R> L::*items, const Paging& paging, std::string_view body,
-                            const std::type_identity_t<std::function<void(R&)>>& extra = nullptr) {
-  return RunList(context, spec, items, ModeOf(paging.vTipo), PagedStatement(paging, body, spec.key),
-                 extra);
-}
-
-// The reply of GetJSONLista<X>: the envelope text of `list`, or JSON null.
-template <class L>
-remote::RawJson Envelope(const std::unique_ptr<L>& list, std::string (*to_json)(const L*)) {
-  return remote::RawJson{to_json(list.get())};
+template <class L, class R, class E>
+std::unique_ptr<L> Run(const ListContext& context, const List<L, R, E>& list,
+                       const ListCall& call) {
+  E extra{};
+  return Run(context, list, call, extra);
 }
 
 }  // namespace server::lists

@@ -2,7 +2,7 @@
 
 namespace server::lists {
 
-std::string CatalogoOperador(const std::string &vCd_Operador, bool envia_mobile) {
+std::string CatalogoOperador(std::string_view vCd_Operador, bool envia_mobile) {
   std::string sql =
       "FROM PRODUTO P, "
       "GRUPO_MOBILE M, "
@@ -22,9 +22,9 @@ std::string CatalogoOperador(const std::string &vCd_Operador, bool envia_mobile)
   return sql;
 }
 
-std::string ProdutoBody(const std::string &vCd_Operador) {
-  std::string sql(kRownumOpening);
-  sql +=
+std::string ProdutoSelect(const ListCall &call) {
+  const std::string_view vCd_Operador = call.vCd_Operador;
+  std::string sql =
       "SELECT P.CD_PRODUTO, "
       "P.CD_PRODUTO_ORIGINAL, "
       "P.CODIGO_BARRA, "
@@ -47,24 +47,24 @@ std::string ProdutoBody(const std::string &vCd_Operador) {
   return sql;
 }
 
-std::string GrupoProdutoBody(const std::string &vCd_Operador) {
-  std::string sql(kRownumOpening);
-  sql += "SELECT M.CD_GRUPO, G.DS_GRUPO ";
+std::string GrupoProdutoSelect(const ListCall &call) {
+  const std::string_view vCd_Operador = call.vCd_Operador;
+  std::string sql = "SELECT M.CD_GRUPO, G.DS_GRUPO ";
   sql += CatalogoOperador(vCd_Operador, false);
   sql += " GROUP BY M.CD_GRUPO, G.DS_GRUPO ";
   sql += " ORDER BY G.DS_GRUPO";
   return sql;
 }
 
-std::string EstoqueBody(const std::string &vCd_Operador) {
-  std::string sql(kRownumOpening);
-  sql += "SELECT P.CD_PRODUTO, GREATEST(E.QTD_ESTOQUE,0) QTD_ESTOQUE ";
+std::string EstoqueSelect(const ListCall &call) {
+  const std::string_view vCd_Operador = call.vCd_Operador;
+  std::string sql = "SELECT P.CD_PRODUTO, GREATEST(E.QTD_ESTOQUE,0) QTD_ESTOQUE ";
   sql += CatalogoOperador(vCd_Operador, false);
   sql += " ORDER BY P.NO_PRODUTO";
   return sql;
 }
 
-std::string CodigoBarraBody() {
+std::string CodigoBarraSelect(const ListCall &) {
   // Receipts still open whose item awaits its conference.
   constexpr std::string_view kReceipt =
       "FROM ITENS_ENTRADA_ESTOQUE I, "
@@ -74,8 +74,7 @@ std::string CodigoBarraBody() {
       "AND E.AO_CANCELADO   = 'N' "
       "AND I.QTD_ESPELHO    = -1 "
       "AND I.CD_PRODUTO     = P.CD_PRODUTO ";
-  std::string sql(kRownumOpening);
-  sql +=
+  std::string sql =
       "SELECT P.CD_PRODUTO, "
       "P.CODIGO_BARRA, "
       "1 QUANTIDADE "
@@ -92,9 +91,9 @@ std::string CodigoBarraBody() {
   return sql;
 }
 
-std::string EscalonadoBody(const std::string &vCd_Operador) {
-  std::string sql(kRownumOpening);
-  sql +=
+std::string EscalonadoSelect(const ListCall &call) {
+  const std::string_view vCd_Operador = call.vCd_Operador;
+  std::string sql =
       "SELECT PE.CD_PRODUTO "
       "FROM PRODUTO_ESCALONADO PE, "
       "PRODUTO P, "
@@ -110,7 +109,7 @@ std::string EscalonadoBody(const std::string &vCd_Operador) {
   return sql;
 }
 
-std::string EscalonadoItensStatement(const std::string &cd_produto) {
+std::string EscalonadoItensStatement(std::string_view cd_produto) {
   // The tier's company, or operator 1's default company when the tier names
   // none.
   constexpr std::string_view kId =
@@ -177,7 +176,7 @@ constexpr ContractBranch kContractBranches[] = {
 };
 
 std::string ContratoBranch(const ItemBranch &item, const ContractBranch &contract,
-                           const std::string &operador) {
+                           std::string_view vCd_Operador) {
   std::string sql = "SELECT ";
   sql += item.literal;
   sql += " TIPO_ITEM, C.NREG, I.CD_ITEM, I.FORMA_VL, NVL(I.VALOR, 0) VALOR, ";
@@ -206,47 +205,36 @@ std::string ContratoBranch(const ItemBranch &item, const ContractBranch &contrac
       " AND NVL(C.DATA_FIM, TRUNC(SYSDATE)) >= TRUNC(SYSDATE)"
       " AND ";
   sql += contract.customer;
-  sql +=
-      " IN (SELECT C.CD_CLIENTE "
-      "FROM CATEGORIA_COTACAO_ORCAMENTO CC, "
-      "CLIENTE_CATEGORIA_OPERADOR  CO, "
-      "OPERADOR                    O, "
-      "CLIENTE                     C "
-      "WHERE CC.CD_CATEGORIA = CO.CD_CATEGORIA "
-      "AND CO.CD_OPERADOR = O.CD_OPERADOR "
-      "AND CO.CD_CLIENTE = C.CD_CLIENTE "
-      "AND O.CD_OPERADOR = ";
-  sql += operador;
-  sql += " AND CO.AO_MOBILE = 'S') ";
+  sql += " IN (";
+  sql += OperatorCustomerCodes(vCd_Operador);
+  sql += ") ";
   return sql;
 }
 
 }  // namespace
 
-std::string ContratoProdutoBody(const std::string &vCd_Operador) {
-  const std::string operador = q(vCd_Operador);
-  std::string sql(kRownumOpening);
+std::string ContratoProdutoSelect(const ListCall &call) {
+  std::string sql;
   bool first = true;
   for (const ItemBranch &item : kItemBranches) {
     for (const ContractBranch &contract : kContractBranches) {
       if (!first) sql += "UNION ";
       first = false;
-      sql += ContratoBranch(item, contract, operador);
+      sql += ContratoBranch(item, contract, call.vCd_Operador);
     }
   }
   sql += "  ORDER BY 2 ";
   return sql;
 }
 
-std::string OperadorTabelaPrecoStatement(const std::string &vCd_Operador) {
+std::string OperadorTabelaPrecoStatement(std::string_view vCd_Operador) {
   return "SELECT SUPERVISAO, NIVEL_APROVACAO, CD_CATEGORIA FROM OPERADOR WHERE "
          "CD_OPERADOR = " +
          q(vCd_Operador);
 }
 
-std::string TabelaPrecoBody(const TabelaPrecoOperador &operador) {
-  std::string sql(kRownumOpening);
-  sql +=
+std::string TabelaPrecoSelect(const ListCall &, const TabelaPrecoOperador &operador) {
+  std::string sql =
       "SELECT S.CD_TABELA_ITEM COD_TABELA, "
       "S.AO_VL_CUSTO, "
       "S.LUCRO_PRODUTO, "
@@ -277,13 +265,9 @@ std::string TabelaPrecoBody(const TabelaPrecoOperador &operador) {
   return sql;
 }
 
-std::string ImagemProdutoStatement(const Paging &paging, const std::string &vCd_Operador) {
-  const Mode mode = ModeOf(paging.vTipo);
+std::string ImagemProdutoSelect(const ListCall &call) {
   std::string sql =
-      mode == Mode::kCount ? " SELECT COUNT(*) QTD " : " SELECT LINHA, CD_PRODUTO, IMAGEM ";
-  sql +=
-      " FROM (SELECT ROWNUM LINHA, X.CD_PRODUTO, X.IMAGEM "
-      "FROM (SELECT P.CD_PRODUTO, "
+      "SELECT P.CD_PRODUTO, "
       "(SELECT IMG.CD_IMAGEM FOTO "
       "FROM IMAGEM_PRODUTO IMG "
       "WHERE IMG.AO_EXCLUIDA = 'N' "
@@ -298,15 +282,7 @@ std::string ImagemProdutoStatement(const Paging &paging, const std::string &vCd_
       "AND    IMG.AO_MOBILE    = II.AO_MOBILE"
       ")"
       ") IMAGEM ";
-  sql += CatalogoOperador(vCd_Operador, true);
-  sql += " ) X ";
-  sql += "WHERE X.IMAGEM IS NOT NULL) Z ";
-  if (mode == Mode::kWindow) {
-    sql += " WHERE LINHA BETWEEN ";
-    sql += std::to_string(paging.vInicio);
-    sql += " AND ";
-    sql += std::to_string(paging.vFim);
-  }
+  sql += CatalogoOperador(call.vCd_Operador, true);
   return sql;
 }
 

@@ -1,7 +1,6 @@
 // Statement builders of the sales catalogue lists (products, groups, stock,
 // barcodes, quantity tiers, contract prices, price tables, product pictures).
-// Each returns the body that follows the mode head (see list_query.h), or a
-// whole statement where the list departs from the usual shape. Device values
+// Each paged list's builder returns its inner select (see list_query.h). Device values
 // enter only through q() (quoted) or as validated bare numbers.
 #pragma once
 
@@ -16,19 +15,23 @@ namespace server::lists {
 // The operator's catalogue: FROM and WHERE of the product, group, stock and
 // picture lists. `envia_mobile` adds "P.AO_ENVIA_MOBILE = 'S'" (product and
 // picture lists).
-std::string CatalogoOperador(const std::string &vCd_Operador, bool envia_mobile);
+std::string CatalogoOperador(std::string_view vCd_Operador, bool envia_mobile);
 
-std::string ProdutoBody(const std::string &vCd_Operador);
-std::string GrupoProdutoBody(const std::string &vCd_Operador);
-std::string EstoqueBody(const std::string &vCd_Operador);
-std::string CodigoBarraBody();
-std::string EscalonadoBody(const std::string &vCd_Operador);
+// The inner selects of the paged lists (the list machine wraps them).
+std::string ProdutoSelect(const ListCall &call);
+std::string GrupoProdutoSelect(const ListCall &call);
+std::string EstoqueSelect(const ListCall &call);
+std::string CodigoBarraSelect(const ListCall &call);
+std::string EscalonadoSelect(const ListCall &call);
+std::string ContratoProdutoSelect(const ListCall &call);
+// The pictures: LINHA, CD_PRODUTO and IMAGEM, the newest mobile picture's path.
+std::string ImagemProdutoSelect(const ListCall &call);
+
 // The tier statement of one product, with its own ORDER BY.
-std::string EscalonadoItensStatement(const std::string &cd_produto);
-std::string ContratoProdutoBody(const std::string &vCd_Operador);
+std::string EscalonadoItensStatement(std::string_view cd_produto);
 
 // The operator's record as the price-table list reads it.
-std::string OperadorTabelaPrecoStatement(const std::string &vCd_Operador);
+std::string OperadorTabelaPrecoStatement(std::string_view vCd_Operador);
 
 // What the price-table statement takes from the operator's record and the
 // clock.
@@ -39,14 +42,10 @@ struct TabelaPrecoOperador {
   std::string cd_categoria;     // CD_CATEGORIA as rendered
   std::string hoje;             // today as DD/MM/YYYY
 };
-std::string TabelaPrecoBody(const TabelaPrecoOperador &operador);
+std::string TabelaPrecoSelect(const ListCall &call, const TabelaPrecoOperador &operador);
 // The operator's approval level as a bare number with a decimal point ("2",
 // "2.5"); throws db::Error when it is null or not a number, so the statement
 // never ends in a dangling "<=".
-std::string NivelAprovacaoBare(const db::Value &nivel, const std::string &vCd_Operador);
-
-// The whole picture-list statement: its own head (" SELECT LINHA, CD_PRODUTO,
-// IMAGEM " outside the count) and tail.
-std::string ImagemProdutoStatement(const Paging &paging, const std::string &vCd_Operador);
+std::string NivelAprovacaoBare(const db::Value &nivel, std::string_view vCd_Operador);
 
 }  // namespace server::lists

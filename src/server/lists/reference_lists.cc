@@ -1,23 +1,39 @@
 // The reference lists a device loads before it can work: operators, modules, app parameters,
 // basic data, dynamic fields, payment forms, services and cancel reasons.
-#include <array>
-
+#include "infra/data_module.h"
 #include "server/lists/list_query.h"
 #include "server/server_methods.h"
 
 namespace server {
 namespace {
 
-using namespace entities;
-using lists::q;
+using namespace entities;  // NOLINT: the record names are the lists' vocabulary
 
 // ---- Operators
 
-// `chave_senha` is the key CRIPT enciphers the passwords with (setting CHAVE_SENHA_OPERADOR);
-// the devices decipher with the same key.
-std::string OperadorBody(std::string_view chave_senha) {
+// What the operator list takes before its statement: the key CRIPT enciphers the passwords with
+// (setting CHAVE_SENHA_OPERADOR; the devices decipher with the same key) and, in window mode
+// only, the environmental-management flag sent in every record.
+struct OperadorPrelude {
+  std::string chave_senha;
+  std::string ambiental;
+};
+
+void OperadorPreludeOf(const lists::ListContext& context, const lists::ListCall& call,
+                       OperadorPrelude& prelude) {
+  if (context.dados != nullptr) prelude.chave_senha = context.dados->settings.operator_password_key;
+  if (lists::ModeOf(call.vTipo) == lists::Mode::kWindow) {
+    prelude.ambiental =
+        lists::FirstRow(context.connection,
+                        "SELECT F_VERIFICA_PARAMETRO('AO_UTILIZA_GESTAO_AMBIENTAL') AO_AMBIENTAL "
+                        "FROM DUAL")
+            .Text("AO_AMBIENTAL");
+  }
+}
+
+std::string OperadorSelect(const lists::ListCall&, const OperadorPrelude& prelude) {
   std::string sql =
-      " FROM (SELECT ROWNUM LINHA, X.* FROM (SELECT X.*, "
+      "SELECT X.*, "
       "NVL((SELECT OE.CD_ESTOQUE "
       "FROM OPERADOR_ESTOQUE OE "
       "INNER JOIN ESTOQUE E "
@@ -31,7 +47,7 @@ std::string OperadorBody(std::string_view chave_senha) {
       "AND ROWNUM = 1),0) CD_ESTOQUE "
       "FROM (SELECT O.CD_OPERADOR, "
       "O.NO_OPERADOR, ";
-  sql += "CRIPT(O.SENHA, " + q(chave_senha) + ") SENHA, ";
+  sql += "CRIPT(O.SENHA, " + q(prelude.chave_senha) + ") SENHA, ";
   sql +=
       "O.SUPERVISAO, "
       "O.NIVEL_APROVACAO, "
@@ -45,68 +61,67 @@ std::string OperadorBody(std::string_view chave_senha) {
   return sql;
 }
 
-const lists::ListSpec<TOperador>& OperadorSpec() {
-  static const lists::ListSpec<TOperador> spec = [] {
-    lists::ListSpec<TOperador> s;
-    s.key = "CD_OPERADOR";
-    s.fields = {
-        {"CD_OPERADOR", &TOperador::FCd_Operador},
-        {"NO_OPERADOR", &TOperador::FNo_Operador},
-        {"SENHA", &TOperador::FSenha},
-        {"SUPERVISAO", &TOperador::FSupervisao},
-        {"NIVEL_APROVACAO", &TOperador::FNivel_Aprovacao},
-        {"CD_CATEGORIA", &TOperador::FCd_Categoria},
-        {"TAB_PRECO_UTIL", &TOperador::FTabela_Preco},
-        {"CD_ESTOQUE", &TOperador::FCd_Estoque},
-        {"AO_LIBERA_REL_COMISSAO", &TOperador::FAo_Libera_Rel_Comissao},
-        {"AO_MOBILE_ORDEM_SEQUENCIAL", &TOperador::FAo_Ordem_Sequencial},
-    };
-    s.count_prefix = "Preparando para receber operador. Total: ";
-    s.row_prefix = "Obtendo Operador: ";
-    s.name_column = "NO_OPERADOR";
-    s.closing = "Operador - Processo Finalizado.";
-    s.count_field = &TOperador::FQtd_Registro;
-    return s;
-  }();
-  return spec;
-}
+const lists::List<TListaOperador, TOperador, OperadorPrelude> kOperador{
+    .items = &TListaOperador::FListaOperador,
+    .select = OperadorSelect,
+    .key = "CD_OPERADOR",
+    .fields =
+        {
+            {"CD_OPERADOR", &TOperador::FCd_Operador},
+            {"NO_OPERADOR", &TOperador::FNo_Operador},
+            {"SENHA", &TOperador::FSenha},
+            {"SUPERVISAO", &TOperador::FSupervisao},
+            {"NIVEL_APROVACAO", &TOperador::FNivel_Aprovacao},
+            {"CD_CATEGORIA", &TOperador::FCd_Categoria},
+            {"TAB_PRECO_UTIL", &TOperador::FTabela_Preco},
+            {"CD_ESTOQUE", &TOperador::FCd_Estoque},
+            {"AO_LIBERA_REL_COMISSAO", &TOperador::FAo_Libera_Rel_Comissao},
+            {"AO_MOBILE_ORDEM_SEQUENCIAL", &TOperador::FAo_Ordem_Sequencial},
+        },
+    .count_field = &TOperador::FQtd_Registro,
+    .count_prefix = "Preparando para receber operador. Total: ",
+    .row_line = {{"Obtendo Operador: ", "NO_OPERADOR"}},
+    .closing = "Operador - Processo Finalizado.",
+    .prelude = OperadorPreludeOf,
+    .fill = [](TOperador& record, const lists::Row&,
+               OperadorPrelude& prelude) { record.FAo_Ambiental = prelude.ambiental; },
+};
 
 // ---- Modules
 
-const lists::ListSpec<TModulo>& ModuloSpec() {
-  static const lists::ListSpec<TModulo> spec = [] {
-    lists::ListSpec<TModulo> s;
-    s.key = "CD_MODULO";
-    s.fields = {
-        {"CD_MODULO", &TModulo::FCd_Modulo},
-        {"DESCRICAO", &TModulo::FDescricao},
-        {"ACESSO", &TModulo::FAcesso},
-        {"CD_OPERADOR", &TModulo::FCd_Operador},
-    };
-    s.count_prefix = "Preparando para receber módulos. Total: ";
-    s.row_prefix = "Obtendo Módulo: ";
-    s.name_column = "DESCRICAO";
-    s.closing = "Módulos - Processo Finalizado.";
-    s.opened_line = "ListaModulo - Query aberta";
-    s.count_field = &TModulo::FQtd_Registro;
-    return s;
-  }();
-  return spec;
+std::string ModuloSelect(const lists::ListCall&) {
+  return "SELECT M.CD_MODULO_MOBILE CD_MODULO, "
+         "O.CD_OPERADOR, "
+         "O.NO_OPERADOR, "
+         "M.DESCRICAO, "
+         "CASE WHEN (SELECT COUNT(*) FROM OPERADOR_MODULO_MOBILE OM WHERE OM.CD_MODULO_MOBILE = "
+         "M.CD_MODULO_MOBILE AND OM.CD_OPERADOR = O.CD_OPERADOR) > 0 THEN 'S' ELSE 'N' END "
+         "ACESSO "
+         "FROM OPERADOR O, "
+         "MODULO_MOBILE M "
+         "WHERE O.AO_MOBILE = 'S' "
+         "AND O.AO_ATIVO = 'S' "
+         " ORDER BY O.NO_OPERADOR, M.DESCRICAO ";
 }
 
-constexpr std::string_view kModuloBody =
-    " FROM (SELECT ROWNUM LINHA, X.* FROM ("
-    "SELECT M.CD_MODULO_MOBILE CD_MODULO, "
-    "O.CD_OPERADOR, "
-    "O.NO_OPERADOR, "
-    "M.DESCRICAO, "
-    "CASE WHEN (SELECT COUNT(*) FROM OPERADOR_MODULO_MOBILE OM WHERE OM.CD_MODULO_MOBILE = "
-    "M.CD_MODULO_MOBILE AND OM.CD_OPERADOR = O.CD_OPERADOR) > 0 THEN 'S' ELSE 'N' END ACESSO "
-    "FROM OPERADOR O, "
-    "MODULO_MOBILE M "
-    "WHERE O.AO_MOBILE = 'S' "
-    "AND O.AO_ATIVO = 'S' "
-    " ORDER BY O.NO_OPERADOR, M.DESCRICAO ";
+const lists::List<TListaModulo, TModulo> kModulo{
+    .items = &TListaModulo::FListaModulo,
+    .select = ModuloSelect,
+    .key = "CD_MODULO",
+    .fields =
+        {
+            {"CD_MODULO", &TModulo::FCd_Modulo},
+            {"DESCRICAO", &TModulo::FDescricao},
+            {"ACESSO", &TModulo::FAcesso},
+            {"CD_OPERADOR", &TModulo::FCd_Operador},
+        },
+    .count_field = &TModulo::FQtd_Registro,
+    .opening = "ListaModulo - Criando Querys",
+    .opened = "ListaModulo - Query aberta",
+    .count_prefix = "Preparando para receber módulos. Total: ",
+    .row_line = {{"Obtendo Módulo: ", "DESCRICAO"}},
+    .closing = "Módulos - Processo Finalizado.",
+};
 
 // ---- Parameters of an app
 
@@ -123,7 +138,9 @@ std::string ParametroRow(std::string_view chave, std::string_view valor_column =
   return sql;
 }
 
-std::string ParametroStatement(const std::string& vModulo) {
+// The parameter list passes its vModulo as the call's operator.
+std::string ParametroStatement(const lists::ListCall& call) {
+  const std::string_view vModulo = call.vCd_Operador;
   std::vector<std::string> rows;
   if (vModulo == "LOGISTICA") {
     rows = {ParametroRow("UTILIZA_VOLUME_LOGISTICA"), ParametroRow("PERMITE_LOGISTICA_PARCIAL")};
@@ -148,68 +165,73 @@ std::string ParametroStatement(const std::string& vModulo) {
   return sql;
 }
 
-const lists::ListSpec<TParametro>& ParametroSpec() {
-  static const lists::ListSpec<TParametro> spec = [] {
-    lists::ListSpec<TParametro> s;
-    s.key = "CHAVE";
-    s.fields = {{"CHAVE", &TParametro::FChave}, {"VALOR", &TParametro::FValor}};
-    s.row_prefix = "Obtendo parâmetro: ";
-    s.name_column = "CHAVE";
-    s.closing = "Parâmetro - Processo Finalizado.";
-    return s;
-  }();
-  return spec;
-}
+const lists::List<TListaParametro, TParametro> kParametro{
+    .items = &TListaParametro::FListaParametro,
+    .select = ParametroStatement,
+    .shape = lists::Shape::kWhole,
+    .fields = {{"CHAVE", &TParametro::FChave}, {"VALOR", &TParametro::FValor}},
+    .row_line = {{"Obtendo parâmetro: ", "CHAVE"}},
+    .closing = "Parâmetro - Processo Finalizado.",
+};
 
 // ---- Basic data and dynamic fields
 
-constexpr std::string_view kDadosBasicoStatement =
-    " SELECT TO_CHAR(TO_DATE(SYSDATE,'DD/MM/RRRR')) DATA,         TO_CHAR(TO_DATE(SYSDATE +"
-    " NVL(F_VERIFICA_PARAMETRO('QUANTIDADE_DIA_SINCRONISMO'),0) ,'DD/MM/RRRR'),'DD/MM/RRRR')"
-    " DATA_CONTROLE  FROM DUAL";
-
-const lists::ListSpec<TDadosBasico>& DadosBasicoSpec() {
-  static const lists::ListSpec<TDadosBasico> spec = [] {
-    lists::ListSpec<TDadosBasico> s;
-    s.key = "DATA";
-    s.fields = {{"DATA", &TDadosBasico::FData}, {"DATA_CONTROLE", &TDadosBasico::FDataControle}};
-    s.row_prefix = "Obtendo dados básico";
-    s.closing = "Dados básicos - Processo Finalizado.";
-    return s;
-  }();
-  return spec;
+std::string DadosBasicoStatement(const lists::ListCall&) {
+  return " SELECT TO_CHAR(TO_DATE(SYSDATE,'DD/MM/RRRR')) DATA,         TO_CHAR(TO_DATE(SYSDATE +"
+         " NVL(F_VERIFICA_PARAMETRO('QUANTIDADE_DIA_SINCRONISMO'),0) ,'DD/MM/RRRR'),'DD/MM/RRRR')"
+         " DATA_CONTROLE  FROM DUAL";
 }
 
-constexpr std::string_view kDinamicoStatement =
-    " SELECT (SELECT F_VERIFICA_PARAMETRO('AO_OBRIGA_DINAMICO_VENDA') FROM DUAL) AO_OBRIGA,"
-    "         (SELECT F_VERIFICA_PARAMETRO('NOME_CAMPO_DINAMICO_1_VENDAS') FROM DUAL)"
-    " DINAMICO1,         (SELECT F_VERIFICA_PARAMETRO('NOME_CAMPO_DINAMICO_2_VENDAS') FROM"
-    " DUAL) DINAMICO2,         (SELECT F_VERIFICA_PARAMETRO('QTD_PAGINACAO_PRODUTO_MOBILE')"
-    " FROM DUAL) QTD_PAGINACAO_PRODUTO_MOBILE  FROM DUAL ";
+const lists::List<TListaDadosBasico, TDadosBasico> kDadosBasico{
+    .items = &TListaDadosBasico::FListaDadosBasico,
+    .select = DadosBasicoStatement,
+    .shape = lists::Shape::kWhole,
+    .fields = {{"DATA", &TDadosBasico::FData}, {"DATA_CONTROLE", &TDadosBasico::FDataControle}},
+    .row_line = {{"Obtendo dados básico"}},
+    .closing = "Dados básicos - Processo Finalizado.",
+};
 
-const lists::ListSpec<TDinamico>& DinamicoSpec() {
-  static const lists::ListSpec<TDinamico> spec = [] {
-    lists::ListSpec<TDinamico> s;
-    s.key = "AO_OBRIGA";
-    s.fields = {{"AO_OBRIGA", &TDinamico::FAo_Obriga},
-                {"DINAMICO1", &TDinamico::FDinamico1},
-                {"DINAMICO2", &TDinamico::FDinamico2},
-                {"QTD_PAGINACAO_PRODUTO_MOBILE", &TDinamico::FQtd_Paginacao_Produto}};
-    s.row_prefix = "Obtendo campos dinâmicos para venda";
-    s.closing = "Campos dinâmicos - Processo Finalizado.";
-    return s;
-  }();
-  return spec;
+std::string DinamicoStatement(const lists::ListCall&) {
+  return " SELECT (SELECT F_VERIFICA_PARAMETRO('AO_OBRIGA_DINAMICO_VENDA') FROM DUAL) AO_OBRIGA,"
+         "         (SELECT F_VERIFICA_PARAMETRO('NOME_CAMPO_DINAMICO_1_VENDAS') FROM DUAL)"
+         " DINAMICO1,         (SELECT F_VERIFICA_PARAMETRO('NOME_CAMPO_DINAMICO_2_VENDAS') FROM"
+         " DUAL) DINAMICO2,         (SELECT F_VERIFICA_PARAMETRO('QTD_PAGINACAO_PRODUTO_MOBILE')"
+         " FROM DUAL) QTD_PAGINACAO_PRODUTO_MOBILE  FROM DUAL ";
 }
+
+const lists::List<TListaDinamico, TDinamico> kDinamico{
+    .items = &TListaDinamico::FListaDinamico,
+    .select = DinamicoStatement,
+    .shape = lists::Shape::kWhole,
+    .fields = {{"AO_OBRIGA", &TDinamico::FAo_Obriga},
+               {"DINAMICO1", &TDinamico::FDinamico1},
+               {"DINAMICO2", &TDinamico::FDinamico2},
+               {"QTD_PAGINACAO_PRODUTO_MOBILE", &TDinamico::FQtd_Paginacao_Produto}},
+    .row_line = {{"Obtendo campos dinâmicos para venda"}},
+    .closing = "Campos dinâmicos - Processo Finalizado.",
+};
 
 // ---- Payment forms and types
 
-// `id` is the operator's default company (empty when none). In Oracle '' is NULL, so with no
-// company "NVL(TP.ID,'') = ''" is never true and the list is empty.
-std::string PagamentoBody(const std::string& vCd_Operador, const std::string& id) {
-  std::string company = "AND NVL(TP.ID," + q(id) + ") = " + q(id);
+// The operator's default company (empty when none).
+struct PagamentoPrelude {
+  std::string id;
+};
+
+void PagamentoPreludeOf(const lists::ListContext& context, const lists::ListCall& call,
+                        PagamentoPrelude& prelude) {
+  prelude.id = lists::FirstRow(context.connection, "SELECT ID FROM OPERADOR_EMPRESA WHERE "
+                                                   "CD_OPERADOR = " +
+                                                       q(call.vCd_Operador) + " AND PADRAO = 'S' ")
+                   .Text("ID");
+}
+
+// In Oracle '' is NULL, so with no company "NVL(TP.ID,'') = ''" is never true and the list is
+// empty.
+std::string PagamentoSelect(const lists::ListCall& call, const PagamentoPrelude& prelude) {
+  const std::string company = "AND NVL(TP.ID," + q(prelude.id) + ") = " + q(prelude.id);
   std::string sql =
-      " FROM (SELECT ROWNUM LINHA, X.* FROM (SELECT * FROM ( "
+      "SELECT * FROM ( "
       "SELECT TO_CHAR(C.CD_CLIENTE) CD_CLIENTE, "
       "C.CD_FORMA_PAGTO, "
       "F.DESCRICAO DS_FORMA_PAGTO, "
@@ -222,18 +244,9 @@ std::string PagamentoBody(const std::string& vCd_Operador, const std::string& id
       "LEFT JOIN TIPO_PAGTO_CLIENTE T ON ((C.CD_CLIENTE = T.CD_CLIENTE) AND (F.CD_FORMA_PAGTO = "
       "T.CD_FORMA_PAGTO)) "
       "LEFT JOIN TIPO_DE_PAGAMENTO TP ON T.CD_TIPO_PAGTO = TP.CD_TIPO_PAGTO "
-      "WHERE C.CD_CLIENTE IN (SELECT C.CD_CLIENTE "
-      "FROM CATEGORIA_COTACAO_ORCAMENTO CC, "
-      "CLIENTE_CATEGORIA_OPERADOR  CO, "
-      "OPERADOR                    O, "
-      "CLIENTE                     C "
-      "WHERE CC.CD_CATEGORIA = CO.CD_CATEGORIA "
-      "AND CO.CD_OPERADOR  = O.CD_OPERADOR "
-      "AND CO.CD_CLIENTE   = C.CD_CLIENTE "
-      "AND O.CD_OPERADOR   = ";
-  sql += q(vCd_Operador);
+      "WHERE C.CD_CLIENTE IN (";
+  sql += OperatorCustomerCodes(call.vCd_Operador);
   sql +=
-      "AND CO.AO_MOBILE    = 'S' "
       "UNION "
       "SELECT TO_NUMBER(NVL(F_VERIFICA_PARAMETRO('COD_CLIENTE_CONSUMIDOR'),0)) FROM DUAL ) ";
   sql += company;
@@ -258,36 +271,33 @@ std::string PagamentoBody(const std::string& vCd_Operador, const std::string& id
   return sql;
 }
 
-const lists::ListSpec<TPagamento>& PagamentoSpec() {
-  static const lists::ListSpec<TPagamento> spec = [] {
-    lists::ListSpec<TPagamento> s;
-    s.key = "DS_FORMA_PAGTO";
-    s.fields = {
-        {"CD_CLIENTE", &TPagamento::FCd_Cliente},
-        {"CD_FORMA_PAGTO", &TPagamento::FCd_Forma_Pagto},
-        {"DS_FORMA_PAGTO", &TPagamento::FDs_Forma_Pagto},
-        {"AO_OPERACAO_FORMA_PAGTO", &TPagamento::FAo_Operacao_Forma_Pagto},
-        {"CD_TIPO_PAGTO", &TPagamento::FCd_Tipo_Pagto},
-        {"DS_TIPO_PAGTO", &TPagamento::FDs_Tipo_Pagto},
-    };
-    s.count_prefix = "Preparando para receber pagamento. Total: ";
-    s.closing = "Pagamentos - Processo Finalizado.";
-    s.count_field = &TPagamento::FQtd_Registro;
-    s.row_line = [](const lists::RowView& row) {
-      return "Obtendo Pagamento - Cliente: " + row.Text("CD_CLIENTE") +
-             " - Forma: " + row.Text("DS_FORMA_PAGTO") + " - Tipo: " + row.Text("DS_TIPO_PAGTO");
-    };
-    return s;
-  }();
-  return spec;
-}
+const lists::List<TListaPagamento, TPagamento, PagamentoPrelude> kPagamento{
+    .items = &TListaPagamento::FListaPagamento,
+    .select = PagamentoSelect,
+    .key = "DS_FORMA_PAGTO",
+    .fields =
+        {
+            {"CD_CLIENTE", &TPagamento::FCd_Cliente},
+            {"CD_FORMA_PAGTO", &TPagamento::FCd_Forma_Pagto},
+            {"DS_FORMA_PAGTO", &TPagamento::FDs_Forma_Pagto},
+            {"AO_OPERACAO_FORMA_PAGTO", &TPagamento::FAo_Operacao_Forma_Pagto},
+            {"CD_TIPO_PAGTO", &TPagamento::FCd_Tipo_Pagto},
+            {"DS_TIPO_PAGTO", &TPagamento::FDs_Tipo_Pagto},
+        },
+    .count_field = &TPagamento::FQtd_Registro,
+    .count_prefix = "Preparando para receber pagamento. Total: ",
+    .row_line = {{"Obtendo Pagamento - Cliente: ", "CD_CLIENTE"},
+                 {" - Forma: ", "DS_FORMA_PAGTO"},
+                 {" - Tipo: ", "DS_TIPO_PAGTO"}},
+    .closing = "Pagamentos - Processo Finalizado.",
+    .prelude = PagamentoPreludeOf,
+};
 
 // ---- Services
 
-std::string ServicoBody(const std::string& vCd_Operador) {
+std::string ServicoSelect(const lists::ListCall& call) {
   std::string sql =
-      " FROM (SELECT ROWNUM LINHA, X.* FROM ( "
-      " SELECT I.CD_INDICE, "
+      "  SELECT I.CD_INDICE, "
       "I.DS_INDICE, "
       "SE.CD_SERVICO, "
       "SE.DS_SERVICO, "
@@ -296,190 +306,103 @@ std::string ServicoBody(const std::string& vCd_Operador) {
       "INNER JOIN SERVICO SE ON I.CD_INDICE = SE.CD_INDICE "
       "WHERE S.CD_SEGURADORA = (SELECT CD_SEGURADORA_PARTICULAR FROM PARAMETROS) "
       "AND S.CD_INDICE IN (SELECT IM.CD_INDICE FROM INDICE_MOBILE IM WHERE IM.CD_OPERADOR = ";
-  sql += q(vCd_Operador);
+  sql += q(call.vCd_Operador);
   sql +=
       ")  "
       "  ORDER BY I.DS_INDICE, SE.DS_SERVICO ";
   return sql;
 }
 
-const lists::ListSpec<TServico>& ServicoSpec() {
-  static const lists::ListSpec<TServico> spec = [] {
-    lists::ListSpec<TServico> s;
-    s.key = "CD_INDICE";
-    s.fields = {
-        {"CD_INDICE", &TServico::FCd_Indice},   {"DS_INDICE", &TServico::FDs_Indice},
-        {"CD_SERVICO", &TServico::FCd_Servico}, {"DS_SERVICO", &TServico::FDs_Servico},
-        {"VALOR", &TServico::FValor},
-    };
-    s.count_prefix = "Preparando para receber serviços. Total: ";
-    s.row_prefix = "Obtendo serviço: ";
-    s.name_column = "DS_SERVICO";
-    s.separator = lists::kSeparator30;
-    s.count_field = &TServico::FQtd_Registro;
-    return s;
-  }();
-  return spec;
-}
+const lists::List<TListaServico, TServico> kServico{
+    .items = &TListaServico::FListaServico,
+    .select = ServicoSelect,
+    .key = "CD_INDICE",
+    .fields =
+        {
+            {"CD_INDICE", &TServico::FCd_Indice},
+            {"DS_INDICE", &TServico::FDs_Indice},
+            {"CD_SERVICO", &TServico::FCd_Servico},
+            {"DS_SERVICO", &TServico::FDs_Servico},
+            {"VALOR", &TServico::FValor},
+        },
+    .count_field = &TServico::FQtd_Registro,
+    .count_prefix = "Preparando para receber serviços. Total: ",
+    .row_line = {{"Obtendo serviço: ", "DS_SERVICO"}},
+    .separator = lists::kLongSeparator,
+};
 
 // ---- Cancel reasons
 
-constexpr std::string_view kStatusCancelaBody =
-    " FROM (SELECT ROWNUM LINHA, X.* FROM ("
-    "SELECT * "
-    "FROM MOTIVO_CANCELAMENTO_VENDA  "
-    " ORDER BY DS_MOTIVO ";
-
-const lists::ListSpec<TStatusCancela>& StatusCancelaSpec() {
-  static const lists::ListSpec<TStatusCancela> spec = [] {
-    lists::ListSpec<TStatusCancela> s;
-    s.key = "CD_MOTIVO";
-    s.fields = {{"CD_MOTIVO", &TStatusCancela::FCd_Motivo},
-                {"DS_MOTIVO", &TStatusCancela::FDs_Motivo}};
-    s.count_prefix = "Preparando para receber status de cancelamento. Total: ";
-    s.row_prefix = "Obtendo status de cancelamento: ";
-    s.name_column = "DS_MOTIVO";
-    s.closing = "Status de cancelamento - Processo Finalizado.";
-    s.count_field = &TStatusCancela::FQtd_Registro;
-    return s;
-  }();
-  return spec;
+std::string StatusCancelaSelect(const lists::ListCall&) {
+  return "SELECT * "
+         "FROM MOTIVO_CANCELAMENTO_VENDA  "
+         " ORDER BY DS_MOTIVO ";
 }
+
+const lists::List<TListaStatusCancela, TStatusCancela> kStatusCancela{
+    .items = &TListaStatusCancela::FListaStatusCancela,
+    .select = StatusCancelaSelect,
+    .key = "CD_MOTIVO",
+    .fields = {{"CD_MOTIVO", &TStatusCancela::FCd_Motivo},
+               {"DS_MOTIVO", &TStatusCancela::FDs_Motivo}},
+    .count_field = &TStatusCancela::FQtd_Registro,
+    .opening = "Inicializando status cancela - Data: ",
+    .opening_with_data = true,
+    .count_prefix = "Preparando para receber status de cancelamento. Total: ",
+    .row_line = {{"Obtendo status de cancelamento: ", "DS_MOTIVO"}},
+    .closing = "Status de cancelamento - Processo Finalizado.",
+};
 
 }  // namespace
 
-std::unique_ptr<TListaOperador> TServerMethods1::GetListaOperador(const std::string& /*vData*/,
-                                                                  const std::string& /*vCd_Op*/,
+std::unique_ptr<TListaOperador> TServerMethods1::GetListaOperador(const std::string& vData,
+                                                                  const std::string& vCd_Operador,
                                                                   const std::string& vTipo,
                                                                   int32_t vInicio, int32_t vFim) {
-  auto context = lists::ContextOf(*this);
-  // Only the window mode sends the environmental-management flag, the same in every record.
-  std::string ambiental;
-  if (lists::ModeOf(vTipo) == lists::Mode::kWindow) {
-    db::ResultSet flag = FDConnection->Query(
-        "SELECT F_VERIFICA_PARAMETRO('AO_UTILIZA_GESTAO_AMBIENTAL') AO_AMBIENTAL FROM DUAL");
-    if (!flag.Empty()) ambiental = flag.Text(0, "AO_AMBIENTAL");
-  }
-  return lists::RunPaged(context, OperadorSpec(), &TListaOperador::FListaOperador,
-                         {vTipo, vInicio, vFim},
-                         OperadorBody(DmDados.settings.operator_password_key),
-                         std::function<void(TOperador&)>([&ambiental](TOperador& record) {
-                           record.FAo_Ambiental = ambiental;
-                         }));
+  return lists::Run(lists::ContextOf(*this), kOperador, {vData, vCd_Operador, vTipo, vInicio, vFim});
 }
 
-remote::RawJson TServerMethods1::GetJSONListaOperador(const std::string& vData,
-                                                      const std::string& vCd_Operador,
-                                                      const std::string& vTipo, int32_t vInicio,
-                                                      int32_t vFim) {
-  return lists::Envelope(GetListaOperador(vData, vCd_Operador, vTipo, vInicio, vFim),
-                         &entities::OperadorToJSON);
-}
-
-std::unique_ptr<TListaModulo> TServerMethods1::GetListaModulo(const std::string& /*vData*/,
-                                                              const std::string& /*vCd_Op*/,
+std::unique_ptr<TListaModulo> TServerMethods1::GetListaModulo(const std::string& vData,
+                                                              const std::string& vCd_Operador,
                                                               const std::string& vTipo,
                                                               int32_t vInicio, int32_t vFim) {
-  P_Gera_Log("ListaModulo - Criando Querys");
-  return lists::RunPaged(lists::ContextOf(*this), ModuloSpec(), &TListaModulo::FListaModulo,
-                         {vTipo, vInicio, vFim}, kModuloBody);
-}
-
-remote::RawJson TServerMethods1::GetJSONListaModulo(const std::string& vData,
-                                                    const std::string& vCd_Operador,
-                                                    const std::string& vTipo, int32_t vInicio,
-                                                    int32_t vFim) {
-  return lists::Envelope(GetListaModulo(vData, vCd_Operador, vTipo, vInicio, vFim),
-                         &entities::ModuloToJSON);
+  return lists::Run(lists::ContextOf(*this), kModulo, {vData, vCd_Operador, vTipo, vInicio, vFim});
 }
 
 std::unique_ptr<TListaParametro> TServerMethods1::GetListaParametro(const std::string& vModulo) {
-  return lists::RunList(lists::ContextOf(*this), ParametroSpec(), &TListaParametro::FListaParametro,
-                        lists::Mode::kAll, ParametroStatement(vModulo));
-}
-
-remote::RawJson TServerMethods1::GetJSONListaParametro(const std::string& vModulo) {
-  return lists::Envelope(GetListaParametro(vModulo), &entities::ParametroToJSON);
+  return lists::Run(lists::ContextOf(*this), kParametro, {.vCd_Operador = vModulo});
 }
 
 std::unique_ptr<TListaDadosBasico> TServerMethods1::GetListaDadosBasico(
-    const std::string& /*vData*/, const std::string& /*vCd_Operador*/) {
-  return lists::RunList(lists::ContextOf(*this), DadosBasicoSpec(),
-                        &TListaDadosBasico::FListaDadosBasico, lists::Mode::kAll,
-                        std::string(kDadosBasicoStatement));
+    const std::string& vData, const std::string& vCd_Operador) {
+  return lists::Run(lists::ContextOf(*this), kDadosBasico, {vData, vCd_Operador});
 }
 
-remote::RawJson TServerMethods1::GetJSONListaDadosBasico(const std::string& vData,
-                                                         const std::string& vCd_Operador) {
-  return lists::Envelope(GetListaDadosBasico(vData, vCd_Operador), &entities::DadosBasicoToJSON);
+std::unique_ptr<TListaDinamico> TServerMethods1::GetListaDinamico(const std::string& vData,
+                                                                  const std::string& vCd_Operador) {
+  return lists::Run(lists::ContextOf(*this), kDinamico, {vData, vCd_Operador});
 }
 
-std::unique_ptr<TListaDinamico> TServerMethods1::GetListaDinamico(
-    const std::string& /*vData*/, const std::string& /*vCd_Operador*/) {
-  return lists::RunList(lists::ContextOf(*this), DinamicoSpec(), &TListaDinamico::FListaDinamico,
-                        lists::Mode::kAll, std::string(kDinamicoStatement));
-}
-
-remote::RawJson TServerMethods1::GetJSONListaDinamico(const std::string& vData,
-                                                      const std::string& vCd_Operador) {
-  return lists::Envelope(GetListaDinamico(vData, vCd_Operador), &entities::DinamicoToJSON);
-}
-
-std::unique_ptr<TListaPagamento> TServerMethods1::GetListaPagamento(const std::string& /*vData*/,
+std::unique_ptr<TListaPagamento> TServerMethods1::GetListaPagamento(const std::string& vData,
                                                                     const std::string& vCd_Operador,
                                                                     const std::string& vTipo,
                                                                     int32_t vInicio, int32_t vFim) {
-  std::string id;
-  {
-    db::ResultSet company = FDConnection->Query(
-        "SELECT ID FROM OPERADOR_EMPRESA WHERE CD_OPERADOR = " + q(vCd_Operador) +
-        " AND PADRAO = 'S' ");
-    if (!company.Empty()) id = company.Text(0, "ID");
-  }
-  return lists::RunPaged(lists::ContextOf(*this), PagamentoSpec(),
-                         &TListaPagamento::FListaPagamento, {vTipo, vInicio, vFim},
-                         PagamentoBody(vCd_Operador, id));
+  return lists::Run(lists::ContextOf(*this), kPagamento,
+                    {vData, vCd_Operador, vTipo, vInicio, vFim});
 }
 
-remote::RawJson TServerMethods1::GetJSONListaPagamento(const std::string& vData,
-                                                       const std::string& vCd_Operador,
-                                                       const std::string& vTipo, int32_t vInicio,
-                                                       int32_t vFim) {
-  return lists::Envelope(GetListaPagamento(vData, vCd_Operador, vTipo, vInicio, vFim),
-                         &entities::PagamentoToJSON);
-}
-
-std::unique_ptr<TListaServico> TServerMethods1::GetListaServico(const std::string& /*vData*/,
+std::unique_ptr<TListaServico> TServerMethods1::GetListaServico(const std::string& vData,
                                                                 const std::string& vCd_Operador,
                                                                 const std::string& vTipo,
                                                                 int32_t vInicio, int32_t vFim) {
-  return lists::RunPaged(lists::ContextOf(*this), ServicoSpec(), &TListaServico::FListaServico,
-                         {vTipo, vInicio, vFim}, ServicoBody(vCd_Operador));
-}
-
-remote::RawJson TServerMethods1::GetJSONListaServico(const std::string& vData,
-                                                     const std::string& vCd_Operador,
-                                                     const std::string& vTipo, int32_t vInicio,
-                                                     int32_t vFim) {
-  return lists::Envelope(GetListaServico(vData, vCd_Operador, vTipo, vInicio, vFim),
-                         &entities::ServicoToJSON);
+  return lists::Run(lists::ContextOf(*this), kServico, {vData, vCd_Operador, vTipo, vInicio, vFim});
 }
 
 std::unique_ptr<TListaStatusCancela> TServerMethods1::GetListaStatusCancela(
-    const std::string& vData, const std::string& /*vCd_Operador*/, const std::string& vTipo,
+    const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
     int32_t vInicio, int32_t vFim) {
-  P_Gera_Log("Inicializando status cancela - Data: " + vData);
-  return lists::RunPaged(lists::ContextOf(*this), StatusCancelaSpec(),
-                         &TListaStatusCancela::FListaStatusCancela, {vTipo, vInicio, vFim},
-                         kStatusCancelaBody);
-}
-
-remote::RawJson TServerMethods1::GetJSONListaStatusCancela(const std::string& vData,
-                                                           const std::string& vCd_Operador,
-                                                           const std::string& vTipo,
-                                                           int32_t vInicio, int32_t vFim) {
-  return lists::Envelope(GetListaStatusCancela(vData, vCd_Operador, vTipo, vInicio, vFim),
-                         &entities::StatusCancelaToJSON);
+  return lists::Run(lists::ContextOf(*this), kStatusCancela,
+                    {vData, vCd_Operador, vTipo, vInicio, vFim});
 }
 
 }  // namespace server

@@ -12,63 +12,6 @@ namespace {
 
 namespace json = boost::json;
 
-// The customer statement of operator 2 with the ROWNUM wrapper and key filter, ending where the
-// mode's window would follow.
-const std::string kClienteStatementOf2 =
-    " FROM (SELECT ROWNUM LINHA, X.* FROM ("
-    "SELECT CC.CD_CATEGORIA, CC.DS_CATEGORIA, CO.CD_OPERADOR, C.CD_CLIENTE, "
-    "C.NO_CLIENTE||' '||C.SOBRENOME NOME_CLIENTE, C.APELIDO, C.CPF, C.TELEFONE, C.CELULAR, "
-    "C.EMAIL, 'N' CONSUMIDOR_FINAL, C.TAB_PRECO_UTIL, NVL(TC.LIMITE_DESCONTO_PECAS,0) "
-    "LIMITE_DESCONTO FROM CATEGORIA_COTACAO_ORCAMENTO CC, CLIENTE_CATEGORIA_OPERADOR  CO, "
-    "OPERADOR                    O, CLIENTE                     C, "
-    "TIPO_DE_CLIENTE             TC WHERE CC.CD_CATEGORIA = CO.CD_CATEGORIA "
-    "AND CO.CD_OPERADOR  = O.CD_OPERADOR AND CO.CD_CLIENTE   = C.CD_CLIENTE "
-    "AND C.TP_CLIENTE = TC.TP_CLIENTE AND O.CD_OPERADOR   = '2'AND CO.AO_MOBILE    = 'S' "
-    "UNION SELECT -1 CD_CATEGORIA, 'CONSUMIDOR FINAL' DS_CATEGORIA , 2 CD_OPERADOR, "
-    "C.CD_CLIENTE, C.NO_CLIENTE||' '||C.SOBRENOME NOME_CLIENTE, C.APELIDO, C.CPF, C.TELEFONE, "
-    "C.CELULAR, C.EMAIL, 'S' CONSUMIDOR_FINAL, C.TAB_PRECO_UTIL, "
-    "NVL(TC.LIMITE_DESCONTO_PECAS,0) LIMITE_DESCONTO FROM CLIENTE C, TIPO_DE_CLIENTE TC "
-    "WHERE C.CD_CLIENTE = F_VERIFICA_PARAMETRO('COD_CLIENTE_CONSUMIDOR') "
-    "AND C.TP_CLIENTE = TC.TP_CLIENTE  ORDER BY 4  ) X  WHERE X.CD_CLIENTE IS NOT NULL) Z";
-
-const std::string kEnderecoOf101 =
-    " SELECT E.NREG,         E.CD_CLIENTE,         CASE           WHEN E.NR_ENDERECO IS NULL "
-    "THEN E.DS_ENDERECO           ELSE E.DS_ENDERECO||', '||E.NR_ENDERECO         END "
-    "DS_ENDERECO,         E.BAIRRO,         E.CEP,         E.CIDADE,         E.ESTADO,         "
-    "E.PONTO_REF,         T.TP_ENDERECO,         T.DS_ENDERECO DS_TIPO_ENDERECO    FROM "
-    "ENDERECO E,         TIPO_DE_ENDERECO T   WHERE E.TP_ENDERECO = T.TP_ENDERECO    AND "
-    "E.CD_CLIENTE = '101'";
-const std::string kContatoOf101 =
-    " SELECT NREG CD_CONTATO,         CD_CLIENTE,         NO_CONTATO,         TELEFONE,         "
-    "RAMAL,         EMAIL    FROM CONTATO   WHERE CD_CLIENTE = '101'";
-
-TEST_F(ListsErpTest, ClienteStatementsPerMode) {
-  struct Case {
-    const char* tipo;
-    int32_t inicio;
-    int32_t fim;
-    std::string statement;
-  };
-  const Case cases[] = {
-      {"T", 1, 50, " SELECT COUNT(*) QTD " + kClienteStatementOf2},
-      {"I", 2, 2, " SELECT * " + kClienteStatementOf2 + " WHERE LINHA BETWEEN 2 AND 2"},
-      {"i", 2, 2, " SELECT * " + kClienteStatementOf2},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.tipo);
-    auto module = NewModule();
-    auto list = module->GetListaCliente("01/01/2026", "2", c.tipo, c.inicio, c.fim);
-    ASSERT_NE(list, nullptr);
-    const auto& statements = Recorder(*module).statements;
-    ASSERT_FALSE(statements.empty());
-    EXPECT_EQ(statements[0], c.statement);
-    if (std::string(c.tipo) == "I") {
-      // Row 2 is customer 101: one address and one contact statement for it.
-      EXPECT_EQ(statements, (std::vector<std::string>{c.statement, kEnderecoOf101, kContatoOf101}));
-    }
-  }
-}
-
 TEST_F(ListsErpTest, ClienteRecordsOfAnOperator) {
   auto module = NewModule();
   auto count = module->GetListaCliente("", "2", "T", 0, 0);

@@ -50,23 +50,36 @@ struct Record {
   std::string FQtd_Registro;
   std::vector<Child> FFilhos;
 };
-struct List {
+struct Lista {
   std::vector<Record> FLista;
 };
 
-ListSpec<Record> Spec() {
-  ListSpec<Record> s;
-  s.key = "CD";
-  s.fields = {{"CD", &Record::FCd}, {"NOME", &Record::FNome}, {"VALOR", &Record::FValor}};
-  s.children = {
-      ChildQuery<Record>("SELECT CD, NOME FROM FILHO WHERE CD_PAI = ", "", &Record::FFilhos,
-                         std::vector<Field<Child>>{{"CD", &Child::FCd}, {"NOME", &Child::FNome}})};
-  s.count_prefix = "Preparando para receber coisas. Total: ";
-  s.row_prefix = "Obtendo Coisa: ";
-  s.name_column = "NOME";
-  s.closing = "Coisa - Processo Finalizado.";
-  s.count_field = &Record::FQtd_Registro;
-  return s;
+std::string Select(const ListCall&) { return "S"; }
+
+constexpr std::string_view kFilhos = "SELECT CD, NOME FROM FILHO WHERE CD_PAI = ";
+
+lists::List<Lista, Record> Declaration() {
+  return {
+      .items = &Lista::FLista,
+      .select = Select,
+      .shape = Shape::kWhole,
+      .key = "CD",
+      .fields = {{"CD", &Record::FCd}, {"NOME", &Record::FNome}, {"VALOR", &Record::FValor}},
+      .children = {{&Record::FFilhos,
+                    Keyed<kFilhos, &Record::FCd>,
+                    {{"CD", &Child::FCd}, {"NOME", &Child::FNome}}}},
+      .count_field = &Record::FQtd_Registro,
+      .count_prefix = "Preparando para receber coisas. Total: ",
+      .row_line = {{"Obtendo Coisa: ", "NOME"}},
+      .closing = "Coisa - Processo Finalizado.",
+  };
+}
+
+// The declaration as a paged list, whose mode comes from the call.
+lists::List<Lista, Record> Paged() {
+  auto list = Declaration();
+  list.shape = Shape::kPaged;
+  return list;
 }
 
 class ListQueryTest : public testing::Test {
@@ -97,7 +110,9 @@ TEST(ListQueryText, BareIntegerAcceptsOnlyPlainNumbers) {
   }
 }
 
-TEST(ListQueryText, PagedStatementHeadAndWindowFollowTheMode) {
+TEST_F(ListQueryTest, PagedStatementHeadAndWindowFollowTheMode) {
+  auto list = Paged();
+  list.select = [](const ListCall&) -> std::string { return "SELECT 1 CD FROM DUAL"; };
   const std::string body = " FROM (SELECT ROWNUM LINHA, X.* FROM (SELECT 1 CD FROM DUAL";
   const std::string tail = body + " ) X  WHERE X.CD IS NOT NULL) Z";
   struct Case {
@@ -115,22 +130,31 @@ TEST(ListQueryText, PagedStatementHeadAndWindowFollowTheMode) {
       {"", 1, 50, " SELECT * " + tail},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(PagedStatement({c.tipo, c.inicio, c.fim}, body, "CD"), c.expected) << c.tipo;
+    connection_.replies.push_back(Rows({"CD", "NOME", "VALOR", "QTD"}, {}));
+    lists::Run(Context(), list, ListCall{.vTipo = c.tipo, .vInicio = c.inicio, .vFim = c.fim});
+    EXPECT_EQ(connection_.statements.back(), c.expected) << c.tipo;
   }
+  // Named wrapper columns (the picture lists) replace the stars.
+  list.columns = {"CD", "NOME"};
+  connection_.replies.push_back(Rows({"CD", "NOME", "VALOR"}, {}));
+  lists::Run(Context(), list, ListCall{.vTipo = "I", .vInicio = 1, .vFim = 2});
+  EXPECT_EQ(connection_.statements.back(),
+            " SELECT LINHA, CD, NOME  FROM (SELECT ROWNUM LINHA, X.CD, X.NOME FROM (SELECT 1 CD "
+            "FROM DUAL ) X  WHERE X.CD IS NOT NULL) Z WHERE LINHA BETWEEN 1 AND 2");
 }
 
 TEST_F(ListQueryTest, CountModeMakesOneRecordWithTheCount) {
   connection_.replies.push_back(Rows({"QTD"}, {{int64_t{0}}}));
-  auto list = RunList(Context(), Spec(), &List::FLista, Mode::kCount, "S");
+  auto list = lists::Run(Context(), Paged(), ListCall{.vTipo = "T"});
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->FLista.size(), 1u);
   EXPECT_EQ(list->FLista[0].FQtd_Registro, "0");
   EXPECT_EQ(list->FLista[0].FCd, "");
   EXPECT_TRUE(list->FLista[0].FFilhos.empty());
-  EXPECT_EQ(connection_.statements, std::vector<std::string>{"S"});  // no child query
+  EXPECT_EQ(connection_.statements.size(), 1u);  // no child query
   EXPECT_EQ(log_,
             (std::vector<std::string>{"Preparando para receber coisas. Total: 0",
-                                      "Coisa - Processo Finalizado.", std::string(kSeparator28)}));
+                                      "Coisa - Processo Finalizado.", std::string(kSeparator)}));
 }
 
 TEST_F(ListQueryTest, RowsAreMappedInOrderWithTheirChildren) {
@@ -140,7 +164,7 @@ TEST_F(ListQueryTest, RowsAreMappedInOrderWithTheirChildren) {
   connection_.replies.push_back(
       Rows({"CD", "NOME"}, {{int64_t{1}, std::string("a")}, {int64_t{2}, std::string("b")}}));
   connection_.replies.push_back(Rows({"CD", "NOME"}, {}));
-  auto list = RunList(Context(), Spec(), &List::FLista, Mode::kWindow, "S");
+  auto list = lists::Run(Context(), Declaration(), ListCall{});
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->FLista.size(), 2u);
   const Record& first = list->FLista[0];
@@ -156,9 +180,9 @@ TEST_F(ListQueryTest, RowsAreMappedInOrderWithTheirChildren) {
   EXPECT_EQ(connection_.statements,
             (std::vector<std::string>{"S", "SELECT CD, NOME FROM FILHO WHERE CD_PAI = '7'",
                                       "SELECT CD, NOME FROM FILHO WHERE CD_PAI = 'O''K'"}));
-  EXPECT_EQ(log_, (std::vector<std::string>{"Obtendo Coisa: Ana",
-                                            "Obtendo Coisa: ", "Coisa - Processo Finalizado.",
-                                            std::string(kSeparator28)}));
+  EXPECT_EQ(log_, (std::vector<std::string>{"Obtendo Coisa: Ana", "Obtendo Coisa: ",
+                                            "Coisa - Processo Finalizado.",
+                                            std::string(kSeparator)}));
 }
 
 // Texts are moved from the result into the records; a column copied into two fields must reach
@@ -167,12 +191,12 @@ TEST_F(ListQueryTest, AColumnMappedTwiceFillsBothFields) {
   connection_.replies.push_back(
       Rows({"CD", "NOME", "VALOR"}, {{std::string("k1"), std::string("Ana Maria Souza"), 1.5}}));
   connection_.replies.push_back(Rows({"CD", "NOME"}, {{int64_t{3}, std::string("filho longo")}}));
-  auto spec = Spec();
-  spec.fields = {{"CD", &Record::FCd}, {"NOME", &Record::FNome}, {"NOME", &Record::FValor}};
-  spec.children = {ChildQuery<Record>(
-      "SELECT CD, NOME FROM FILHO WHERE CD_PAI = ", "", &Record::FFilhos,
-      std::vector<Field<Child>>{{"NOME", &Child::FCd}, {"NOME", &Child::FNome}})};
-  auto list = RunList(Context(), spec, &List::FLista, Mode::kAll, "S");
+  auto declaration = Declaration();
+  declaration.fields = {{"CD", &Record::FCd}, {"NOME", &Record::FNome}, {"NOME", &Record::FValor}};
+  declaration.children = {{&Record::FFilhos,
+                           Keyed<kFilhos, &Record::FCd>,
+                           {{"NOME", &Child::FCd}, {"NOME", &Child::FNome}}}};
+  auto list = lists::Run(Context(), declaration, ListCall{});
   ASSERT_NE(list, nullptr);
   const Record& r = list->FLista[0];
   EXPECT_EQ(r.FNome, "Ana Maria Souza");
@@ -185,43 +209,97 @@ TEST_F(ListQueryTest, AColumnMappedTwiceFillsBothFields) {
 
 TEST_F(ListQueryTest, NoRowIsNoListButStillClosesTheLog) {
   connection_.replies.push_back(Rows({"CD", "NOME", "VALOR"}, {}));
-  auto spec = Spec();
-  spec.closing = "";
-  spec.separator = kSeparator30;
-  EXPECT_EQ(RunList(Context(), spec, &List::FLista, Mode::kAll, "S"), nullptr);
-  EXPECT_EQ(log_, std::vector<std::string>{std::string(kSeparator30)});
+  auto declaration = Declaration();
+  declaration.closing = "";
+  declaration.separator = kLongSeparator;
+  EXPECT_EQ(lists::Run(Context(), declaration, ListCall{}), nullptr);
+  EXPECT_EQ(log_, std::vector<std::string>{std::string(kLongSeparator)});
 }
 
 TEST_F(ListQueryTest, ADatabaseErrorEndsTheCallWithoutLogLines) {
   // The main statement succeeds, the child statement of its first row fails.
   connection_.replies.push_back(
       Rows({"CD", "NOME", "VALOR"}, {{int64_t{1}, std::string("Ana"), db::Value{}}}));
-  EXPECT_THROW(RunList(Context(), Spec(), &List::FLista, Mode::kAll, "S"), db::Error);
+  EXPECT_THROW(lists::Run(Context(), Declaration(), ListCall{}), db::Error);
   EXPECT_EQ(log_, std::vector<std::string>{"Obtendo Coisa: Ana"});
-
-  // A statement that lacks a mapped column is an error, not an empty field.
-  log_.clear();
-  connection_.replies.push_back(Rows({"CD", "NOME"}, {{int64_t{1}, std::string("Ana")}}));
-  EXPECT_THROW(RunList(Context(), Spec(), &List::FLista, Mode::kAll, "S"), db::Error);
-  EXPECT_TRUE(log_.empty());
 }
 
-TEST_F(ListQueryTest, HooksReplaceTheRowLineAndAddValues) {
+// A column the declaration names and the result lacks is one error, whichever part names it:
+// a field, the row line, the count, a child's field, a prelude's row.
+TEST_F(ListQueryTest, AMissingColumnIsOneErrorWhereverItIsNamed) {
+  using Declared = lists::List<Lista, Record>;
+  struct Case {
+    const char* what;
+    std::vector<db::ResultSet> replies;
+    void (*change)(Declared&);
+    ListCall call;
+  };
+  const auto row = [] {
+    return Rows({"CD", "NOME", "VALOR"}, {{int64_t{1}, std::string("Ana"), 2.0}});
+  };
+  std::vector<Case> cases;
+  cases.push_back({"field", {Rows({"CD", "NOME"}, {{int64_t{1}, std::string("Ana")}})},
+                   [](Declared&) {}, ListCall{}});
+  cases.push_back({"row line", {row()},
+                   [](Declared& l) { l.row_line = {{"x", "SOBRENOME"}}; }, ListCall{}});
+  cases.push_back({"count", {Rows({"N"}, {{int64_t{1}}})},
+                   [](Declared& l) { l.shape = Shape::kPaged; }, ListCall{.vTipo = "T"}});
+  cases.push_back({"child field", {row(), Rows({"CD"}, {{int64_t{1}}})}, [](Declared&) {},
+                   ListCall{}});
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    connection_.replies.clear();
+    for (auto& reply : c.replies) connection_.replies.push_back(std::move(reply));
+    auto declaration = Declaration();
+    c.change(declaration);
+    try {
+      lists::Run(Context(), declaration, c.call);
+      ADD_FAILURE() << "no error";
+    } catch (const db::Error& error) {
+      EXPECT_NE(std::string(error.what()).find("' não encontrado"), std::string::npos)
+          << error.what();
+    }
+  }
+  connection_.replies.clear();
+  connection_.replies.push_back(Rows({"A"}, {}));
+  const FirstRow none(connection_, "P");
+  EXPECT_FALSE(none.found());
+  EXPECT_EQ(none.Text("A"), "");
+  EXPECT_THROW((void)none.Text("B"), db::Error);
+}
+
+// The one hook model: the prelude runs before the select is built and hands it and the fill
+// hook its values; the opening and opened lines frame the statement.
+struct Prelude {
+  std::string flag;
+};
+
+TEST_F(ListQueryTest, PreludeAndFillHookSeeTheirValues) {
+  connection_.replies.push_back(Rows({"F"}, {{std::string("S")}}));
   connection_.replies.push_back(
       Rows({"CD", "NOME", "VALOR"}, {{int64_t{1}, std::string("Ana"), std::string("x")}}));
-  connection_.replies.push_back(Rows({"CD", "NOME"}, {}));
-  auto spec = Spec();
-  spec.row_line = [](const RowView& row) {
-    return "Linha " + row.Text("CD") + "/" + row.Text("VALOR");
+  const lists::List<Lista, Record, Prelude> declaration{
+      .items = &Lista::FLista,
+      .select = [](const ListCall& call,
+                   const Prelude& prelude) { return "S " + prelude.flag + std::string(call.vData); },
+      .shape = Shape::kWhole,
+      .fields = {{"CD", &Record::FCd}, {"VALOR", &Record::FValor}},
+      .opening = "Inicio - Data: ",
+      .opening_with_data = true,
+      .opened = "Query aberta",
+      .row_line = {{"Linha ", "CD"}, {"/", "VALOR"}},
+      .prelude = [](const ListContext& context, const ListCall&,
+                    Prelude& prelude) { prelude.flag = FirstRow(context.connection, "P").Text("F"); },
+      .fill = [](Record& record, const Row& row,
+                 Prelude& prelude) { record.FQtd_Registro = prelude.flag + row.Text("NOME"); },
   };
-  spec.opened_line = "Query aberta";
-  auto list = RunList(Context(), spec, &List::FLista, Mode::kAll, "S",
-                      std::function<void(Record&)>([](Record& r) { r.FQtd_Registro = "k"; }));
+  auto list = lists::Run(Context(), declaration, ListCall{.vData = "d"});
   ASSERT_NE(list, nullptr);
-  EXPECT_EQ(list->FLista[0].FQtd_Registro, "k");
-  EXPECT_EQ(log_,
-            (std::vector<std::string>{"Query aberta", "Linha 1/x", "Coisa - Processo Finalizado.",
-                                      std::string(kSeparator28)}));
+  EXPECT_EQ(connection_.statements, (std::vector<std::string>{"P", "S Sd"}));
+  EXPECT_EQ(list->FLista[0].FQtd_Registro, "SAna");
+  EXPECT_EQ(list->FLista[0].FValor, "x");  // the row is still whole for the hook
+  EXPECT_EQ(log_, (std::vector<std::string>{"Inicio - Data: d", "Query aberta", "Linha 1/x",
+                                            std::string(kSeparator)}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <boost/json.hpp>
 #include <filesystem>
 #include <fstream>
@@ -247,6 +248,52 @@ TEST_F(ProdutoListsTest, PicturesAreCopiedCompressedAndGuarded) {
                       "1 - Obtendo imagem: " + rows.Text(0, "CD_IMAGEM") +
                           " do produto: " + rows.Text(0, "CD_PRODUTO")),
             lines.end());
+}
+
+// Every per-picture failure stays with its row: a path naming a folder, a JPEG cut short (not
+// padded and sent) and a few hundred bytes whose header claims 16000x16000 pixels (refused
+// before decoding) each leave an empty picture and their error line; the list goes on.
+TEST_F(ProdutoListsTest, BrokenPicturesFailAloneAndEarly) {
+  db::ResultSet rows = module_->FDConnection->Query(
+      "SELECT CD_IMAGEM FROM IMAGEM_PRODUTO WHERE AO_EXCLUIDA = 'N' AND CD_IMAGEM LIKE '%.jpg' "
+      "ORDER BY NREG");
+  ASSERT_GE(rows.RowCount(), 3u);
+  std::vector<std::string> stored;
+  std::vector<fs::path> files;
+  std::vector<std::string> saved(3);
+  for (size_t i = 0; i < 3; ++i) {
+    stored.push_back(rows.Text(i, "CD_IMAGEM"));
+    files.push_back(lists::CaminhoLocal(stored[i], dados_->RetornaCaminhoEXE()));
+    ASSERT_TRUE(media::ReadFileBytes(files[i], saved[i]).ok());
+  }
+  fs::remove(files[0]);
+  fs::create_directory(files[0]);
+  ASSERT_TRUE(media::WriteFileBytes(files[1], saved[1].substr(0, saved[1].size() * 2 / 3)).ok());
+  std::string giant = saved[2];
+  const size_t sof = giant.find("\xFF\xC0");
+  ASSERT_NE(sof, std::string::npos);
+  giant.replace(sof + 5, 4, "\x3E\x80\x3E\x80");  // height and width 16000
+  ASSERT_TRUE(media::WriteFileBytes(files[2], giant.substr(0, std::min<size_t>(giant.size(), 673))).ok());
+
+  auto list = module_->GetListaImagem_Produto("1", "I", 1, 100);
+  fs::remove(files[0]);
+  for (size_t i = 0; i < 3; ++i) ASSERT_TRUE(media::WriteFileBytes(files[i], saved[i]).ok());
+  ASSERT_TRUE(list);
+
+  int empty = 0, sent = 0;
+  for (const auto& record : list->FListaImagem_Produto) (record.FImagem.empty() ? empty : sent)++;
+  EXPECT_EQ(empty, 3);
+  EXPECT_GT(sent, 0);
+  const auto lines = ModuleLines();
+  const char* expected[] = {"Não foi possível abrir o arquivo", "Premature end of JPEG file",
+                            "Imagem grande demais: 16000x16000 pixels"};
+  for (size_t i = 0; i < 3; ++i) {
+    const std::string prefix = "Erro na imagem: " + stored[i] + " - ";
+    auto line = std::find_if(lines.begin(), lines.end(),
+                             [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+    ASSERT_NE(line, lines.end()) << stored[i];
+    EXPECT_NE(line->find(expected[i]), std::string::npos) << *line;
+  }
 }
 
 TEST_F(ProdutoListsTest, PictureFolderOnlyForPlainOperatorCodes) {

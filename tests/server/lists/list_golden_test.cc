@@ -1,0 +1,163 @@
+// Golden statements of the lists: what each list call sends to the database, recorded against
+// the demo ERP. tests/data/lists/<family>.golden holds the cases of one family, each a line
+// "== <case>" followed by the statements of the call, one per line, in the order they were sent.
+// Lines starting with "#" are comments. Statements compare with their blanks normalised (runs
+// of blanks outside quoted literals are one blank; leading and trailing ones go), and today's
+// date as "DD/MM/YYYY" reads "<HOJE>". Run with SYNC_UPDATE_GOLDEN=1 to rewrite the files from
+// the current statements (then review the diff).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+
+#include "lists_fixture.h"
+
+namespace server::lists::testing {
+namespace {
+
+using Call = std::function<void(TServerMethods1&)>;
+
+struct GoldenCase {
+  std::string name;
+  Call call;
+};
+
+std::string Today() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[40];
+  std::snprintf(text, sizeof text, "%02d/%02d/%04d", local.tm_mday, local.tm_mon + 1,
+                local.tm_year + 1900);
+  return text;
+}
+
+// `sql` with runs of blanks outside quoted literals made one blank, trimmed, and today's date
+// made "<HOJE>".
+std::string Normalised(const std::string& sql) {
+  std::string out;
+  bool quoted = false, blank = false;
+  for (char c : sql) {
+    const bool is_blank = !quoted && (c == ' ' || c == '\t' || c == '\n' || c == '\r');
+    if (is_blank) {
+      blank = !out.empty();
+      continue;
+    }
+    if (blank) out += ' ';
+    blank = false;
+    if (c == '\'') quoted = !quoted;
+    out += c;
+  }
+  const std::string today = Today();
+  for (size_t at = out.find(today); at != std::string::npos; at = out.find(today, at)) {
+    out.replace(at, today.size(), "<HOJE>");
+  }
+  return out;
+}
+
+using Goldens = std::map<std::string, std::vector<std::string>>;
+
+Goldens ReadGoldens(const std::string& path) {
+  Goldens goldens;
+  std::ifstream in(path);
+  std::string line, name;
+  while (std::getline(in, line)) {
+    if (line.rfind("== ", 0) == 0) {
+      name = line.substr(3);
+      goldens[name];
+    } else if (!name.empty() && !line.empty() && line[0] != '#') {
+      goldens[name].push_back(Normalised(line));
+    }
+  }
+  return goldens;
+}
+
+class ListGoldenTest : public ListsErpTest {
+ protected:
+  // Runs every case and compares (or, with SYNC_UPDATE_GOLDEN, rewrites) `family`.golden.
+  void Check(const std::string& family, const std::vector<GoldenCase>& cases) {
+    const std::string path = std::string(SYNC_TEST_DATA) + "/lists/" + family + ".golden";
+    std::vector<std::pair<std::string, std::vector<std::string>>> actual;
+    for (const GoldenCase& c : cases) {
+      auto module = NewModule();
+      c.call(*module);
+      std::vector<std::string> sent;
+      for (const std::string& sql : Recorder(*module).statements) sent.push_back(Normalised(sql));
+      actual.emplace_back(c.name, std::move(sent));
+    }
+    if (std::getenv("SYNC_UPDATE_GOLDEN")) {
+      std::ofstream out(path, std::ios::binary);
+      out << "# Statements of the " << family
+          << " lists per call (list_golden_test.cc; SYNC_UPDATE_GOLDEN=1 rewrites).\n";
+      for (const auto& [name, statements] : actual) {
+        out << "== " << name << "\n";
+        for (const auto& sql : statements) out << sql << "\n";
+      }
+      return;
+    }
+    const Goldens goldens = ReadGoldens(path);
+    EXPECT_EQ(goldens.size(), actual.size()) << path;
+    for (const auto& [name, statements] : actual) {
+      SCOPED_TRACE(name);
+      auto golden = goldens.find(name);
+      ASSERT_NE(golden, goldens.end()) << "no case in " << path;
+      EXPECT_EQ(statements, golden->second);
+    }
+  }
+};
+
+TEST_F(ListGoldenTest, Cliente) {
+  Check("cliente",
+        {
+            {"count of operator 2", [](auto& m) { m.GetListaCliente("", "2", "T", 1, 50); }},
+            // Row 2 is customer 101: one address and one contact statement for it.
+            {"window 2 to 2", [](auto& m) { m.GetListaCliente("", "2", "I", 2, 2); }},
+        });
+}
+
+TEST_F(ListGoldenTest, Referencia) {
+  Check("referencia",
+        {
+            {"operador", [](auto& m) { m.GetListaOperador("", "2", "I", 1, 50); }},
+            {"operador T", [](auto& m) { m.GetListaOperador("", "2", "T", 1, 50); }},
+            {"modulo", [](auto& m) { m.GetListaModulo("", "2", "I", 1, 50); }},
+            {"parametro LOGISTICA", [](auto& m) { m.GetListaParametro("LOGISTICA"); }},
+            {"parametro RESTAURANTE", [](auto& m) { m.GetListaParametro("RESTAURANTE"); }},
+            {"parametro other", [](auto& m) { m.GetListaParametro("logistica"); }},
+            {"dados basico", [](auto& m) { m.GetListaDadosBasico("", "2"); }},
+            {"dinamico", [](auto& m) { m.GetListaDinamico("", "2"); }},
+            {"pagamento", [](auto& m) { m.GetListaPagamento("", "2", "I", 1, 50); }},
+            {"servico", [](auto& m) { m.GetListaServico("", "2", "I", 1, 50); }},
+            {"status cancela", [](auto& m) { m.GetListaStatusCancela("", "2", "I", 1, 50); }},
+        });
+}
+
+TEST_F(ListGoldenTest, Produto) {
+  Check("produto",
+        {
+            {"produto T", [](auto& m) { m.GetListaProduto("", "7", "T", 0, 0); }},
+            {"produto I", [](auto& m) { m.GetListaProduto("", "7", "I", 51, 100); }},
+            {"produto t", [](auto& m) { m.GetListaProduto("", "7", "t", 51, 100); }},
+            {"grupo", [](auto& m) { m.GetListaGrupo_Produto("", "7", "", 0, 0); }},
+            {"estoque", [](auto& m) { m.GetListaEstoque("", "7", "", 0, 0); }},
+            {"codigo barra", [](auto& m) { m.GetListaCodigo_Barra("", "7", "I", 1, 50); }},
+            {"escalonado", [](auto& m) { m.GetListaEscalonado("", "1", "I", 1, 1); }},
+            {"contrato", [](auto& m) { m.GetListaContratoProduto("", "7", "T", 0, 0); }},
+            {"tabela vendedor", [](auto& m) { m.GetListaTabela_Preco("", "2", "I", 1, 50); }},
+            {"tabela supervisor", [](auto& m) { m.GetListaTabela_Preco("", "1", "", 0, 0); }},
+            {"imagem T", [](auto& m) { m.GetListaImagem_Produto("7", "T", 0, 0); }},
+            {"imagem I", [](auto& m) { m.GetListaImagem_Produto("7", "I", 1, 50); }},
+        });
+}
+
+TEST(ListGoldenFormat, BlanksOutsideLiteralsAreNormalised) {
+  EXPECT_EQ(Normalised("  SELECT  A,\n  'x  y'   FROM   T  "), "SELECT A, 'x  y' FROM T");
+  EXPECT_EQ(Normalised("WHERE A = 'it''s  so'  AND B"), "WHERE A = 'it''s  so' AND B");
+}
+
+}  // namespace
+}  // namespace server::lists::testing
