@@ -20,9 +20,7 @@ std::string q(std::string_view text) {
   return out;
 }
 
-std::string D(std::string_view text) {
-  return "TO_DATE(" + q(text) + ",'DD/MM/YYYY HH24:MI:SS')";
-}
+std::string D(std::string_view text) { return "TO_DATE(" + q(text) + ",'DD/MM/YYYY HH24:MI:SS')"; }
 
 std::string BareInteger(std::string_view text, std::string_view what) {
   std::string_view digits = text;

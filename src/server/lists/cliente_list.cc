@@ -89,7 +89,8 @@ const lists::List<TListaCliente, TCliente> kCliente{
         },
     .children =
         {
-            {&TCliente::FEnderecoCliente, lists::Keyed<kEnderecos, &TCliente::FCd_Cliente>,
+            {&TCliente::FEnderecoCliente,
+             lists::Keyed<kEnderecos, &TCliente::FCd_Cliente>,
              {
                  {"NREG", &TEnderecoCliente::FCd_Endereco},
                  {"CD_CLIENTE", &TEnderecoCliente::FCd_Cliente},
@@ -102,7 +103,8 @@ const lists::List<TListaCliente, TCliente> kCliente{
                  {"TP_ENDERECO", &TEnderecoCliente::FTp_Endereco},
                  {"DS_TIPO_ENDERECO", &TEnderecoCliente::FDs_Tipo_Endereco},
              }},
-            {&TCliente::FContatoCliente, lists::Keyed<kContatos, &TCliente::FCd_Cliente>,
+            {&TCliente::FContatoCliente,
+             lists::Keyed<kContatos, &TCliente::FCd_Cliente>,
              {
                  {"CD_CONTATO", &TContatoCliente::FCd_Contato},
                  {"CD_CLIENTE", &TContatoCliente::FCd_Cliente},

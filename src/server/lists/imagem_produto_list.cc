@@ -88,9 +88,8 @@ const std::string_view kImagemColumns[] = {"CD_PRODUTO", "IMAGEM"};
 
 const lists::List<TListaImagem_Produto, TImagem_Produto, PicturePrelude> kImagemProduto{
     .items = &TListaImagem_Produto::FListaImagem_Produto,
-    .select = [](const lists::ListCall &call, const PicturePrelude &) {
-      return lists::ImagemProdutoSelect(call);
-    },
+    .select = [](const lists::ListCall &call,
+                 const PicturePrelude &) { return lists::ImagemProdutoSelect(call); },
     .key = "IMAGEM",
     .columns = {std::begin(kImagemColumns), std::end(kImagemColumns)},
     .fields = {{"CD_PRODUTO", &TImagem_Produto::FCd_Produto}, {"LINHA", &TImagem_Produto::FLinha}},
@@ -107,10 +106,9 @@ const lists::List<TListaImagem_Produto, TImagem_Produto, PicturePrelude> kImagem
 std::unique_ptr<TListaImagem_Produto> TServerMethods1::GetListaImagem_Produto(
     const std::string &vCd_Operador, const std::string &vTipo, int32_t vInicio, int32_t vFim) {
   PicturePrelude prelude;
-  auto list = lists::Run(lists::ContextOf(*this), kImagemProduto,
-                         {.vCd_Operador = vCd_Operador, .vTipo = vTipo, .vInicio = vInicio,
-                          .vFim = vFim},
-                         prelude);
+  auto list = lists::Run(
+      lists::ContextOf(*this), kImagemProduto,
+      {.vCd_Operador = vCd_Operador, .vTipo = vTipo, .vInicio = vInicio, .vFim = vFim}, prelude);
   // The count call empties the folder too, when there were rows (it always has one: QTD).
   if (list && !prelude.pasta_pronta) lists::EsvaziaPastaImagem(prelude.pasta);
   return list;

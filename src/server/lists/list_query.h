@@ -86,7 +86,9 @@ size_t ColumnAt(const db::ResultSet& rows, std::string_view column);
 class Row {
  public:
   Row(const db::ResultSet& rows, size_t row) : rows_(rows), row_(row) {}
-  const db::Value& Cell(std::string_view column) const { return rows_.rows[row_][ColumnAt(rows_, column)]; }
+  const db::Value& Cell(std::string_view column) const {
+    return rows_.rows[row_][ColumnAt(rows_, column)];
+  }
   std::string Text(std::string_view column) const { return db::Render(Cell(column)); }
 
  private:
@@ -140,8 +142,8 @@ void ReusePositions(const db::ResultSet& rows, const std::vector<Field<R>>& fiel
                     std::vector<size_t>& positions) {
   bool same = positions.size() == fields.size();
   for (size_t i = 0; same && i < fields.size(); ++i) {
-    same = positions[i] < rows.columns.size() &&
-           rows.columns[positions[i]].name == fields[i].column;
+    same =
+        positions[i] < rows.columns.size() && rows.columns[positions[i]].name == fields[i].column;
   }
   if (!same) PositionsOf(rows, fields, positions);
 }
@@ -244,19 +246,19 @@ struct List {
   std::vector<R> L::*items;
   Select select;  // the inner select (kPaged) or the whole statement (kWhole)
   Shape shape = Shape::kPaged;
-  std::string_view key{};                     // rows whose key is null are left out
-  std::vector<std::string_view> columns{};    // the wrapper's columns; empty: all ("X.*")
+  std::string_view key{};                   // rows whose key is null are left out
+  std::vector<std::string_view> columns{};  // the wrapper's columns; empty: all ("X.*")
   std::vector<Field<R>> fields{};
   std::vector<Child<R>> children{};
-  std::string R::*count_field = nullptr;      // the field QTD goes to (FQtd_Registro)
+  std::string R::*count_field = nullptr;  // the field QTD goes to (FQtd_Registro)
 
   // Log texts, in the order they are written.
-  std::string_view opening{};                 // before anything else
-  bool opening_with_data = false;             // the opening line ends with vData
-  std::string_view opened{};                  // once the statement ran
-  std::string_view count_prefix{};            // count mode: followed by QTD
-  std::vector<LinePart> row_line{};           // other modes, per row
-  std::string_view closing{};                 // empty: none
+  std::string_view opening{};        // before anything else
+  bool opening_with_data = false;    // the opening line ends with vData
+  std::string_view opened{};         // once the statement ran
+  std::string_view count_prefix{};   // count mode: followed by QTD
+  std::vector<LinePart> row_line{};  // other modes, per row
+  std::string_view closing{};        // empty: none
   std::string_view separator = kSeparator;
 
   // Hooks: the prelude runs before the statement is built; the fill hook after each record's

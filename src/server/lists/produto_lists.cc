@@ -149,9 +149,9 @@ void TabelaPrecoPrelude(const lists::ListContext &context, const lists::ListCall
   const lists::FirstRow row(context.connection,
                             lists::OperadorTabelaPrecoStatement(call.vCd_Operador));
   if (!row.found()) {
-    throw db::Error(db::ErrorCategory::kInvalidStatement,
-                    "Nível de aprovação não informado para o operador " +
-                        std::string(call.vCd_Operador));
+    throw db::Error(
+        db::ErrorCategory::kInvalidStatement,
+        "Nível de aprovação não informado para o operador " + std::string(call.vCd_Operador));
   }
   operador.supervisao = row.Text("SUPERVISAO");
   operador.cd_categoria = row.Text("CD_CATEGORIA");

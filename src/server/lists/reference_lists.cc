@@ -220,9 +220,10 @@ struct PagamentoPrelude {
 
 void PagamentoPreludeOf(const lists::ListContext& context, const lists::ListCall& call,
                         PagamentoPrelude& prelude) {
-  prelude.id = lists::FirstRow(context.connection, "SELECT ID FROM OPERADOR_EMPRESA WHERE "
-                                                   "CD_OPERADOR = " +
-                                                       q(call.vCd_Operador) + " AND PADRAO = 'S' ")
+  prelude.id = lists::FirstRow(context.connection,
+                               "SELECT ID FROM OPERADOR_EMPRESA WHERE "
+                               "CD_OPERADOR = " +
+                                   q(call.vCd_Operador) + " AND PADRAO = 'S' ")
                    .Text("ID");
 }
 
@@ -359,7 +360,8 @@ std::unique_ptr<TListaOperador> TServerMethods1::GetListaOperador(const std::str
                                                                   const std::string& vCd_Operador,
                                                                   const std::string& vTipo,
                                                                   int32_t vInicio, int32_t vFim) {
-  return lists::Run(lists::ContextOf(*this), kOperador, {vData, vCd_Operador, vTipo, vInicio, vFim});
+  return lists::Run(lists::ContextOf(*this), kOperador,
+                    {vData, vCd_Operador, vTipo, vInicio, vFim});
 }
 
 std::unique_ptr<TListaModulo> TServerMethods1::GetListaModulo(const std::string& vData,

@@ -180,8 +180,8 @@ TEST_F(ListQueryTest, RowsAreMappedInOrderWithTheirChildren) {
   EXPECT_EQ(connection_.statements,
             (std::vector<std::string>{"S", "SELECT CD, NOME FROM FILHO WHERE CD_PAI = '7'",
                                       "SELECT CD, NOME FROM FILHO WHERE CD_PAI = 'O''K'"}));
-  EXPECT_EQ(log_, (std::vector<std::string>{"Obtendo Coisa: Ana", "Obtendo Coisa: ",
-                                            "Coisa - Processo Finalizado.",
+  EXPECT_EQ(log_, (std::vector<std::string>{"Obtendo Coisa: Ana",
+                                            "Obtendo Coisa: ", "Coisa - Processo Finalizado.",
                                             std::string(kSeparator)}));
 }
 
@@ -238,14 +238,22 @@ TEST_F(ListQueryTest, AMissingColumnIsOneErrorWhereverItIsNamed) {
     return Rows({"CD", "NOME", "VALOR"}, {{int64_t{1}, std::string("Ana"), 2.0}});
   };
   std::vector<Case> cases;
-  cases.push_back({"field", {Rows({"CD", "NOME"}, {{int64_t{1}, std::string("Ana")}})},
-                   [](Declared&) {}, ListCall{}});
-  cases.push_back({"row line", {row()},
-                   [](Declared& l) { l.row_line = {{"x", "SOBRENOME"}}; }, ListCall{}});
-  cases.push_back({"count", {Rows({"N"}, {{int64_t{1}}})},
-                   [](Declared& l) { l.shape = Shape::kPaged; }, ListCall{.vTipo = "T"}});
-  cases.push_back({"child field", {row(), Rows({"CD"}, {{int64_t{1}}})}, [](Declared&) {},
+  cases.push_back({"field",
+                   {Rows({"CD", "NOME"}, {{int64_t{1}, std::string("Ana")}})},
+                   [](Declared&) {},
                    ListCall{}});
+  cases.push_back({"row line",
+                   {row()},
+                   [](Declared& l) {
+                     l.row_line = {{"x", "SOBRENOME"}};
+                   },
+                   ListCall{}});
+  cases.push_back({"count",
+                   {Rows({"N"}, {{int64_t{1}}})},
+                   [](Declared& l) { l.shape = Shape::kPaged; },
+                   ListCall{.vTipo = "T"}});
+  cases.push_back(
+      {"child field", {row(), Rows({"CD"}, {{int64_t{1}}})}, [](Declared&) {}, ListCall{}});
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
     connection_.replies.clear();
@@ -280,16 +288,20 @@ TEST_F(ListQueryTest, PreludeAndFillHookSeeTheirValues) {
       Rows({"CD", "NOME", "VALOR"}, {{int64_t{1}, std::string("Ana"), std::string("x")}}));
   const lists::List<Lista, Record, Prelude> declaration{
       .items = &Lista::FLista,
-      .select = [](const ListCall& call,
-                   const Prelude& prelude) { return "S " + prelude.flag + std::string(call.vData); },
+      .select =
+          [](const ListCall& call, const Prelude& prelude) {
+            return "S " + prelude.flag + std::string(call.vData);
+          },
       .shape = Shape::kWhole,
       .fields = {{"CD", &Record::FCd}, {"VALOR", &Record::FValor}},
       .opening = "Inicio - Data: ",
       .opening_with_data = true,
       .opened = "Query aberta",
       .row_line = {{"Linha ", "CD"}, {"/", "VALOR"}},
-      .prelude = [](const ListContext& context, const ListCall&,
-                    Prelude& prelude) { prelude.flag = FirstRow(context.connection, "P").Text("F"); },
+      .prelude =
+          [](const ListContext& context, const ListCall&, Prelude& prelude) {
+            prelude.flag = FirstRow(context.connection, "P").Text("F");
+          },
       .fill = [](Record& record, const Row& row,
                  Prelude& prelude) { record.FQtd_Registro = prelude.flag + row.Text("NOME"); },
   };
