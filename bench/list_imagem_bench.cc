@@ -56,12 +56,13 @@ class Fixture {
     dados_->vDataBase = "sqlite:" + (folder_ / "erp.db").string();
     server::TServerMethods1 module(*dados_);
     module.DSServerModuleCreate();
-    // The pictures the list sends: its own statement, all rows.
+    // The pictures the list sends: its own select, all rows, products with a picture.
     db::ResultSet rows =
-        module.FDConnection->Query(server::lists::ImagemProdutoStatement({"", 0, 0}, "1"));
+        module.FDConnection->Query(server::lists::ImagemProdutoSelect({.vCd_Operador = "1"}));
     for (size_t i = 0; i < rows.RowCount(); ++i) {
-      fs::path file =
-          server::lists::CaminhoLocal(rows.Text(i, "IMAGEM"), dados_->RetornaCaminhoEXE());
+      const std::string imagem = rows.Text(i, "IMAGEM");
+      if (imagem.empty()) continue;
+      fs::path file = server::lists::CaminhoLocal(imagem, dados_->RetornaCaminhoEXE());
       if (fs::exists(file)) files_.push_back(file);
     }
   }

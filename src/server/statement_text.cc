@@ -1,8 +1,29 @@
 #include "server/statement_text.h"
 
+#include <utility>
+
 #include "db/error.h"
 
 namespace server {
+namespace {
+
+// The ERP's rounding to two places, as the statements use it.
+std::string Rounded(const std::string& x) {
+  return "PCK_UTILITARIOS.F_ROUND_ABNT(" + x + ", 2, 'S')";
+}
+std::string ZeroIfNull(const std::string& x) { return "NVL(" + x + ", 0)"; }
+
+// The tax column `column` of a line: its own value, or for a composite product the sum of its
+// components' values.
+std::string Tax(const DocumentLines& l, std::string_view column) {
+  const std::string c(column);
+  return "CASE WHEN PT.TIPO_COMPOSICAO = 'C' THEN (SELECT " +
+         Rounded("SUM(" + ZeroIfNull("I." + c) + ")") +
+         " FROM ITENS_VENDA_COMPOSTO I WHERE I.NREG_PECAS = PC.NREG AND I.TIPO_VENDA = '" +
+         std::string(l.composite) + "') ELSE PC." + c + " END";
+}
+
+}  // namespace
 
 void AppendQuoted(std::string& sql, std::string_view text) {
   sql.reserve(sql.size() + text.size() + 2);
@@ -56,6 +77,47 @@ std::string OperatorCustomersFrom(std::string_view vCd_Operador, std::string_vie
 
 std::string OperatorCustomerCodes(std::string_view vCd_Operador) {
   return "SELECT C.CD_CLIENTE " + OperatorCustomersFrom(vCd_Operador);
+}
+
+std::string DocumentProductTotals(const DocumentLines& l) {
+  const auto& R = Rounded;
+  const auto& N = ZeroIfNull;
+  const std::string price = "DECODE(" + N("PC.VL_INFO_AGENCIAMENTO") + ", 0, " +
+                            N("PC.VL_UNITARIO") + ", PC.VL_INFO_AGENCIAMENTO)";
+  const std::string qty = N("PC." + std::string(l.quantity));
+  const std::string desconto = R(N("PC.VL_DESCONTO"));
+  const std::string acrescimo = N("PC.VL_ACRESCIMO");
+  std::string sql =
+      "SELECT " + R("SUM(" + R(price + " * " + qty) + " - " + desconto + ")") + " PECAS, ";
+  if (l.counter_sale) {
+    sql += "SUM(" + R(R(N("PC.VL_UNITARIO") + " * " + qty) + " - " + desconto + " + " + acrescimo) +
+           ") PECAS_ACRES, ";
+  } else {
+    sql += R("SUM(" + R(price + " * " + qty + " + " + acrescimo) + " - " + desconto + ")") +
+           " PECAS_ACRES, ";
+  }
+  sql += R("SUM(" + R(price + " * " + qty) + ")") + " PECAS_BRUTO, ";
+  sql += R("SUM(" + N("PC.VL_DESCONTO") + ")") + " DESCONTO, ";
+  sql += R("SUM(" + N("PC.VL_AGENCIAMENTO") + ")") + " AGENCIAMENTO, ";
+  sql += R("SUM(" + acrescimo + ")") + " VL_ACRESCIMO, ";
+  sql += "SUM(" + N("PC.PESO_TOTAL") + ") PESO";
+  for (std::string_view c : {"VL_ICMS_SUB", "VL_IPI", "VL_ICMS_SUB_POBR", "VL_ICMS_SUB_RET_POBR"}) {
+    sql += ", " + R("SUM(" + N(Tax(l, c)) + ")") + " " + std::string(c);
+  }
+  const std::pair<std::string_view, std::string_view> zona_franca[] = {
+      {"VL_ICMS_ZF", "ICMS"}, {"VL_PIS_ZF", "PIS"}, {"VL_COFINS_ZF", "COFINS"}};
+  for (const auto& [name, tax] : zona_franca) {
+    const std::string t(tax);
+    sql += ", " +
+           R("SUM(CASE WHEN PC.AO_" + t + "_ZF = 'S' THEN " + N(Tax(l, "VL_" + t)) +
+             " ELSE 0 END)") +
+           " " + std::string(name);
+  }
+  sql += " FROM " + std::string(l.table) +
+         " PC INNER JOIN PRODUTO PT ON PT.CD_PRODUTO = PC.CD_PRODUTO WHERE PC." +
+         std::string(l.key) + " = :COD";
+  if (l.rejection) sql += " AND PC.ITEM_REJEITADO = 'N'";
+  return sql;
 }
 
 }  // namespace server

@@ -30,4 +30,27 @@ std::string OperatorCustomersFrom(std::string_view vCd_Operador, std::string_vie
 // "SELECT C.CD_CLIENTE " and the above: the codes of the operator's customers, for an IN list.
 std::string OperatorCustomerCodes(std::string_view vCd_Operador);
 
+// Where the product lines of one kind of document live.
+struct DocumentLines {
+  std::string_view table;      // PECAS_COTACAO, ITENS_VENDA_BALCAO, PECAS_ORCAMENTO
+  std::string_view key;        // link column to the header
+  std::string_view quantity;   // QUANTIDADE, or QTD_PRODUTO for counter sales
+  bool rejection;              // only lines with ITEM_REJEITADO = 'N' count
+  bool counter_sale;           // the counter-sale form of PECAS_ACRES
+  std::string_view composite;  // TIPO_VENDA of the components in ITENS_VENDA_COMPOSTO
+};
+inline constexpr DocumentLines kQuoteLines{"PECAS_COTACAO", "CD_COTACAO", "QUANTIDADE",
+                                           true,            false,        "COT"};
+inline constexpr DocumentLines kCounterSaleLines{"ITENS_VENDA_BALCAO", "NR_VENDA", "QTD_PRODUTO",
+                                                 false,                true,       "VB"};
+inline constexpr DocumentLines kBudgetLines{"PECAS_ORCAMENTO", "CD_ORCAMENTO", "QUANTIDADE",
+                                            true,              false,          "COT"};
+
+// The product totals of document :COD, with the ERP's rounding: PECAS, PECAS_ACRES, PECAS_BRUTO,
+// DESCONTO, AGENCIAMENTO, VL_ACRESCIMO, PESO and the taxes VL_ICMS_SUB, VL_IPI,
+// VL_ICMS_SUB_POBR, VL_ICMS_SUB_RET_POBR, VL_ICMS_ZF, VL_PIS_ZF, VL_COFINS_ZF (a composite
+// product's taxes are the sums of its components'). One row; the stored totals and the quote
+// document both read it.
+std::string DocumentProductTotals(const DocumentLines& lines);
+
 }  // namespace server

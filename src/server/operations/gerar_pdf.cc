@@ -15,6 +15,7 @@
 #include "report/picture.h"
 #include "report/quote_document.h"
 #include "server/server_methods.h"
+#include "server/statement_text.h"
 
 namespace server {
 namespace {
@@ -23,7 +24,8 @@ namespace fs = std::filesystem;
 
 // QPedido: the quote's header row with its customer, address, payment and company, and the
 // proposal total computed by the ERP's rounding over the lines that were not rejected.
-constexpr char kQPedido[] = R"sql(
+const std::string& QPedido() {
+  static const std::string sql = R"sql(
 SELECT C.CD_COTACAO, C.CD_FORMA_PAGTO, FP.DESCRICAO, C.CD_TIPO_PAGTO, TP.DS_TIPO_PAGTO,
        C.CD_CLIENTE, C.DT_COTACAO, C.NREG_ENDERECO_CLI,
        CL.NO_CLIENTE||' '||CL.SOBRENOME AS NOME_CLIENTE,
@@ -41,48 +43,7 @@ SELECT C.CD_COTACAO, C.CD_FORMA_PAGTO, FP.DESCRICAO, C.CD_TIPO_PAGTO, TP.DS_TIPO
                        WHERE SC.CD_COTACAO = :COD AND SC.ITEM_REJEITADO = 'N'), 0)
                + NVL(T.VL_ICMS_SUB, 0) + NVL(T.VL_IPI, 0)
                - NVL(T.VL_ICMS_ZF, 0) - NVL(T.VL_PIS_ZF, 0) - NVL(T.VL_COFINS_ZF, 0)
-          FROM (SELECT PCK_UTILITARIOS.F_ROUND_ABNT(SUM(
-                         PCK_UTILITARIOS.F_ROUND_ABNT(
-                           DECODE(NVL(PC.VL_INFO_AGENCIAMENTO, 0), 0, NVL(PC.VL_UNITARIO, 0),
-                                  PC.VL_INFO_AGENCIAMENTO) * NVL(PC.QUANTIDADE, 0)
-                           + NVL(PC.VL_ACRESCIMO, 0), 2, 'S')
-                         - PCK_UTILITARIOS.F_ROUND_ABNT(NVL(PC.VL_DESCONTO, 0), 2, 'S')),
-                         2, 'S') PECAS_ACRES,
-                       PCK_UTILITARIOS.F_ROUND_ABNT(SUM(DECODE(PT.TIPO_COMPOSICAO, 'C',
-                         (SELECT PCK_UTILITARIOS.F_ROUND_ABNT(SUM(NVL(I.VL_ICMS_SUB, 0)), 2, 'S')
-                            FROM ITENS_VENDA_COMPOSTO I
-                           WHERE I.TIPO_VENDA = 'COT' AND I.NREG_PECAS = PC.NREG),
-                         NVL(PC.VL_ICMS_SUB, 0))), 2, 'S') VL_ICMS_SUB,
-                       PCK_UTILITARIOS.F_ROUND_ABNT(SUM(DECODE(PT.TIPO_COMPOSICAO, 'C',
-                         (SELECT PCK_UTILITARIOS.F_ROUND_ABNT(SUM(NVL(I.VL_IPI, 0)), 2, 'S')
-                            FROM ITENS_VENDA_COMPOSTO I
-                           WHERE I.TIPO_VENDA = 'COT' AND I.NREG_PECAS = PC.NREG),
-                         NVL(PC.VL_IPI, 0))), 2, 'S') VL_IPI,
-                       PCK_UTILITARIOS.F_ROUND_ABNT(SUM(DECODE(PC.AO_ICMS_ZF, 'S',
-                         DECODE(PT.TIPO_COMPOSICAO, 'C',
-                         (SELECT PCK_UTILITARIOS.F_ROUND_ABNT(SUM(NVL(I.VL_ICMS, 0)), 2, 'S')
-                            FROM ITENS_VENDA_COMPOSTO I
-                           WHERE I.TIPO_VENDA = 'COT' AND I.NREG_PECAS = PC.NREG),
-                         NVL(PC.VL_ICMS, 0)),
-                         0)), 2, 'S') VL_ICMS_ZF,
-                       PCK_UTILITARIOS.F_ROUND_ABNT(SUM(DECODE(PC.AO_PIS_ZF, 'S',
-                         DECODE(PT.TIPO_COMPOSICAO, 'C',
-                         (SELECT PCK_UTILITARIOS.F_ROUND_ABNT(SUM(NVL(I.VL_PIS, 0)), 2, 'S')
-                            FROM ITENS_VENDA_COMPOSTO I
-                           WHERE I.TIPO_VENDA = 'COT' AND I.NREG_PECAS = PC.NREG),
-                         NVL(PC.VL_PIS, 0)),
-                         0)), 2, 'S') VL_PIS_ZF,
-                       PCK_UTILITARIOS.F_ROUND_ABNT(SUM(DECODE(PC.AO_COFINS_ZF, 'S',
-                         DECODE(PT.TIPO_COMPOSICAO, 'C',
-                         (SELECT PCK_UTILITARIOS.F_ROUND_ABNT(SUM(NVL(I.VL_COFINS, 0)), 2, 'S')
-                            FROM ITENS_VENDA_COMPOSTO I
-                           WHERE I.TIPO_VENDA = 'COT' AND I.NREG_PECAS = PC.NREG),
-                         NVL(PC.VL_COFINS, 0)),
-                         0)), 2, 'S') VL_COFINS_ZF
-                  FROM PECAS_COTACAO PC, PRODUTO PT
-                 WHERE PT.CD_PRODUTO = PC.CD_PRODUTO
-                   AND PC.CD_COTACAO = :COD
-                   AND PC.ITEM_REJEITADO = 'N') T) AS VALOR_TOTAL_PROPOSTA
+          FROM ()sql" + DocumentProductTotals(kQuoteLines) + R"sql() T) AS VALOR_TOTAL_PROPOSTA
   FROM COTACAO C, CLIENTE CL, ENDERECO E, FORMAS_DE_PAGAMENTO FP, TIPO_DE_PAGAMENTO TP, EMPRESA EMP
  WHERE C.CD_CLIENTE = CL.CD_CLIENTE
    AND C.NREG_ENDERECO_CLI = E.NREG
@@ -92,6 +53,8 @@ SELECT C.CD_COTACAO, C.CD_FORMA_PAGTO, FP.DESCRICAO, C.CD_TIPO_PAGTO, TP.DS_TIPO
    AND C.ID = EMP.ID
    AND C.CD_COTACAO = :COD
 )sql";
+  return sql;
+}
 
 // QItensPedido: the quote's product lines as the ERP's view lists them.
 constexpr char kQItensPedido[] =
@@ -272,7 +235,7 @@ remote::Stream TServerMethods1::GerarPDF(const std::string& /*vTipoPedido*/,
   const db::Binds binds = {{"COD", db::Value(QuoteNumber(vCodigo))}};
 
   report::QuoteDocument document;
-  document.header = HeaderFrom(FDConnection->Query(kQPedido, binds));
+  document.header = HeaderFrom(FDConnection->Query(QPedido(), binds));
   document.items = ItemsFrom(FDConnection->Query(kQItensPedido, binds));
   document.printed_at = Now();
 

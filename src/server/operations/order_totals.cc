@@ -15,73 +15,6 @@
 namespace server {
 namespace {
 
-// The ERP's rounding to two places, as the statements use it.
-std::string R(const std::string& x) { return "PCK_UTILITARIOS.F_ROUND_ABNT(" + x + ", 2, 'S')"; }
-std::string N(const std::string& x) { return "NVL(" + x + ", 0)"; }
-
-// Where the product lines of one kind of document live.
-struct Linhas {
-  std::string_view table;      // PECAS_COTACAO, ITENS_VENDA_BALCAO, PECAS_ORCAMENTO
-  std::string_view key;        // link column to the header
-  std::string_view quantity;   // QUANTIDADE, or QTD_PRODUTO for counter sales
-  bool rejection;              // only lines with ITEM_REJEITADO = 'N' count
-  bool counter_sale;           // the counter-sale form of PECAS_ACRES
-  std::string_view composite;  // TIPO_VENDA of ITENS_VENDA_COMPOSTO
-};
-
-// The tax column `column` of a line: its own value, or for a composite product the sum of its
-// components' values.
-std::string Imposto(const Linhas& l, std::string_view column) {
-  const std::string c(column);
-  return "CASE WHEN PT.TIPO_COMPOSICAO = 'C' THEN (SELECT " + R("SUM(" + N("I." + c) + ")") +
-         " FROM ITENS_VENDA_COMPOSTO I WHERE I.NREG_PECAS = PC.NREG AND I.TIPO_VENDA = '" +
-         std::string(l.composite) + "') ELSE PC." + c + " END";
-}
-
-// The product totals of one document (:COD); every kind answers the same columns.
-std::string TotalProdutos(const Linhas& l) {
-  const std::string price = "DECODE(" + N("PC.VL_INFO_AGENCIAMENTO") + ", 0, " +
-                            N("PC.VL_UNITARIO") + ", PC.VL_INFO_AGENCIAMENTO)";
-  const std::string qty = N("PC." + std::string(l.quantity));
-  const std::string desconto = R(N("PC.VL_DESCONTO"));
-  const std::string acrescimo = N("PC.VL_ACRESCIMO");
-  std::string sql =
-      "SELECT " + R("SUM(" + R(price + " * " + qty) + " - " + desconto + ")") + " PECAS, ";
-  if (l.counter_sale) {
-    sql += "SUM(" + R(R(N("PC.VL_UNITARIO") + " * " + qty) + " - " + desconto + " + " + acrescimo) +
-           ") PECAS_ACRES, ";
-  } else {
-    sql += R("SUM(" + R(price + " * " + qty + " + " + acrescimo) + " - " + desconto + ")") +
-           " PECAS_ACRES, ";
-  }
-  sql += R("SUM(" + R(price + " * " + qty) + ")") + " PECAS_BRUTO, ";
-  sql += R("SUM(" + N("PC.VL_DESCONTO") + ")") + " DESCONTO, ";
-  sql += R("SUM(" + N("PC.VL_AGENCIAMENTO") + ")") + " AGENCIAMENTO, ";
-  sql += R("SUM(" + acrescimo + ")") + " VL_ACRESCIMO, ";
-  sql += "SUM(" + N("PC.PESO_TOTAL") + ") PESO";
-  for (std::string_view c : {"VL_ICMS_SUB", "VL_IPI", "VL_ICMS_SUB_POBR", "VL_ICMS_SUB_RET_POBR"}) {
-    sql += ", " + R("SUM(" + N(Imposto(l, c)) + ")") + " " + std::string(c);
-  }
-  const std::pair<std::string_view, std::string_view> zona_franca[] = {
-      {"VL_ICMS_ZF", "ICMS"}, {"VL_PIS_ZF", "PIS"}, {"VL_COFINS_ZF", "COFINS"}};
-  for (const auto& [name, tax] : zona_franca) {
-    const std::string t(tax);
-    sql += ", " +
-           R("SUM(CASE WHEN PC.AO_" + t + "_ZF = 'S' THEN " + N(Imposto(l, "VL_" + t)) +
-             " ELSE 0 END)") +
-           " " + std::string(name);
-  }
-  sql += " FROM " + std::string(l.table) +
-         " PC INNER JOIN PRODUTO PT ON PT.CD_PRODUTO = PC.CD_PRODUTO WHERE PC." +
-         std::string(l.key) + " = :COD";
-  if (l.rejection) sql += " AND PC.ITEM_REJEITADO = 'N'";
-  return sql;
-}
-
-const Linhas kPecasCotacao{"PECAS_COTACAO", "CD_COTACAO", "QUANTIDADE", true, false, "COT"};
-const Linhas kItensVendaBalcao{"ITENS_VENDA_BALCAO", "NR_VENDA", "QTD_PRODUTO", false, true, "VB"};
-const Linhas kPecasOrcamento{"PECAS_ORCAMENTO", "CD_ORCAMENTO", "QUANTIDADE", true, false, "COT"};
-
 constexpr std::string_view kTotalServicoCotacao =
     "SELECT SUM(SC.VL_TOTAL - SC.VL_DESCONTO) SERVICOS, SUM(ROUND(NVL(SC.VL_ACRESCIMO,0),2)) "
     "VL_ACRESCIMO FROM SERVICOS_COTACAO SC WHERE SC.CD_COTACAO = :COD AND SC.ITEM_REJEITADO = "
@@ -111,15 +44,15 @@ double VerificaValorFrete(double vValor, std::string_view tipo_coleta_rec) {
 void TServerMethods1::AtualizaValoresTabelas(const std::string& vTipo, const std::string& vCodigo) {
   std::string_view table;
   std::string_view key;
-  const Linhas* linhas = nullptr;
+  const DocumentLines* linhas = nullptr;
   std::string_view servicos;
   if (vTipo == "C") {
-    table = "COTACAO", key = "CD_COTACAO", linhas = &kPecasCotacao;
+    table = "COTACAO", key = "CD_COTACAO", linhas = &kQuoteLines;
     servicos = kTotalServicoCotacao;
   } else if (vTipo == "V") {
-    table = "VENDAS_BALCAO", key = "NR_VENDA", linhas = &kItensVendaBalcao;
+    table = "VENDAS_BALCAO", key = "NR_VENDA", linhas = &kCounterSaleLines;
   } else if (vTipo == "O") {
-    table = "ORCAMENTO", key = "CD_ORCAMENTO", linhas = &kPecasOrcamento;
+    table = "ORCAMENTO", key = "CD_ORCAMENTO", linhas = &kBudgetLines;
     servicos = kTotalServicoOrcamento;
   } else {
     return;
@@ -130,7 +63,7 @@ void TServerMethods1::AtualizaValoresTabelas(const std::string& vTipo, const std
   // No header row: nothing to update (editing an empty result would insert a stray row).
   if (h.Empty()) return;
   const db::Binds cod = {{"COD", db::Value(int64_t{StrToInt(vCodigo)})}};
-  const db::ResultSet p = connection.Query(TotalProdutos(*linhas), cod);
+  const db::ResultSet p = connection.Query(DocumentProductTotals(*linhas), cod);
   db::ResultSet s;
   if (!servicos.empty()) s = connection.Query(servicos, cod);
 
