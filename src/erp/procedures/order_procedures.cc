@@ -427,67 +427,13 @@ void CancelaPedido(db::Connection& connection, Args& args) {
 }  // namespace
 
 void RegisterOrderProcedures(db::sqlite::RoutineRegistry& registry) {
-  registry.AddProcedure(
-      Routine("PCK_GESTAO_WEB.P_GERA_PEDIDO", {In("V_TIPO_PEDIDO", kText),
-                                               In("V_CD_CLIENTE", kNumber),
-                                               In("V_OBSERVACAO", kText),
-                                               In("V_ID", kNumber),
-                                               In("V_VL_TOTAL", kNumber),
-                                               In("V_VL_DESCONTO", kNumber),
-                                               In("V_VL_ACRESCIMO", kNumber),
-                                               In("V_VL_FRETE", kNumber),
-                                               In("V_PLACA", kText),
-                                               In("V_CD_TRANSPORTADORA", kNumber),
-                                               In("V_CD_CONTATO", kText),
-                                               In("V_CD_FORMA_PAGTO", kNumber),
-                                               In("V_CD_VENDEDOR", kText),
-                                               Out("V_CODIGO", kNumber),
-                                               Out("V_ERRO", kText),
-                                               In("V_CD_ORCAMENTO", kText),
-                                               In("V_TIPO_STATUS", kText),
-                                               In("V_CD_OPERADOR", kNumber),
-                                               In("V_NREG_ENDERECO", kNumber),
-                                               In("V_DINAMICO_CLIENTE", kText),
-                                               In("V_DINAMICO1", kText),
-                                               In("V_DINAMICO2", kText),
-                                               In("V_CD_TIPO_PAGTO", kNumber),
-                                               In("V_CD_CATEGORIA", kNumber),
-                                               In("V_CD_ESTOQUE", kNumber),
-                                               In("V_PREVISAO_ENTREGA", kDate),
-                                               In("V_HORARIO_ENTREGA", kDate),
-                                               In("V_TIPO_COLETA_REC", kText),
-                                               In("V_NR_DOCUMENTO_FINANCEIRO", kText)}),
-      GeraPedido);
-  registry.AddProcedure(
-      Routine("PCK_GESTAO_WEB.P_GERA_ITENS_PEDIDO",
-              {In("V_TIPO_PEDIDO", kText), In("V_CODIGO", kNumber), In("V_CD_PRODUTO", kText),
-               In("V_QUANTIDADE", kNumber), In("V_VL_UNITARIO", kNumber),
-               In("V_VL_DESCONTO", kNumber), In("V_VL_ACRESCIMO", kNumber),
-               In("V_VL_AGENCIAMENTO", kNumber), In("V_VL_INFO_AGENCIAMENTO", kNumber),
-               Out("V_ERRO", kText), In("V_ORIGEM", kText), In("V_CD_CONTRATO", kNumber),
-               In("V_NREG_ESCALONADO", kNumber), In("V_VL_UNITARIO_ESCALONADO", kNumber),
-               In("V_OBSERVACAO", kText), In("V_TP_CONTRATO", kText)}),
-      GeraItensPedido);
-  registry.AddProcedure(Routine("PCK_GESTAO_WEB.P_GERA_ITENS_SERVICO",
-                                {In("V_TIPO_PEDIDO", kText), In("V_CODIGO", kNumber),
-                                 In("V_CD_SERVICO", kNumber), In("V_QTD_HORAS", kNumber),
-                                 In("V_VL_UNITARIO", kNumber), In("V_CD_CONTRATO", kNumber),
-                                 In("V_OBSERVACAO", kText), InOut("V_TP_CONTRATO_ERRO", kText)}),
-                        GeraItensServico);
-  registry.AddProcedure(
-      Routine("PCK_GESTAO_WEB.P_EXCLUI_ITENS_PEDIDO",
-              {In("V_TIPO_PEDIDO", kText), In("V_CODIGO", kNumber), In("V_SEQUENCIA", kNumber)}),
-      ExcluiItensPedido);
-  registry.AddProcedure(
-      Routine("PCK_GESTAO_WEB.P_ENCERRA_PEDIDO",
-              {In("V_TIPO_PEDIDO", kText), In("V_CODIGO", kNumber), In("V_SEQUENCIA", kNumber)}),
-      EncerraPedido);
-  registry.AddProcedure(
-      Routine("PCK_GESTAO_WEB.P_CANCELA_PEDIDO",
-              {In("V_TIPO", kText), In("V_CODIGO", kNumber), In("V_SEQUENCIA", kNumber),
-               In("V_STATUS", kText), In("V_OBSERVACAO", kText), In("V_CD_OPERADOR", kNumber),
-               Out("V_ERRO", kText)}),
-      CancelaPedido);
+  namespace sig = db::procedures;
+  registry.AddProcedure(Routine(sig::kGeraPedido), GeraPedido);
+  registry.AddProcedure(Routine(sig::kGeraItensPedido), GeraItensPedido);
+  registry.AddProcedure(Routine(sig::kGeraItensServico), GeraItensServico);
+  registry.AddProcedure(Routine(sig::kExcluiItensPedido), ExcluiItensPedido);
+  registry.AddProcedure(Routine(sig::kEncerraPedido), EncerraPedido);
+  registry.AddProcedure(Routine(sig::kCancelaPedido), CancelaPedido);
 }
 
 }  // namespace erp

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/input_error.h"
 #include "db/error.h"
 #include "remote/client.h"
 #include "remote/server.h"
@@ -169,7 +170,7 @@ TEST_F(GerarPdfTest, UnknownQuotePrintsEmptyHeader) {
 TEST_F(GerarPdfTest, RefusesOperatorCodesThatAreNotPlainAndQuoteNumbersThatAreNot) {
   int64_t size = 0;
   for (const char* op : {"", "../7", "a/b", "..", "7 8", "x\\y", "ab;rm"}) {
-    EXPECT_THROW(module_->GerarPDF("C", "7001", "1", op, size), std::invalid_argument) << op;
+    EXPECT_THROW(module_->GerarPDF("C", "7001", "1", op, size), base::InputError) << op;
   }
   for (const char* codigo : {"", "abc", "7001 OR 1=1", "70.01"}) {
     EXPECT_THROW(module_->GerarPDF("C", codigo, "1", "7", size), db::Error) << codigo;

@@ -199,7 +199,9 @@ TEST_F(SincronizarPedidoTest, ItemErrorsAreLoggedAndTheRestCommitted) {
   EXPECT_TRUE(Logged("Cotação: " + n + " gerada com sucesso !"));
 }
 
-TEST_F(SincronizarPedidoTest, RefusedCreationRollsBackAtTheEndAndStillAnswersTrue) {
+// When the last creation is refused the whole call is undone: it answers false and hands out
+// no number (the number would be given again to the next upload of any device).
+TEST_F(SincronizarPedidoTest, RefusedLastCreationUndoesTheCallAndAnswersFalse) {
   TPedido recusado = Novo("V");
   recusado.FCd_Cliente = "99999";
   struct Case {
@@ -215,11 +217,17 @@ TEST_F(SincronizarPedidoTest, RefusedCreationRollsBackAtTheEndAndStillAnswersTru
     SCOPED_TRACE(i);
     const std::string count_before = Count("VENDAS_BALCAO", "1 = 1");
     int64_t codigo = 777;
-    ASSERT_TRUE(Upload(cases[i].pedidos, codigo));
+    EXPECT_EQ(Upload(cases[i].pedidos, codigo), cases[i].committed);
     EXPECT_EQ(Count("VENDAS_BALCAO", "1 = 1"),
               std::to_string(std::stoll(count_before) + (cases[i].committed ? 1 : 0)));
-    if (cases[i].pedidos.size() == 1) {
-      EXPECT_EQ(codigo, 777);  // vCodigoRetorno kept
+    if (cases[i].committed) {
+      EXPECT_EQ(Scalar("SELECT MAX(NR_VENDA) FROM VENDAS_BALCAO"), std::to_string(codigo));
+      EXPECT_EQ(ModuleLines().end()[-2], "Processo Finalizado.");
+    } else {
+      EXPECT_EQ(codigo, 777);  // vCodigoRetorno kept: no uncommitted number leaves
+      EXPECT_EQ(ModuleLines().end()[-2],
+                "Erro: Alterações desfeitas após erro ao gerar Venda Balcão: Cliente não "
+                "cadastrado: 99999");
     }
   }
   EXPECT_TRUE(Logged("Erro ao gerar Venda Balcão: Cliente não cadastrado: 99999"));
@@ -245,6 +253,7 @@ TEST_F(SincronizarPedidoTest, FailureInTheMiddleRollsEverythingBack) {
     const std::string vencimentos = Count("VENCIMENTO", "1 = 1");
     int64_t codigo = 0;
     EXPECT_FALSE(Upload({Novo("C"), c.segundo}, codigo));
+    EXPECT_EQ(codigo, 0);  // the first document's number was rolled back with it
     EXPECT_EQ(Count("COTACAO", "1 = 1"), cotacoes);
     EXPECT_EQ(Count("VENCIMENTO", "1 = 1"), vencimentos);
     EXPECT_FALSE(module_->FDConnection->InTransaction());
@@ -288,18 +297,21 @@ TEST_F(SincronizarPedidoTest, OverTheWire) {
   entities::WriteEnvelope(envelope, lista);
   struct Case {
     std::string body, expected_start;
+    int status;
   };
   const Case cases[] = {
-      {R"({"_parameters":[null,42]})", R"({"result":[false,42]})"},
+      {R"({"_parameters":[null,42]})", R"({"result":[false,42]})", 200},
+      // A malformed envelope is the device's fault: a bad request.
       {R"({"_parameters":[{"type":"utCliente.TListaCliente","id":1,"fields":{}},42]})",
-       R"({"error":)"},
-      {R"({"_parameters":[)" + envelope + ",0]}", R"({"result":[true,)"},
+       R"({"error":"Envelope inválido: Invalid class typecast)", 400},
+      {R"({"_parameters":[)" + envelope + ",0]}", R"({"result":[true,)", 200},
   };
   std::string pragma;
   for (const Case& c : cases) {
     remote::HttpReply reply = client.Send("POST", target, c.body, pragma);
     pragma = reply.pragma;
     EXPECT_EQ(reply.body.rfind(c.expected_start, 0), 0u) << reply.body;
+    EXPECT_EQ(reply.status, c.status) << reply.body;
   }
   server.Stop();
 }
