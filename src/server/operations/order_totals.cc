@@ -80,7 +80,9 @@ std::string TotalProdutos(const Linhas& l) {
 
 const Linhas kPecasCotacao{"PECAS_COTACAO", "CD_COTACAO", "QUANTIDADE", true, false, "COT"};
 const Linhas kItensVendaBalcao{"ITENS_VENDA_BALCAO", "NR_VENDA", "QTD_PRODUTO", false, true, "VB"};
-const Linhas kPecasOrcamento{"PECAS_ORCAMENTO", "CD_ORCAMENTO", "QUANTIDADE", true, false, "COT"};
+// Budget components are filed under "ORC", as the ERP files them and every other statement
+// that reads them (history, deliveries, dashboards) expects.
+const Linhas kPecasOrcamento{"PECAS_ORCAMENTO", "CD_ORCAMENTO", "QUANTIDADE", true, false, "ORC"};
 
 constexpr std::string_view kTotalServicoCotacao =
     "SELECT SUM(SC.VL_TOTAL - SC.VL_DESCONTO) SERVICOS, SUM(ROUND(NVL(SC.VL_ACRESCIMO,0),2)) "

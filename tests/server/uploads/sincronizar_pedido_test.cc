@@ -2,6 +2,7 @@
 
 #include <boost/json/parse.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "entities/envelope_writer.h"
@@ -260,6 +261,83 @@ TEST_F(SincronizarPedidoTest, FailureInTheMiddleRollsEverythingBack) {
     EXPECT_TRUE(Logged(c.erro));
     EXPECT_EQ(ModuleLines().back(), "----------------------------");
   }
+}
+
+// An update names a document the ERP must hold: the ERP refuses an unknown one and the whole
+// call is undone, instead of committing nothing and reporting success.
+TEST_F(SincronizarPedidoTest, UpdateOfAnUnknownDocumentFails) {
+  struct Case {
+    std::string tipo, erro;
+  };
+  const Case cases[] = {
+      {"C", "Erro: Cotação não encontrada: 99999"},
+      {"V", "Erro: Venda Balcão não encontrada: 99999"},
+      {"O", "Erro: Orçamento não encontrada: 99999"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tipo);
+    const std::string cotacoes = Count("COTACAO", "1 = 1");
+    int64_t codigo = 5;
+    EXPECT_FALSE(Upload({Novo("C"), Existente(c.tipo, "99999", "")}, codigo));
+    EXPECT_EQ(codigo, 5);
+    EXPECT_EQ(Count("COTACAO", "1 = 1"), cotacoes);
+    EXPECT_EQ(ModuleLines().end()[-2], c.erro);
+  }
+}
+
+// Lines get their sequence within their document, one after the other, however many there are
+// (the ERP finds the next one through the document's index, not by scanning its lines).
+TEST_F(SincronizarPedidoTest, ManyLinesAreNumberedInOrderPerDocument) {
+  TPedido pedido = Novo("C");
+  pedido.FItensPedido.clear();
+  for (int i = 0; i < 60; ++i) pedido.FItensPedido.push_back(Produto("1001", "1", "10"));
+  pedido.FItensPedidoServico = {Servico("1", "1", "50"), Servico("2", "1", "50")};
+  int64_t primeiro = 0;
+  ASSERT_TRUE(Upload({pedido, Novo("C")}, primeiro));
+  const std::string n = std::to_string(primeiro - 1);  // the first of the two documents
+  const std::string where = "CD_COTACAO = " + n;
+  EXPECT_EQ(Scalar("SELECT COUNT(DISTINCT CD_SEQUENCIA) || '/' || MIN(CD_SEQUENCIA) || '/' || "
+                   "MAX(CD_SEQUENCIA) || '/' || COUNT(DISTINCT NREG) FROM PECAS_COTACAO WHERE " +
+                   where),
+            "60/1/60/60");
+  EXPECT_EQ(Scalar("SELECT MIN(CD_SEQUENCIA) || '/' || MAX(CD_SEQUENCIA) FROM SERVICOS_COTACAO "
+                   "WHERE " +
+                   where),
+            "1/2");
+  EXPECT_EQ(Scalar("SELECT MIN(CD_SEQUENCIA) || '/' || MAX(CD_SEQUENCIA) FROM PECAS_COTACAO "
+                   "WHERE CD_COTACAO = " +
+                   std::to_string(primeiro)),
+            "1/2");
+  // Replacing the lines numbers them from 1 again.
+  TPedido existente = Existente("C", n, "");
+  existente.FItensPedido = {Produto("1002", "1", "5"), Produto("1003", "1", "5")};
+  ASSERT_TRUE(Upload({existente}, primeiro));
+  EXPECT_EQ(Scalar("SELECT MIN(CD_SEQUENCIA) || '/' || MAX(CD_SEQUENCIA) || '/' || COUNT(*) "
+                   "FROM PECAS_COTACAO WHERE " +
+                   where),
+            "1/2/2");
+}
+
+// A composite product's taxes come from its components, which the ERP files per document kind;
+// a budget and a quote of the same lines reach the same total.
+TEST_F(SincronizarPedidoTest, BudgetTotalsCountTheTaxesOfCompositeProducts) {
+  std::string liquido[2];
+  std::string pecas[2];
+  const std::pair<std::string, std::string> tipos[] = {{"C", "COTACAO WHERE CD_COTACAO"},
+                                                       {"O", "ORCAMENTO WHERE CD_ORCAMENTO"}};
+  for (size_t i = 0; i < 2; ++i) {
+    TPedido pedido = Novo(tipos[i].first);
+    pedido.FItensPedido = {Produto("1014", "2", "120")};
+    int64_t codigo = 0;
+    ASSERT_TRUE(Upload({pedido}, codigo));
+    const std::string from = " FROM " + tipos[i].second + " = " + std::to_string(codigo);
+    liquido[i] = Scalar("SELECT VL_TOTAL_LIQUIDO" + from);
+    pecas[i] = Scalar("SELECT VL_TOTAL_PECAS" + from);
+  }
+  EXPECT_EQ(pecas[0], "240");
+  EXPECT_EQ(pecas[1], "240");
+  EXPECT_NE(liquido[0], "240");  // the components' IPI and ICMS-ST are in
+  EXPECT_EQ(liquido[1], liquido[0]);
 }
 
 TEST_F(SincronizarPedidoTest, NullListAndEmptyList) {
