@@ -10,7 +10,8 @@ namespace remote {
 // HTTP status codes the transports answer with; the TCP transport carries only the message.
 enum class Status {
   kOk = 200,
-  kBadRequest = 400,            // malformed path, body that is not JSON, arguments that do not fit
+  kBadRequest = 400,            // malformed path, body that is not JSON, arguments that do not
+                                // fit, base::InputError raised by a method
   kSessionExpired = 403,        // {"SessionExpired":"Session has expired"}
   kNotFound = 404,              // unknown path or method
   kMethodNotAllowed = 405,      // a verb other than GET, POST, PUT, DELETE

@@ -10,6 +10,7 @@
 // after the result), bool; by value or const reference. The result is void or any type with an
 // AppendJson overload (json_writer.h); a remote::Stream result follows the stream rules.
 // Reply: {"result":[result, out arguments...]} (a void method answers only its out arguments).
+// A method that raises base::InputError is answered as a bad request (400) with its message.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,7 @@
 
 #include <boost/json/value.hpp>
 
+#include "base/input_error.h"
 #include "remote/argument.h"
 #include "remote/call_error.h"
 #include "remote/dispatcher.h"
@@ -113,9 +115,14 @@ void InvokeMember(std::string_view name, M& module, Fn fn, Arguments& arguments,
     return Values{Decode<P>(arguments, I)...};
   }(std::index_sequence_for<P...>{});
   auto call = [&]() -> decltype(auto) {
-    return [&]<size_t... I>(std::index_sequence<I...>) -> decltype(auto) {
-      return (module.*fn)(Pass<P>(std::get<I>(values))...);
-    }(std::index_sequence_for<P...>{});
+    try {
+      return [&]<size_t... I>(std::index_sequence<I...>) -> decltype(auto) {
+        return (module.*fn)(Pass<P>(std::get<I>(values))...);
+      }(std::index_sequence_for<P...>{});
+    } catch (const base::InputError& e) {
+      // The device's input, not the server, is at fault.
+      throw CallError(Status::kBadRequest, e.what());
+    }
   };
   std::string& out = reply.body;
   out.clear();

@@ -60,8 +60,9 @@ class TServerMethods1 {
   // Orders: upload, totals, cancellation (uploads/sincronizar_pedido.cc,
   // operations/order_totals.cc).
   // Creates or updates every document of the list in one transaction; true when the list was
-  // processed to its end (also when a creation was refused and rolled back), false for no list
-  // or a failure. `vCodigoRetorno` gets the number of the last document that got its taxes.
+  // processed to its end and committed, false for no list, a failure, or a refused last
+  // creation (everything rolled back). After a true answer `vCodigoRetorno` holds the number of
+  // the last document that got its taxes; otherwise it keeps the value sent.
   bool SincronizarPedido(const boost::json::value& JSONPedido, int64_t& vCodigoRetorno);
   // Recomputes the stored totals of quote "C", counter sale "V" or budget "O" `vCodigo` inside
   // the caller's transaction; other types change nothing. Database errors propagate.

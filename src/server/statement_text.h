@@ -43,8 +43,10 @@ inline constexpr DocumentLines kQuoteLines{"PECAS_COTACAO", "CD_COTACAO", "QUANT
                                            true,            false,        "COT"};
 inline constexpr DocumentLines kCounterSaleLines{"ITENS_VENDA_BALCAO", "NR_VENDA", "QTD_PRODUTO",
                                                  false,                true,       "VB"};
+// Budget components are filed under "ORC", as the ERP files them and every other statement
+// that reads them (history, deliveries, dashboards) expects.
 inline constexpr DocumentLines kBudgetLines{"PECAS_ORCAMENTO", "CD_ORCAMENTO", "QUANTIDADE",
-                                            true,              false,          "COT"};
+                                            true,              false,          "ORC"};
 
 // The product totals of document :COD, with the ERP's rounding: PECAS, PECAS_ACRES, PECAS_BRUTO,
 // DESCONTO, AGENCIAMENTO, VL_ACRESCIMO, PESO and the taxes VL_ICMS_SUB, VL_IPI,

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <boost/json/parse.hpp>
+#include <stdexcept>
+#include <string>
+
+#include "base/input_error.h"
 
 namespace shop {
 
@@ -40,6 +44,14 @@ struct Module {
   std::unique_ptr<shop::Basket> Maybe(bool present) {
     return present ? std::make_unique<shop::Basket>() : nullptr;
   }
+  // A device's bad input versus a failure of the method itself.
+  bool Check(const std::string& code) {
+    if (code == "falha") throw std::runtime_error("ORA-00942: tabela ou visão inexistente");
+    if (code.find_first_not_of("0123456789") != std::string::npos) {
+      throw base::InputError("Código inválido: " + code);
+    }
+    return true;
+  }
   int nothing_calls = 0;
 };
 
@@ -47,6 +59,7 @@ const MethodEntry<Module> kEntries[] = {
     {"Text", &Module::Text},     {"Sum", &Module::Sum},         {"Not", &Module::Not},
     {"Kind", &Module::Kind},     {"Upload", &Module::Upload},   {"Nothing", &Module::Nothing},
     {"Bytes", &Module::Bytes},   {"Basket", &Module::Basket},   {"Maybe", &Module::Maybe},
+    {"Check", &Module::Check},
 };
 
 Argument Null() { return std::monostate{}; }
@@ -135,6 +148,7 @@ TEST_F(MethodTableTest, RefusesArgumentsThatDoNotFit) {
       {"Not", {Text("yes")}, nullptr, "Argument 1 is not a Boolean"},
       {"Kind", {Text("{not json")}, nullptr, "Argument 1 is not JSON"},
       {"Upload", {}, R"({"_parameters":[{}, "x"]})", "Argument 2 is not a 64-bit integer"},
+      {"Check", {Text("12a")}, nullptr, "Código inválido: 12a"},  // raised by the method
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expected);
@@ -145,6 +159,17 @@ TEST_F(MethodTableTest, RefusesArgumentsThatDoNotFit) {
       EXPECT_EQ(e.status(), Status::kBadRequest);
       EXPECT_STREQ(e.what(), c.expected);
     }
+  }
+}
+
+TEST_F(MethodTableTest, OtherFailuresOfAMethodKeepTheirType) {
+  try {
+    Call("Check", {Text("falha")});
+    ADD_FAILURE() << "accepted";
+  } catch (const CallError&) {
+    ADD_FAILURE() << "a database failure is not the device's fault";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "ORA-00942: tabela ou visão inexistente");
   }
 }
 

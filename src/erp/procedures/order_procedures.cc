@@ -1,6 +1,7 @@
 // PCK_GESTAO_WEB: the sales-document procedures the order upload and the cancellation call.
 // Business refusals (unknown customer, product or document) are answered in the procedure's
-// error output, as the callers expect; database failures travel as db::Error.
+// error output, as the callers expect; a procedure without one raises them as db::Error, as do
+// database failures.
 #include <string>
 #include <vector>
 
@@ -42,11 +43,21 @@ db::Binds DocumentBinds(const DocumentKind& kind, const db::Value& code,
   return binds;
 }
 
-bool DocumentExists(db::Connection& connection, const DocumentKind& kind, const db::Value& code) {
+bool DocumentExists(db::Connection& connection, const DocumentKind& kind, const db::Binds& binds) {
   const db::Value count = ScalarOf(
       connection, "SELECT COUNT(*) FROM " + Text(kind.header) + " WHERE " + HeaderCondition(kind),
-      DocumentBinds(kind, code));
+      binds);
   return IntegerOf(count).value_or(0) > 0;
+}
+bool DocumentExists(db::Connection& connection, const DocumentKind& kind, const db::Value& code) {
+  return DocumentExists(connection, kind, DocumentBinds(kind, code));
+}
+
+// The refusal of a procedure without an error output, raised as the ERP's packages raise
+// theirs (RAISE_APPLICATION_ERROR): the caller's statement fails with the text.
+[[noreturn]] void RaiseNotFound(const DocumentKind& kind, const db::Value& code) {
+  throw db::Error(db::ErrorCategory::kNoData,
+                  Text(kind.label) + " não encontrada: " + TextOf(code));
 }
 
 // P_GERA_PEDIDO: 0 type, 1 customer, 2 observation, 3 company, 4 total, 5-7 discount,
@@ -145,9 +156,11 @@ void GeraPedido(db::Connection& connection, Args& args) {
     binds.push_back({"CONTATO", IntegerOf(args[10]) ? args[10] : db::Value()});
   }
   if (kind->type == 'C') {
-    columns += ", TIPO_COLETA_REC";
-    values += ", :COLETA";
+    // The quote's customer address (its fiscal one), which the quote document prints.
+    columns += ", TIPO_COLETA_REC, NREG_ENDERECO_CLI";
+    values += ", :COLETA, :ENDERECO_CLI";
     binds.push_back({"COLETA", args[27]});
+    binds.push_back({"ENDERECO_CLI", first_address});
   }
   connection.Execute(
       "INSERT INTO " + Text(kind->header) + " (" + columns + ") VALUES (" + values + ")", binds);
@@ -344,7 +357,8 @@ void GeraItensServico(db::Connection& connection, Args& args) {
        {"CONTRATO", IntegerOf(args[5]).value_or(0) ? args[5] : db::Value()}});
 }
 
-// P_EXCLUI_ITENS_PEDIDO: 0 type, 1 number, 2 budget sequence (0 = the first).
+// P_EXCLUI_ITENS_PEDIDO: 0 type, 1 number, 2 budget sequence (0 = the first). An unknown
+// document is refused with an error, so an update of a document the ERP does not hold fails.
 void ExcluiItensPedido(db::Connection& connection, Args& args) {
   const DocumentKind* kind = FindDocumentKind(TextOf(args[0]));
   if (!kind) {
@@ -352,6 +366,7 @@ void ExcluiItensPedido(db::Connection& connection, Args& args) {
   }
   const db::Value sequence = IntegerOf(args[2]).value_or(0) > 0 ? args[2] : db::Value();
   const db::Binds binds = DocumentBinds(*kind, args[1], sequence);
+  if (!DocumentExists(connection, *kind, binds)) RaiseNotFound(*kind, args[1]);
   connection.Execute("DELETE FROM ITENS_VENDA_COMPOSTO WHERE TIPO_VENDA = '" +
                          Text(CompositeSaleType(*kind)) + "' AND NREG_PECAS IN (SELECT NREG FROM " +
                          Text(kind->products) + " WHERE " + LinesCondition(*kind) + ")",
@@ -364,17 +379,20 @@ void ExcluiItensPedido(db::Connection& connection, Args& args) {
   }
 }
 
-// P_ENCERRA_PEDIDO: 0 type, 1 number, 2 budget sequence (0 = the first).
+// P_ENCERRA_PEDIDO: 0 type, 1 number, 2 budget sequence (0 = the first); an unknown document
+// is refused with an error.
 void EncerraPedido(db::Connection& connection, Args& args) {
   const DocumentKind* kind = FindDocumentKind(TextOf(args[0]));
   if (!kind) {
     throw db::Error(db::ErrorCategory::kOther, "Tipo de pedido inválido: " + TextOf(args[0]));
   }
   const db::Value sequence = IntegerOf(args[2]).value_or(0) > 0 ? args[2] : db::Value();
+  const db::Binds binds = DocumentBinds(*kind, args[1], sequence);
+  if (!DocumentExists(connection, *kind, binds)) RaiseNotFound(*kind, args[1]);
   connection.Execute("UPDATE " + Text(kind->header) +
                          " SET AOENCERRAMENTO = 'S', DT_ENCERRAMENTO = SYSDATE WHERE " +
                          HeaderCondition(*kind),
-                     DocumentBinds(*kind, args[1], sequence));
+                     binds);
 }
 
 // P_CANCELA_PEDIDO: 0 type, 1 number, 2 sequence, 3 status, 4 observation, 5 operator,
@@ -427,67 +445,13 @@ void CancelaPedido(db::Connection& connection, Args& args) {
 }  // namespace
 
 void RegisterOrderProcedures(db::sqlite::RoutineRegistry& registry) {
-  registry.AddProcedure(
-      Routine("PCK_GESTAO_WEB.P_GERA_PEDIDO", {In("V_TIPO_PEDIDO", kText),
-                                               In("V_CD_CLIENTE", kNumber),
-                                               In("V_OBSERVACAO", kText),
-                                               In("V_ID", kNumber),
-                                               In("V_VL_TOTAL", kNumber),
-                                               In("V_VL_DESCONTO", kNumber),
-                                               In("V_VL_ACRESCIMO", kNumber),
-                                               In("V_VL_FRETE", kNumber),
-                                               In("V_PLACA", kText),
-                                               In("V_CD_TRANSPORTADORA", kNumber),
-                                               In("V_CD_CONTATO", kText),
-                                               In("V_CD_FORMA_PAGTO", kNumber),
-                                               In("V_CD_VENDEDOR", kText),
-                                               Out("V_CODIGO", kNumber),
-                                               Out("V_ERRO", kText),
-                                               In("V_CD_ORCAMENTO", kText),
-                                               In("V_TIPO_STATUS", kText),
-                                               In("V_CD_OPERADOR", kNumber),
-                                               In("V_NREG_ENDERECO", kNumber),
-                                               In("V_DINAMICO_CLIENTE", kText),
-                                               In("V_DINAMICO1", kText),
-                                               In("V_DINAMICO2", kText),
-                                               In("V_CD_TIPO_PAGTO", kNumber),
-                                               In("V_CD_CATEGORIA", kNumber),
-                                               In("V_CD_ESTOQUE", kNumber),
-                                               In("V_PREVISAO_ENTREGA", kDate),
-                                               In("V_HORARIO_ENTREGA", kDate),
-                                               In("V_TIPO_COLETA_REC", kText),
-                                               In("V_NR_DOCUMENTO_FINANCEIRO", kText)}),
-      GeraPedido);
-  registry.AddProcedure(
-      Routine("PCK_GESTAO_WEB.P_GERA_ITENS_PEDIDO",
-              {In("V_TIPO_PEDIDO", kText), In("V_CODIGO", kNumber), In("V_CD_PRODUTO", kText),
-               In("V_QUANTIDADE", kNumber), In("V_VL_UNITARIO", kNumber),
-               In("V_VL_DESCONTO", kNumber), In("V_VL_ACRESCIMO", kNumber),
-               In("V_VL_AGENCIAMENTO", kNumber), In("V_VL_INFO_AGENCIAMENTO", kNumber),
-               Out("V_ERRO", kText), In("V_ORIGEM", kText), In("V_CD_CONTRATO", kNumber),
-               In("V_NREG_ESCALONADO", kNumber), In("V_VL_UNITARIO_ESCALONADO", kNumber),
-               In("V_OBSERVACAO", kText), In("V_TP_CONTRATO", kText)}),
-      GeraItensPedido);
-  registry.AddProcedure(Routine("PCK_GESTAO_WEB.P_GERA_ITENS_SERVICO",
-                                {In("V_TIPO_PEDIDO", kText), In("V_CODIGO", kNumber),
-                                 In("V_CD_SERVICO", kNumber), In("V_QTD_HORAS", kNumber),
-                                 In("V_VL_UNITARIO", kNumber), In("V_CD_CONTRATO", kNumber),
-                                 In("V_OBSERVACAO", kText), InOut("V_TP_CONTRATO_ERRO", kText)}),
-                        GeraItensServico);
-  registry.AddProcedure(
-      Routine("PCK_GESTAO_WEB.P_EXCLUI_ITENS_PEDIDO",
-              {In("V_TIPO_PEDIDO", kText), In("V_CODIGO", kNumber), In("V_SEQUENCIA", kNumber)}),
-      ExcluiItensPedido);
-  registry.AddProcedure(
-      Routine("PCK_GESTAO_WEB.P_ENCERRA_PEDIDO",
-              {In("V_TIPO_PEDIDO", kText), In("V_CODIGO", kNumber), In("V_SEQUENCIA", kNumber)}),
-      EncerraPedido);
-  registry.AddProcedure(
-      Routine("PCK_GESTAO_WEB.P_CANCELA_PEDIDO",
-              {In("V_TIPO", kText), In("V_CODIGO", kNumber), In("V_SEQUENCIA", kNumber),
-               In("V_STATUS", kText), In("V_OBSERVACAO", kText), In("V_CD_OPERADOR", kNumber),
-               Out("V_ERRO", kText)}),
-      CancelaPedido);
+  namespace sig = db::procedures;
+  registry.AddProcedure(Routine(sig::kGeraPedido), GeraPedido);
+  registry.AddProcedure(Routine(sig::kGeraItensPedido), GeraItensPedido);
+  registry.AddProcedure(Routine(sig::kGeraItensServico), GeraItensServico);
+  registry.AddProcedure(Routine(sig::kExcluiItensPedido), ExcluiItensPedido);
+  registry.AddProcedure(Routine(sig::kEncerraPedido), EncerraPedido);
+  registry.AddProcedure(Routine(sig::kCancelaPedido), CancelaPedido);
 }
 
 }  // namespace erp

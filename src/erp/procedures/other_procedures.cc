@@ -292,39 +292,13 @@ void MovimentaNumeroDeSerie(db::Connection& connection, Args& args) {
 }  // namespace
 
 void RegisterOtherProcedures(db::sqlite::RoutineRegistry& registry) {
-  registry.AddProcedure(
-      Routine("P_ATUALIZA_GRADE_ACRESCIMO", {In("V_CODIGO", kNumber), In("V_SEQUENCIA", kNumber),
-                                             In("V_TABELA", kText), In("V_ID", kNumber)}),
-      AtualizaGradeAcrescimo);
-  registry.AddProcedure(
-      Routine("PCK_FISCAL.P_CALCULA_IMPOSTO", {In("V_TIPO", kText), In("V_CODIGO", kNumber),
-                                               In("V_SEQUENCIA", kNumber), In("V_ID", kNumber)}),
-      CalculaImposto);
-  registry.AddProcedure(Routine("PCK_FINANCEIRO.P_GERA_VENCIMENTO",
-                                {In("V_CD_FORMA_PAGTO", kNumber), In("V_CD_TIPO_PAGTO", kNumber),
-                                 In("V_DT_ENTRADA", kText), In("V_CD_TRANSPORTADORA", kText),
-                                 In("V_VL_FRETE", kNumber), In("V_CODIGO", kNumber),
-                                 In("V_SEQUENCIA", kNumber), In("V_TIPO_PEDIDO", kText)}),
-                        GeraVencimento);
-  registry.AddProcedure(
-      Routine("PCK_MOBILE.P_ENVIA_MENSAGEM_AVISO_MOBILE",
-              {In("V_CHAVE", kText), In("V_CD_OPERADOR", kNumber), In("V_MENSAGEM", kText),
-               In("V_TIPO", kText), In("V_PARAMETRO_DESTINO", kText), In("V_CD_CLIENTE", kNumber)}),
-      EnviaMensagemAvisoMobile);
-  registry.AddProcedure(Routine("PCK_UTILITARIOS.P_ENCONTRA_DATA_FIM",
-                                {In("V_CD_OPERADOR", kNumber), In("V_DATA_INI", kDate),
-                                 In("V_SEGUNDOS", kNumber), Out("V_DATA_FIM", kDate)}),
-                        EncontraDataFim);
-  registry.AddProcedure(
-      Routine("PCK_ESTOQUE.P_MOVIMENTA_NUMERO_DE_SERIE",
-              {In("V_NREG_NUMERO_SERIE", kNumber), In("V_TIPO_MOV", kText), In("V_ID", kNumber),
-               In("V_CD_ESTOQUE", kNumber), In("V_CD_CLIENTE", kNumber), In("V_CHAVE", kNumber),
-               In("V_SEQUENCIA", kNumber), In("V_TIPO", kText), In("V_CD_OPERADOR", kNumber),
-               In("V_NR_LOTE", kText), In("V_NREG_CONF", kNumber), In("V_CD_ITENS_PROD", kNumber),
-               In("V_NREG_ENDERECAMENTO", kNumber), In("V_NREG_ENDERECAMENTO_SAIDA", kNumber),
-               In("V_CD_OPERADOR_SAIDA_CTL", kNumber), In("V_CHAVE_DEST_CTL", kNumber),
-               In("V_SEQ_DEST_CTL", kNumber), In("V_OBSERVACAO", kText)}),
-      MovimentaNumeroDeSerie);
+  namespace sig = db::procedures;
+  registry.AddProcedure(Routine(sig::kAtualizaGradeAcrescimo), AtualizaGradeAcrescimo);
+  registry.AddProcedure(Routine(sig::kCalculaImposto), CalculaImposto);
+  registry.AddProcedure(Routine(sig::kGeraVencimento), GeraVencimento);
+  registry.AddProcedure(Routine(sig::kEnviaMensagemAvisoMobile), EnviaMensagemAvisoMobile);
+  registry.AddProcedure(Routine(sig::kEncontraDataFim), EncontraDataFim);
+  registry.AddProcedure(Routine(sig::kMovimentaNumeroDeSerie), MovimentaNumeroDeSerie);
 }
 
 }  // namespace erp

@@ -12,6 +12,7 @@
 #include <string>
 #include <system_error>
 
+#include "base/input_error.h"
 #include "report/picture.h"
 #include "report/quote_document.h"
 #include "server/server_methods.h"
@@ -229,7 +230,7 @@ remote::Stream TServerMethods1::GerarPDF(const std::string& /*vTipoPedido*/,
                                          const std::string& /*vTipoRelatorio*/,
                                          const std::string& vOperador, int64_t& Size) {
   if (!IsPlainCode(vOperador)) {
-    throw std::invalid_argument("GerarPDF: invalid operator code '" + vOperador + "'");
+    throw base::InputError("GerarPDF: código de operador inválido '" + vOperador + "'");
   }
   if (!FDConnection) throw db::Error(db::ErrorCategory::kConnection, "Not connected");
   const db::Binds binds = {{"COD", db::Value(QuoteNumber(vCodigo))}};

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "base/input_error.h"
 #include "db/connection.h"
 #include "media/base64.h"
 #include "server/server_methods.h"
@@ -53,7 +54,7 @@ bool IsWithin(const fs::path& path, const fs::path& root) {
 
 std::string DecodeFile(std::string_view text) {
   std::optional<std::string> bytes = media::DecodeBase64(text);
-  if (!bytes) throw std::invalid_argument("Arquivo Base64 inválido");
+  if (!bytes) throw base::InputError("Arquivo Base64 inválido");
   return std::move(*bytes);
 }
 
@@ -92,7 +93,7 @@ std::string TServerMethods1::Checa_Parametro(const std::string& Parametro, bool 
 
 std::string TServerMethods1::ProximoCodigo(const std::string& vSequence) {
   if (!IsSequenceName(vSequence)) {
-    throw std::invalid_argument("Nome de sequência inválido: " + vSequence);
+    throw base::InputError("Nome de sequência inválido: " + vSequence);
   }
   const db::ResultSet rows = FDConnection->Query("SELECT " + vSequence + ".NEXTVAL QTD FROM DUAL");
   return rows.Text(0, "QTD");
@@ -112,7 +113,7 @@ void TServerMethods1::RemoveArquivo(const std::string& vCaminho) {
     allowed = allowed || IsWithin(folder, base / name);
   }
   if (!allowed) {
-    throw std::invalid_argument("Pasta não permitida para remoção de arquivos: " + vCaminho);
+    throw base::InputError("Pasta não permitida para remoção de arquivos: " + vCaminho);
   }
   // A missing folder deletes nothing; sub-folders and failures are skipped.
   std::error_code error;

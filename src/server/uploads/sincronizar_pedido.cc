@@ -1,16 +1,14 @@
 // SincronizarPedido: the sales documents a salesperson prepared on the device. Each document is
 // created (no ERP number yet) or brought up to date, its item lists replaced, and the ERP's
 // procedures recompute grade, taxes, totals and instalments; all in the upload frame's one
-// transaction. The procedures are prepared once per call and addressed by position.
+// transaction. The procedures are prepared once per call; their parameters are named by the
+// ERP's signature table.
 #include <array>
-#include <memory>
-#include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "db/connection.h"
+#include "db/erp_procedures.h"
 #include "entities/ut_pedido.h"
 #include "server/server_methods.h"
 #include "server/statement_text.h"
@@ -19,6 +17,9 @@
 
 namespace server {
 namespace {
+
+namespace sig = db::procedures;
+using entities::TPedido;
 
 struct TipoPedido {
   std::string_view tipo;
@@ -73,251 +74,292 @@ const TipoPedido* FindTipo(std::string_view tipo) {
 
 db::Value Zero() { return db::Value(int64_t{0}); }
 db::Value Text(std::string_view text) { return db::Value(std::string(text)); }
+// A contract code "0" means no contract: the parameter stays null, also after an item that had
+// one (the procedure object is reused).
+db::Value Contrato(const std::string& codigo) { return codigo == "0" ? db::Value() : Text(codigo); }
 
 // The working objects of one call: the eight procedures, prepared once.
 struct Procedimentos {
   explicit Procedimentos(db::Connection& c)
-      : SP_Pedido(c.PrepareProcedure("PCK_GESTAO_WEB.P_GERA_PEDIDO")),
-        SP_Itens_Pedido(c.PrepareProcedure("PCK_GESTAO_WEB.P_GERA_ITENS_PEDIDO")),
-        SP_Itens_Servico(c.PrepareProcedure("PCK_GESTAO_WEB.P_GERA_ITENS_SERVICO")),
-        SP_Calcula_Imposto(c.PrepareProcedure("PCK_FISCAL.P_CALCULA_IMPOSTO")),
-        SP_Apaga_Itens(c.PrepareProcedure("PCK_GESTAO_WEB.P_EXCLUI_ITENS_PEDIDO")),
-        SP_Gera_Vencimento(c.PrepareProcedure("PCK_FINANCEIRO.P_GERA_VENCIMENTO")),
-        Sp_Atualiza_Grade_Acrescimo(c.PrepareProcedure("P_ATUALIZA_GRADE_ACRESCIMO")),
-        SP_Encerra_Pedido(c.PrepareProcedure("PCK_GESTAO_WEB.P_ENCERRA_PEDIDO")) {}
+      : SP_Pedido(c),
+        SP_Itens_Pedido(c),
+        SP_Itens_Servico(c),
+        SP_Calcula_Imposto(c),
+        SP_Apaga_Itens(c),
+        SP_Gera_Vencimento(c),
+        Sp_Atualiza_Grade_Acrescimo(c),
+        SP_Encerra_Pedido(c) {}
 
-  std::unique_ptr<db::Procedure> SP_Pedido;
-  std::unique_ptr<db::Procedure> SP_Itens_Pedido;
-  std::unique_ptr<db::Procedure> SP_Itens_Servico;
-  std::unique_ptr<db::Procedure> SP_Calcula_Imposto;
-  std::unique_ptr<db::Procedure> SP_Apaga_Itens;
-  std::unique_ptr<db::Procedure> SP_Gera_Vencimento;
-  std::unique_ptr<db::Procedure> Sp_Atualiza_Grade_Acrescimo;
-  std::unique_ptr<db::Procedure> SP_Encerra_Pedido;
+  db::ProcedureCall<sig::kGeraPedido> SP_Pedido;
+  db::ProcedureCall<sig::kGeraItensPedido> SP_Itens_Pedido;
+  db::ProcedureCall<sig::kGeraItensServico> SP_Itens_Servico;
+  db::ProcedureCall<sig::kCalculaImposto> SP_Calcula_Imposto;
+  db::ProcedureCall<sig::kExcluiItensPedido> SP_Apaga_Itens;
+  db::ProcedureCall<sig::kGeraVencimento> SP_Gera_Vencimento;
+  db::ProcedureCall<sig::kAtualizaGradeAcrescimo> Sp_Atualiza_Grade_Acrescimo;
+  db::ProcedureCall<sig::kEncerraPedido> SP_Encerra_Pedido;
+};
+
+const uploads::Upload<entities::TListaPedido, Procedimentos> kPedido{
+    .method = "SincronizarPedido",
+    .opening = "Criando variáveis para receber pedido do mobile...",
+    .missing = "Lista Pedido não associada!",
+};
+
+// The steps of one document, on the module's connection inside the frame's transaction.
+class Documento {
+ public:
+  Documento(TServerMethods1& module, Procedimentos& sp, const TPedido& pedido)
+      : module_(module),
+        connection_(*module.FDConnection),
+        sp_(sp),
+        pedido_(pedido),
+        tipo_(FindTipo(pedido.FTipo_Pedido)),
+        label_(tipo_ ? tipo_->label : kLabelOutros) {}
+
+  const std::string& label() const { return label_; }
+
+  // An existing document: its payment terms, or a quote turned order with its notice.
+  void Atualiza(const std::string& numero) {
+    module_.P_Gera_Log("Atualizando " + label_ + ": " + numero);
+    if (pedido_.FStatus != "E") {
+      if (!tipo_) return;
+      module_.P_Gera_Log(std::string(tipo_->payment_line) + numero);
+      connection_.Execute("UPDATE " + std::string(tipo_->table) +
+                          " SET CD_FORMA_PAGTO = " + q(pedido_.FCd_Forma_Pagto) +
+                          ", CD_TIPO_PAGTO = " + q(pedido_.FCd_Tipo_Pagto) + " WHERE " +
+                          std::string(tipo_->key) + " = " + q(numero));
+    } else if (pedido_.FTipo_Pedido == "C") {
+      connection_.Execute(
+          "UPDATE COTACAO SET CD_STATUS = F_VERIFICA_PARAMETRO('CD_STATUS_COTACAO_MOBILE'), "
+          "CD_FORMA_PAGTO = " +
+          q(pedido_.FCd_Forma_Pagto) + ", CD_TIPO_PAGTO = " + q(pedido_.FCd_Tipo_Pagto) +
+          " WHERE CD_COTACAO = " + q(numero));
+      module_.P_Gera_Log("Atualizando status da cotação: " + numero);
+      db::ProcedureCall<sig::kEnviaMensagemAvisoMobile> aviso(connection_);
+      aviso.Set<"V_CHAVE">(Text(pedido_.FCodigo_Gestao));
+      aviso.Set<"V_CD_OPERADOR">(Text(pedido_.FCd_Operador));
+      aviso.Set<"V_MENSAGEM">(Text("A PROPOSTA número " + pedido_.FCodigo_Gestao +
+                                   " se tornou um PEDIDO e foi enviado via ORVA Mobile"));
+      aviso.Set<"V_TIPO">(Text("C"));
+      aviso.Set<"V_PARAMETRO_DESTINO">(Text("CD_OPERADOR_MOBILE_AVISO"));
+      aviso.Set<"V_CD_CLIENTE">(Text(pedido_.FCd_Cliente));
+      aviso.Execute();
+    }
+  }
+
+  // A new document through P_GERA_PEDIDO. Answers the ERP's refusal (empty on success) and
+  // sets `numero`; `id` becomes the operator's company.
+  std::string Gera(std::string& numero, std::string& id) {
+    const db::ResultSet empresa = connection_.Query(
+        "SELECT E.ID FROM ESTOQUE E, OPERADOR O WHERE E.CD_ESTOQUE = O.CD_ESTOQUE AND "
+        "O.CD_OPERADOR = " +
+        q(pedido_.FCd_Operador));
+    id = empresa.Empty() ? std::string() : empresa.Text(0, "ID");
+
+    auto& p = sp_.SP_Pedido;
+    p.Set<"V_TIPO_PEDIDO">(Text(pedido_.FTipo_Pedido));
+    p.Set<"V_CD_CLIENTE">(Text(pedido_.FCd_Cliente));
+    p.Set<"V_OBSERVACAO">(Text(pedido_.FObservacao.empty()
+                                   ? label_ + " realizada pelo ORVA Mobile"
+                                   : label_ + " realizada pelo ORVA Mobile - " +
+                                         pedido_.FObservacao));
+    p.Set<"V_ID">(Text(id));
+    p.Set<"V_VL_TOTAL">(Total());
+    p.Set<"V_VL_DESCONTO">(Zero());
+    p.Set<"V_VL_ACRESCIMO">(Zero());
+    p.Set<"V_VL_FRETE">(Zero());
+    p.Set<"V_PLACA">(Text(""));
+    p.Set<"V_CD_TRANSPORTADORA">(Zero());
+    p.Set<"V_CD_CONTATO">(Text(""));
+    p.Set<"V_CD_FORMA_PAGTO">(Text(pedido_.FCd_Forma_Pagto));
+    p.Set<"V_CD_VENDEDOR">(Text(""));
+    p.Set<"V_CD_ORCAMENTO">(Text("0"));
+    p.Set<"V_TIPO_STATUS">(Text(pedido_.FStatus == "E" ? "M" : "R"));
+    p.Set<"V_CD_OPERADOR">(Text(pedido_.FCd_Operador));
+    p.Set<"V_DINAMICO_CLIENTE">(Text(pedido_.FDinamico_Cliente));
+    p.Set<"V_DINAMICO1">(Text(pedido_.FDinamico1));
+    p.Set<"V_DINAMICO2">(Text(pedido_.FDinamico2));
+    p.Set<"V_CD_TIPO_PAGTO">(Text(pedido_.FCd_Tipo_Pagto));
+    p.Set<"V_CD_ESTOQUE">(Text(pedido_.FCd_Estoque));
+    p.Set<"V_NR_DOCUMENTO_FINANCEIRO">(Text(pedido_.FNr_Documento_Financeiro));
+    p.Execute();
+    const std::string erro = db::Render(p.Get<"V_ERRO">());
+    numero = db::Render(p.Get<"V_CODIGO">());
+    if (!erro.empty()) {
+      module_.P_Gera_Log("Erro ao gerar " + label_ + ": " + erro);
+    } else {
+      module_.P_Gera_Log("Gerando " + label_ + ": " + numero);
+    }
+    return erro;
+  }
+
+  // The item lists: an existing document loses its current ones first. A refused item is
+  // logged and the rest goes on.
+  void GravaItens(const std::string& numero) {
+    if (!pedido_.FCodigo_Gestao.empty()) {
+      auto& apaga = sp_.SP_Apaga_Itens;
+      apaga.Set<"V_TIPO_PEDIDO">(Text(pedido_.FTipo_Pedido));
+      apaga.Set<"V_CODIGO">(Text(pedido_.FCodigo_Gestao));
+      apaga.Set<"V_SEQUENCIA">(Zero());
+      apaga.Execute();
+    }
+    auto& item = sp_.SP_Itens_Pedido;
+    for (const entities::TItensPedido& produto : pedido_.FItensPedido) {
+      item.Set<"V_TIPO_PEDIDO">(Text(pedido_.FTipo_Pedido));
+      item.Set<"V_CODIGO">(Text(numero));
+      item.Set<"V_CD_PRODUTO">(Text(produto.FCd_Produto));
+      item.Set<"V_QUANTIDADE">(Text(produto.FQtd_Produto));
+      item.Set<"V_VL_UNITARIO">(Text(produto.FVl_Unitario));
+      item.Set<"V_VL_DESCONTO">(Zero());
+      item.Set<"V_VL_ACRESCIMO">(Zero());
+      item.Set<"V_VL_AGENCIAMENTO">(Zero());
+      item.Set<"V_VL_INFO_AGENCIAMENTO">(Zero());
+      item.Set<"V_ORIGEM">(Text("M"));
+      item.Set<"V_CD_CONTRATO">(Contrato(produto.FCd_Contrato));
+      item.Set<"V_NREG_ESCALONADO">(Text(produto.FNreg_Escalonado));
+      item.Set<"V_VL_UNITARIO_ESCALONADO">(Text(produto.FVl_Unitario_Escalonado));
+      item.Set<"V_OBSERVACAO">(Text(produto.FObservacao));
+      item.Set<"V_TP_CONTRATO">(Text(produto.FTp_Contrato));
+      item.Execute();
+      const std::string erro = db::Render(item.Get<"V_ERRO">());
+      if (!erro.empty()) {
+        module_.P_Gera_Log("Erro ao inserir produto : " + produto.FCd_Produto + " - " + erro);
+      }
+    }
+    auto& servico = sp_.SP_Itens_Servico;
+    for (const entities::TItensPedidoServico& s : pedido_.FItensPedidoServico) {
+      servico.Set<"V_TIPO_PEDIDO">(Text(pedido_.FTipo_Pedido));
+      servico.Set<"V_CODIGO">(Text(numero));
+      servico.Set<"V_CD_SERVICO">(Text(s.FCd_Servico));
+      servico.Set<"V_QTD_HORAS">(Text(s.FQtd_Servico));
+      servico.Set<"V_VL_UNITARIO">(Text(s.FVl_Unitario));
+      servico.Set<"V_CD_CONTRATO">(Contrato(s.FCd_Contrato));
+      servico.Set<"V_OBSERVACAO">(Text(s.FObservacao));
+      // In: the contract kind; out: the item's error text.
+      servico.Set<"V_TP_CONTRATO_ERRO">(Text(s.FTp_Contrato));
+      servico.Execute();
+      const std::string erro = db::Render(servico.Get<"V_TP_CONTRATO_ERRO">());
+      if (!erro.empty()) {
+        module_.P_Gera_Log("Erro ao inserir serviço : " + s.FCd_Servico + " - " + erro);
+      }
+    }
+  }
+
+  // Surcharge grade, then taxes ("-P" before "-S"), with the company `id`.
+  void CalculaGradeEImpostos(const std::string& numero, const std::string& id) {
+    auto& grade = sp_.Sp_Atualiza_Grade_Acrescimo;
+    grade.Set<"V_CODIGO">(Text(numero));
+    grade.Set<"V_SEQUENCIA">(Zero());
+    grade.Set<"V_TABELA">(Text(tipo_ ? tipo_->grade : ""));
+    grade.Set<"V_ID">(Text(id));
+    grade.Execute();
+    if (!tipo_) return;
+    for (std::string_view chave : tipo_->taxes) {
+      if (chave.empty()) continue;
+      auto& imposto = sp_.SP_Calcula_Imposto;
+      imposto.Set<"V_TIPO">(Text(chave));
+      imposto.Set<"V_CODIGO">(Text(numero));
+      imposto.Set<"V_SEQUENCIA">(Zero());
+      imposto.Set<"V_ID">(Text(id));
+      imposto.Execute();
+    }
+  }
+
+  // The instalments from the document's payment terms (the first one ENTRADA days from today).
+  void GeraVencimentos(const std::string& numero) {
+    if (!tipo_) return;
+    const db::ResultSet pagto = connection_.Query(
+        "SELECT C.CD_FORMA_PAGTO, C.CD_TIPO_PAGTO, F.ENTRADA, C.CD_TRANSPORTADORA, "
+        "C.VL_FRETE, TO_CHAR(SYSDATE + F.ENTRADA, 'DD/MM/RRRR') DT_ENTRADA FROM " +
+        std::string(tipo_->table) +
+        " C INNER JOIN FORMAS_DE_PAGAMENTO F ON C.CD_FORMA_PAGTO = F.CD_FORMA_PAGTO "
+        "WHERE C." +
+        std::string(tipo_->key) + " = " + q(numero));
+    if (pagto.Empty()) return;
+    const auto& row = pagto.rows[0];
+    auto& vencimento = sp_.SP_Gera_Vencimento;
+    vencimento.Set<"V_CD_FORMA_PAGTO">(db::Value(AsInteger(row[0])));
+    vencimento.Set<"V_CD_TIPO_PAGTO">(db::Value(AsInteger(row[1])));
+    vencimento.Set<"V_DT_ENTRADA">(Text(pagto.Text(0, "DT_ENTRADA")));
+    vencimento.Set<"V_CD_TRANSPORTADORA">(Text(pagto.Text(0, "CD_TRANSPORTADORA")));
+    vencimento.Set<"V_VL_FRETE">(db::Value(AsFloat(row[4])));
+    vencimento.Set<"V_CODIGO">(Text(numero));
+    vencimento.Set<"V_SEQUENCIA">(Zero());
+    vencimento.Set<"V_TIPO_PEDIDO">(Text(pedido_.FTipo_Pedido));
+    vencimento.Execute();
+  }
+
+  // A closing asked for on an order (status "E").
+  void Encerra(const std::string& numero) {
+    if (pedido_.FEncerrarPedido != "S" || pedido_.FStatus != "E") return;
+    auto& encerra = sp_.SP_Encerra_Pedido;
+    encerra.Set<"V_TIPO_PEDIDO">(Text(pedido_.FTipo_Pedido));
+    encerra.Set<"V_CODIGO">(Text(numero));
+    encerra.Set<"V_SEQUENCIA">(Zero());
+    encerra.Execute();
+  }
+
+ private:
+  // FVl_Total with every point made a comma, read under the decimal comma; 0 when empty.
+  db::Value Total() const {
+    if (pedido_.FVl_Total.empty()) return Zero();
+    std::string total = pedido_.FVl_Total;
+    for (char& c : total) {
+      if (c == '.') c = ',';
+    }
+    return db::Value(StrToFloat(total));
+  }
+
+  TServerMethods1& module_;
+  db::Connection& connection_;
+  Procedimentos& sp_;
+  const TPedido& pedido_;
+  const TipoPedido* tipo_;
+  std::string label_;
 };
 
 }  // namespace
 
 bool TServerMethods1::SincronizarPedido(const boost::json::value& JSONPedido,
                                         int64_t& vCodigoRetorno) {
-  db::Connection& connection = *FDConnection;
-  std::unique_ptr<Procedimentos> sp;
-  std::optional<entities::TListaPedido> lista;
-
-  auto rebuild = [&] {
-    sp = std::make_unique<Procedimentos>(connection);
-    entities::ReadResult<entities::TListaPedido> read = entities::JSONToPedido(JSONPedido);
-    if (!read.ok()) throw std::runtime_error(read.error);
-    lista = std::move(read.list);
-    return lista.has_value();
-  };
-
-  auto write = [&](uploads::RecordedFiles&) {
-    std::string label;
-    std::string numero;
-    std::string erro_criacao;
-    std::string id;  // company of the last new document; existing documents reuse it
-
-    for (const entities::TPedido& pedido : lista->FListaPedido) {
-      const TipoPedido* tipo = FindTipo(pedido.FTipo_Pedido);
-      label = tipo ? tipo->label : kLabelOutros;
-
-      if (!pedido.FCodigo_Gestao.empty()) {
-        numero = pedido.FCodigo_Gestao;
-        P_Gera_Log("Atualizando " + label + ": " + numero);
-        if (pedido.FStatus != "E") {
-          if (tipo) {
-            P_Gera_Log(std::string(tipo->payment_line) + numero);
-            connection.Execute("UPDATE " + std::string(tipo->table) +
-                               " SET CD_FORMA_PAGTO = " + q(pedido.FCd_Forma_Pagto) +
-                               ", CD_TIPO_PAGTO = " + q(pedido.FCd_Tipo_Pagto) + " WHERE " +
-                               std::string(tipo->key) + " = " + q(numero));
+  // The device learns a number only from a call that committed it.
+  int64_t codigo = vCodigoRetorno;
+  const bool ok = uploads::RunUpload(
+      *this, kPedido, JSONPedido,
+      [&](Procedimentos& sp, const entities::TListaPedido& lista, uploads::RecordedFiles&) {
+        std::string label;
+        std::string numero;
+        std::string erro_criacao;
+        std::string id;  // company of the last new document; existing documents reuse it
+        for (const TPedido& pedido : lista.FListaPedido) {
+          Documento documento(*this, sp, pedido);
+          label = documento.label();
+          if (!pedido.FCodigo_Gestao.empty()) {
+            numero = pedido.FCodigo_Gestao;
+            documento.Atualiza(numero);
+          } else {
+            erro_criacao = documento.Gera(numero, id);
           }
-        } else if (pedido.FTipo_Pedido == "C") {
-          // A quote that became an order: the ERP's mobile status, and a notice to its operator.
-          connection.Execute(
-              "UPDATE COTACAO SET CD_STATUS = F_VERIFICA_PARAMETRO('CD_STATUS_COTACAO_MOBILE'), "
-              "CD_FORMA_PAGTO = " +
-              q(pedido.FCd_Forma_Pagto) + ", CD_TIPO_PAGTO = " + q(pedido.FCd_Tipo_Pagto) +
-              " WHERE CD_COTACAO = " + q(numero));
-          P_Gera_Log("Atualizando status da cotação: " + numero);
-          auto SP_Envia_Mensagem =
-              connection.PrepareProcedure("PCK_MOBILE.P_ENVIA_MENSAGEM_AVISO_MOBILE");
-          SP_Envia_Mensagem->Set(0, Text(pedido.FCodigo_Gestao));
-          SP_Envia_Mensagem->Set(1, Text(pedido.FCd_Operador));
-          SP_Envia_Mensagem->Set(2, Text("A PROPOSTA número " + pedido.FCodigo_Gestao +
-                                         " se tornou um PEDIDO e foi enviado via ORVA Mobile"));
-          SP_Envia_Mensagem->Set(3, Text("C"));
-          SP_Envia_Mensagem->Set(4, Text("CD_OPERADOR_MOBILE_AVISO"));
-          SP_Envia_Mensagem->Set(5, Text(pedido.FCd_Cliente));
-          SP_Envia_Mensagem->Execute();
+          // A refused creation skips this document, and every existing one after it.
+          if (!erro_criacao.empty()) continue;
+          documento.GravaItens(numero);
+          documento.CalculaGradeEImpostos(numero, id);
+          codigo = StrToInt(numero);
+          AtualizaValoresTabelas(pedido.FTipo_Pedido, numero);
+          documento.GeraVencimentos(numero);
+          documento.Encerra(numero);
         }
-      } else {
-        db::ResultSet empresa = connection.Query(
-            "SELECT E.ID FROM ESTOQUE E, OPERADOR O WHERE E.CD_ESTOQUE = O.CD_ESTOQUE AND "
-            "O.CD_OPERADOR = " +
-            q(pedido.FCd_Operador));
-        id = empresa.Empty() ? std::string() : empresa.Text(0, "ID");
-
-        db::Procedure& p = *sp->SP_Pedido;
-        p.Set(0, Text(pedido.FTipo_Pedido));
-        p.Set(1, Text(pedido.FCd_Cliente));
-        p.Set(2, Text(pedido.FObservacao.empty()
-                          ? label + " realizada pelo ORVA Mobile"
-                          : label + " realizada pelo ORVA Mobile - " + pedido.FObservacao));
-        p.Set(3, Text(id));
-        if (pedido.FVl_Total.empty()) {
-          p.Set(4, Zero());
-        } else {
-          std::string total = pedido.FVl_Total;
-          for (char& c : total) {
-            if (c == '.') c = ',';
-          }
-          p.Set(4, db::Value(StrToFloat(total)));
-        }
-        p.Set(5, Zero());
-        p.Set(6, Zero());
-        p.Set(7, Zero());
-        p.Set(8, Text(""));
-        p.Set(9, Zero());
-        p.Set(10, Text(""));
-        p.Set(11, Text(pedido.FCd_Forma_Pagto));
-        p.Set(12, Text(""));
-        p.Set(15, Text("0"));
-        p.Set(16, Text(pedido.FStatus == "E" ? "M" : "R"));
-        p.Set(17, Text(pedido.FCd_Operador));
-        p.Set(19, Text(pedido.FDinamico_Cliente));
-        p.Set(20, Text(pedido.FDinamico1));
-        p.Set(21, Text(pedido.FDinamico2));
-        p.Set(22, Text(pedido.FCd_Tipo_Pagto));
-        p.Set(24, Text(pedido.FCd_Estoque));
-        p.Set(28, Text(pedido.FNr_Documento_Financeiro));
-        p.Execute();
-        erro_criacao = db::Render(p.Get(14));
-        numero = db::Render(p.Get(13));
         if (!erro_criacao.empty()) {
-          P_Gera_Log("Erro ao gerar " + label + ": " + erro_criacao);
-        } else {
-          P_Gera_Log("Gerando " + label + ": " + numero);
+          // The last creation was refused: everything of the call is undone, so the call
+          // must not answer true nor hand out a number that was never committed.
+          return uploads::UploadEnd::Rollback("Alterações desfeitas após erro ao gerar " + label +
+                                              ": " + erro_criacao);
         }
-      }
-
-      // A refused creation skips this document, and every existing one after it in the call.
-      if (!erro_criacao.empty()) continue;
-
-      if (!pedido.FCodigo_Gestao.empty()) {
-        db::Procedure& apaga = *sp->SP_Apaga_Itens;
-        apaga.Set(0, Text(pedido.FTipo_Pedido));
-        apaga.Set(1, Text(pedido.FCodigo_Gestao));
-        apaga.Set(2, Zero());
-        apaga.Execute();
-      }
-
-      db::Procedure& item = *sp->SP_Itens_Pedido;
-      for (const entities::TItensPedido& produto : pedido.FItensPedido) {
-        item.Set(0, Text(pedido.FTipo_Pedido));
-        item.Set(1, Text(numero));
-        item.Set(2, Text(produto.FCd_Produto));
-        item.Set(3, Text(produto.FQtd_Produto));
-        item.Set(4, Text(produto.FVl_Unitario));
-        for (size_t pos : {5, 6, 7, 8}) item.Set(pos, Zero());
-        item.Set(10, Text("M"));
-        // "0" means no contract: the position stays null, also after an item that had one.
-        item.Set(11, produto.FCd_Contrato == "0" ? db::Value() : Text(produto.FCd_Contrato));
-        item.Set(12, Text(produto.FNreg_Escalonado));
-        item.Set(13, Text(produto.FVl_Unitario_Escalonado));
-        item.Set(14, Text(produto.FObservacao));
-        item.Set(15, Text(produto.FTp_Contrato));
-        item.Execute();
-        const std::string erro = db::Render(item.Get(9));
-        if (!erro.empty()) {
-          P_Gera_Log("Erro ao inserir produto : " + produto.FCd_Produto + " - " + erro);
-        }
-      }
-
-      db::Procedure& servico = *sp->SP_Itens_Servico;
-      for (const entities::TItensPedidoServico& s : pedido.FItensPedidoServico) {
-        servico.Set(0, Text(pedido.FTipo_Pedido));
-        servico.Set(1, Text(numero));
-        servico.Set(2, Text(s.FCd_Servico));
-        servico.Set(3, Text(s.FQtd_Servico));
-        servico.Set(4, Text(s.FVl_Unitario));
-        servico.Set(5, s.FCd_Contrato == "0" ? db::Value() : Text(s.FCd_Contrato));
-        servico.Set(6, Text(s.FObservacao));
-        servico.Set(7, Text(s.FTp_Contrato));
-        servico.Execute();
-        const std::string erro = db::Render(servico.Get(7));
-        if (!erro.empty()) {
-          P_Gera_Log("Erro ao inserir serviço : " + s.FCd_Servico + " - " + erro);
-        }
-      }
-
-      db::Procedure& grade = *sp->Sp_Atualiza_Grade_Acrescimo;
-      grade.Set(0, Text(numero));
-      grade.Set(1, Zero());
-      grade.Set(2, Text(tipo ? tipo->grade : ""));
-      grade.Set(3, Text(id));
-      grade.Execute();
-
-      if (tipo) {
-        for (std::string_view chave : tipo->taxes) {
-          if (chave.empty()) continue;
-          db::Procedure& imposto = *sp->SP_Calcula_Imposto;
-          imposto.Set(0, Text(chave));
-          imposto.Set(1, Text(numero));
-          imposto.Set(2, Zero());
-          imposto.Set(3, Text(id));
-          imposto.Execute();
-        }
-      }
-
-      vCodigoRetorno = StrToInt(numero);
-
-      AtualizaValoresTabelas(pedido.FTipo_Pedido, numero);
-
-      if (tipo) {
-        db::ResultSet pagto = connection.Query(
-            "SELECT C.CD_FORMA_PAGTO, C.CD_TIPO_PAGTO, F.ENTRADA, C.CD_TRANSPORTADORA, "
-            "C.VL_FRETE, TO_CHAR(SYSDATE + F.ENTRADA, 'DD/MM/RRRR') DT_ENTRADA FROM " +
-            std::string(tipo->table) +
-            " C INNER JOIN FORMAS_DE_PAGAMENTO F ON C.CD_FORMA_PAGTO = F.CD_FORMA_PAGTO "
-            "WHERE C." +
-            std::string(tipo->key) + " = " + q(numero));
-        if (!pagto.Empty()) {
-          const auto& row = pagto.rows[0];
-          db::Procedure& vencimento = *sp->SP_Gera_Vencimento;
-          vencimento.Set(0, db::Value(AsInteger(row[0])));
-          vencimento.Set(1, db::Value(AsInteger(row[1])));
-          vencimento.Set(2, Text(pagto.Text(0, "DT_ENTRADA")));
-          vencimento.Set(3, Text(pagto.Text(0, "CD_TRANSPORTADORA")));
-          vencimento.Set(4, db::Value(AsFloat(row[4])));
-          vencimento.Set(5, Text(numero));
-          vencimento.Set(6, Zero());
-          vencimento.Set(7, Text(pedido.FTipo_Pedido));
-          vencimento.Execute();
-        }
-      }
-
-      if (pedido.FEncerrarPedido == "S" && pedido.FStatus == "E") {
-        db::Procedure& encerra = *sp->SP_Encerra_Pedido;
-        encerra.Set(0, Text(pedido.FTipo_Pedido));
-        encerra.Set(1, Text(numero));
-        encerra.Set(2, Zero());
-        encerra.Execute();
-      }
-    }
-
-    uploads::UploadEnd end;
-    end.commit = erro_criacao.empty();
-    if (end.commit) end.commit_line = label + ": " + numero + " gerada com sucesso !";
-    return end;
-  };
-
-  return uploads::RunUpload(
-      connection, [this](const std::string& line) { P_Gera_Log(line); },
-      {"SincronizarPedido", "Criando variáveis para receber pedido do mobile...",
-       "Lista Pedido não associada!"},
-      rebuild, write);
+        return uploads::UploadEnd::Commit(label + ": " + numero + " gerada com sucesso !");
+      });
+  if (ok) vCodigoRetorno = codigo;
+  return ok;
 }
 
 }  // namespace server

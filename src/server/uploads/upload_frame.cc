@@ -2,7 +2,6 @@
 
 #include <exception>
 #include <filesystem>
-#include <stdexcept>
 #include <system_error>
 
 #include "db/connection.h"
@@ -22,16 +21,18 @@ void RecordedFiles::DeleteAll() noexcept {
   paths_.clear();
 }
 
-bool RunUpload(db::Connection& connection, const LogLine& log, const UploadTexts& texts,
-               const std::function<bool()>& rebuild,
-               const std::function<UploadEnd(RecordedFiles&)>& write) {
+namespace detail {
+
+bool RunFrame(db::Connection& connection, const LogLine& log, const Texts& texts,
+              const std::function<bool()>& rebuild,
+              const std::function<UploadEnd(RecordedFiles&)>& write) {
   log(std::string(texts.opening));
   bool has_list = false;
   try {
     has_list = rebuild();
   } catch (const std::exception& e) {
     log(std::string(texts.method) + " - Erro:" + e.what());
-    throw std::runtime_error(e.what());
+    throw;
   }
   if (!has_list) {
     log(std::string(texts.missing));
@@ -39,17 +40,20 @@ bool RunUpload(db::Connection& connection, const LogLine& log, const UploadTexts
   }
 
   RecordedFiles files(log);
-  bool failed = false;
   std::string error;
+  bool failed = false;
   try {
     db::Transaction transaction(connection);
     UploadEnd end = write(files);
     if (end.commit) {
       transaction.Commit();
       files.Keep();
-      if (!end.commit_line.empty()) log(end.commit_line);
+      if (!end.line.empty()) log(end.line);
+    } else {
+      // The transaction rolls back as it leaves scope; the files go below.
+      failed = true;
+      error = std::move(end.line);
     }
-    // Not committed: the transaction rolls back and the files go as it leaves scope.
   } catch (const std::exception& e) {
     failed = true;
     error = e.what();
@@ -68,4 +72,5 @@ bool RunUpload(db::Connection& connection, const LogLine& log, const UploadTexts
   return true;
 }
 
+}  // namespace detail
 }  // namespace server::uploads

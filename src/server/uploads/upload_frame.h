@@ -1,28 +1,55 @@
-// The frame every upload method runs in. An upload supplies the texts of its log lines, a
-// rebuild step (prepare its working objects, read the device's list) and a write step; the
-// frame does the rest:
+// The frame every upload method runs in. An upload declares its log texts, its list class and
+// (optionally) the working objects it prepares once per call; its body writes one rebuilt list.
+// The frame does the rest:
 //
 //   opening line
-//   rebuild   -- throws: "<method> - Erro:<message>", and the call ends with the transport's
-//                error reply (the exception is rethrown as a plain runtime error)
-//             -- no list: the missing-list line, false
+//   prepare   -- the working objects (the upload's procedures), before the list is read
+//   rebuild   -- the TLista<X> through the envelope reader; a list that does not rebuild (or a
+//                failing preparation) logs "<method> - Erro:<message>" and ends the call with
+//                the transport's error reply (a malformed envelope as base::InputError)
+//             -- no list (JSON null): the missing-list line, false
 //   Begin     -- one transaction over the whole list
-//   write     -- returns whether to commit and the commit line
-//   Commit + commit line (or a silent rollback when the write step asked for one)
-//   true, "Processo Finalizado.", 28 hyphens
+//   body      -- returns whether to commit and the commit line
+//   Commit + commit line, true, "Processo Finalizado.", 28 hyphens
 //
-//   on any exception from Begin on: every recorded file is deleted (one "Deletando arquivo : "
+//   the body asks for a rollback (nothing it wrote may stay): rollback, recorded files deleted,
+//   "Erro: <its reason>", 28 hyphens, false -- a call never answers true for writes it undid
+//   any exception from Begin on: every recorded file is deleted (one "Deletando arquivo : "
 //   line per name), "Erro: <message>", 28 hyphens, rollback, false.
 //
 // The transaction and the recorded files are RAII-guarded: no path out of the frame leaves a
-// transaction open or a recorded file behind on a failed call.
+// transaction open or a recorded file behind on a failed call. Out arguments of the method
+// (document numbers) are the caller's to set after a true answer only.
+//
+// Adding an upload is a declaration and a body, e.g.:
+//
+//   const uploads::Upload<entities::TListaCompra> kCompra{
+//       .method = "SincronizarCompra",
+//       .opening = "Criando variáveis para receber solicitações de compra",
+//       .missing = "Lista compra não associada!"};
+//
+//   bool TServerMethods1::SincronizarCompra(const boost::json::value& JSONCompra) {
+//     return uploads::RunUpload(*this, kCompra, JSONCompra,
+//                               [&](const entities::TListaCompra& lista, RecordedFiles&) {
+//                                 ...;
+//                                 return UploadEnd::Commit("Commit - ...");
+//                               });
+//   }
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
+
+#include <boost/json/value.hpp>
+
+#include "base/input_error.h"
+#include "entities/envelope_reader.h"
+#include "server/server_methods.h"
 
 namespace db {
 class Connection;
@@ -58,22 +85,79 @@ class RecordedFiles {
   std::vector<std::string> paths_;
 };
 
-// What the write step hands back.
+// What a body hands back: commit (and log the commit line, if any), or undo everything and
+// answer false, logging "Erro: <reason>".
 struct UploadEnd {
-  bool commit = true;       // false: roll back quietly, the call still answers true
-  std::string commit_line;  // logged after the commit; nothing when empty
+  bool commit = true;
+  std::string line;  // the commit line, or the reason for the rollback
+
+  static UploadEnd Commit(std::string commit_line = "") {
+    return {true, std::move(commit_line)};
+  }
+  static UploadEnd Rollback(std::string reason) { return {false, std::move(reason)}; }
 };
 
-struct UploadTexts {
+// No working objects: the body takes only the list and the files.
+struct NoWork {
+  explicit NoWork(db::Connection&) {}
+};
+
+// The declaration of one upload: its log texts, its list class and the working objects it
+// prepares once per call (constructed from the connection before the list is read).
+template <class List, class Work = NoWork>
+struct Upload {
   std::string_view method;   // "SincronizarPedido"
   std::string_view opening;  // "Criando variáveis para receber pedido do mobile..."
   std::string_view missing;  // "Lista Pedido não associada!"
 };
 
-// The untyped frame. `rebuild` answers false for no list (JSON null) and throws on a list it
-// cannot read; `write` runs inside the transaction.
-bool RunUpload(db::Connection& connection, const LogLine& log, const UploadTexts& texts,
-               const std::function<bool()>& rebuild,
-               const std::function<UploadEnd(RecordedFiles&)>& write);
+namespace detail {
+
+struct Texts {
+  std::string_view method, opening, missing;
+};
+
+// The untyped half of the frame: from the opening line to the last line. `rebuild` prepares
+// and reads (false: no list); `write` runs inside the transaction.
+bool RunFrame(db::Connection& connection, const LogLine& log, const Texts& texts,
+              const std::function<bool()>& rebuild,
+              const std::function<UploadEnd(RecordedFiles&)>& write);
+
+}  // namespace detail
+
+// Runs `body` for the list `json` rebuilds into, on `connection`, logging through `log`.
+// `body` is called as body(list, files), or body(work, list, files) for an upload with
+// working objects.
+template <class List, class Work, class Body>
+bool RunUpload(db::Connection& connection, const LogLine& log, const Upload<List, Work>& upload,
+               const boost::json::value& json, Body&& body) {
+  std::optional<Work> work;
+  std::optional<List> list;
+  auto rebuild = [&] {
+    work.emplace(connection);
+    entities::ReadResult<List> read = entities::ReadEnvelope<List>(json);
+    if (!read.ok()) throw base::InputError("Envelope inválido: " + read.error);
+    list = std::move(read.list);
+    return list.has_value();
+  };
+  auto write = [&](RecordedFiles& files) -> UploadEnd {
+    if constexpr (std::is_same_v<Work, NoWork>) {
+      return body(std::as_const(*list), files);
+    } else {
+      return body(*work, std::as_const(*list), files);
+    }
+  };
+  return detail::RunFrame(connection, log, {upload.method, upload.opening, upload.missing},
+                          rebuild, write);
+}
+
+// The same on a module: its connection and its log.
+template <class List, class Work, class Body>
+bool RunUpload(TServerMethods1& module, const Upload<List, Work>& upload,
+               const boost::json::value& json, Body&& body) {
+  return RunUpload(
+      *module.FDConnection, [&module](const std::string& line) { module.P_Gera_Log(line); },
+      upload, json, std::forward<Body>(body));
+}
 
 }  // namespace server::uploads

@@ -11,7 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include "base/input_error.h"
 #include "db/error.h"
+#include "entities/envelope_writer.h"
+#include "entities/ut_pedido.h"
 #include "remote/client.h"
 #include "remote/server.h"
 #include "report/pdf_tools.h"
@@ -166,10 +169,38 @@ TEST_F(GerarPdfTest, UnknownQuotePrintsEmptyHeader) {
   EXPECT_THAT(text, ::testing::Not(HasSubstr("Orva")));
 }
 
+// A quote a device created prints its customer's header like one made in the ERP.
+TEST_F(GerarPdfTest, QuoteCreatedByADevicePrintsItsHeader) {
+  entities::TListaPedido lista;
+  lista.FListaPedido.resize(1);
+  entities::TPedido& pedido = lista.FListaPedido[0];
+  pedido.FTipo_Pedido = "C";
+  pedido.FCd_Cliente = "101";
+  pedido.FCd_Operador = "2";
+  pedido.FCd_Forma_Pagto = "2";
+  pedido.FCd_Tipo_Pagto = "2";
+  pedido.FItensPedido.resize(1);
+  pedido.FItensPedido[0].FCd_Produto = "1001";
+  pedido.FItensPedido[0].FQtd_Produto = "2";
+  pedido.FItensPedido[0].FVl_Unitario = "10";
+  pedido.FItensPedido[0].FCd_Contrato = "0";
+  std::string envelope;
+  entities::WriteEnvelope(envelope, lista);
+  int64_t codigo = 0;
+  ASSERT_TRUE(module_->SincronizarPedido(boost::json::parse(envelope), codigo));
+
+  testpdf::PdfFile pdf(Generate(std::to_string(codigo)));
+  const std::string text = pdf.Text();
+  for (const char* expected :
+       {"Orva Distribuidora Ltda", "Construtora Horizonte Ltda", "Av. Norte-Sul", "Cambuí"}) {
+    EXPECT_THAT(text, HasSubstr(expected));
+  }
+}
+
 TEST_F(GerarPdfTest, RefusesOperatorCodesThatAreNotPlainAndQuoteNumbersThatAreNot) {
   int64_t size = 0;
   for (const char* op : {"", "../7", "a/b", "..", "7 8", "x\\y", "ab;rm"}) {
-    EXPECT_THROW(module_->GerarPDF("C", "7001", "1", op, size), std::invalid_argument) << op;
+    EXPECT_THROW(module_->GerarPDF("C", "7001", "1", op, size), base::InputError) << op;
   }
   for (const char* codigo : {"", "abc", "7001 OR 1=1", "70.01"}) {
     EXPECT_THROW(module_->GerarPDF("C", codigo, "1", "7", size), db::Error) << codigo;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../uploads/erp_module_fixture.h"
+#include "base/input_error.h"
 #include "media/base64.h"
 
 namespace server::testing {
@@ -65,7 +66,7 @@ TEST_F(UtilitiesTest, ProximoCodigoTakesOnlyPlainSequenceNames) {
   EXPECT_EQ(std::stoll(module_->ProximoCodigo("SEQ_COLETA_FOTO")), std::stoll(first) + 1);
   for (const char* name :
        {"", "1SEQ", "SEQ_COLETA_FOTO FROM DUAL --", "DUAL; DROP", "A.B.C", "SEQ-X", "(SELECT 1)"}) {
-    EXPECT_THROW(module_->ProximoCodigo(name), std::invalid_argument) << name;
+    EXPECT_THROW(module_->ProximoCodigo(name), base::InputError) << name;
   }
   EXPECT_THROW(module_->ProximoCodigo("SEQ_QUE_NAO_HA"), db::Error);
 }
@@ -75,7 +76,7 @@ TEST(DecodeFileTest, StandardBase64WithLineBreaks) {
   EXPECT_EQ(DecodeFile(media::EncodeBase64Mime(bytes)), bytes);
   EXPECT_EQ(DecodeFile("AP8Q\r\nanBl\r\nZw=="), bytes);
   EXPECT_EQ(DecodeFile(""), "");
-  EXPECT_THROW(DecodeFile("não é base64"), std::invalid_argument);
+  EXPECT_THROW(DecodeFile("não é base64"), base::InputError);
 }
 
 class RemoveArquivoTest : public ErpModuleTest {
@@ -112,7 +113,7 @@ TEST_F(RemoveArquivoTest, ClearsFilesOfTheServersOwnFoldersOnly) {
       (folder_ / "Relatorio" / ".." / "erp.db").string(),
   };
   for (const std::string& path : refused) {
-    EXPECT_THROW(module_->RemoveArquivo(path), std::invalid_argument) << path;
+    EXPECT_THROW(module_->RemoveArquivo(path), base::InputError) << path;
   }
   EXPECT_TRUE(fs::exists(folder_ / "keep.txt"));
   EXPECT_TRUE(fs::exists(folder_ / "erp.db"));

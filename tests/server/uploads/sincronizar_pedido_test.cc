@@ -2,6 +2,7 @@
 
 #include <boost/json/parse.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "entities/envelope_writer.h"
@@ -199,7 +200,9 @@ TEST_F(SincronizarPedidoTest, ItemErrorsAreLoggedAndTheRestCommitted) {
   EXPECT_TRUE(Logged("Cotação: " + n + " gerada com sucesso !"));
 }
 
-TEST_F(SincronizarPedidoTest, RefusedCreationRollsBackAtTheEndAndStillAnswersTrue) {
+// When the last creation is refused the whole call is undone: it answers false and hands out
+// no number (the number would be given again to the next upload of any device).
+TEST_F(SincronizarPedidoTest, RefusedLastCreationUndoesTheCallAndAnswersFalse) {
   TPedido recusado = Novo("V");
   recusado.FCd_Cliente = "99999";
   struct Case {
@@ -215,11 +218,17 @@ TEST_F(SincronizarPedidoTest, RefusedCreationRollsBackAtTheEndAndStillAnswersTru
     SCOPED_TRACE(i);
     const std::string count_before = Count("VENDAS_BALCAO", "1 = 1");
     int64_t codigo = 777;
-    ASSERT_TRUE(Upload(cases[i].pedidos, codigo));
+    EXPECT_EQ(Upload(cases[i].pedidos, codigo), cases[i].committed);
     EXPECT_EQ(Count("VENDAS_BALCAO", "1 = 1"),
               std::to_string(std::stoll(count_before) + (cases[i].committed ? 1 : 0)));
-    if (cases[i].pedidos.size() == 1) {
-      EXPECT_EQ(codigo, 777);  // vCodigoRetorno kept
+    if (cases[i].committed) {
+      EXPECT_EQ(Scalar("SELECT MAX(NR_VENDA) FROM VENDAS_BALCAO"), std::to_string(codigo));
+      EXPECT_EQ(ModuleLines().end()[-2], "Processo Finalizado.");
+    } else {
+      EXPECT_EQ(codigo, 777);  // vCodigoRetorno kept: no uncommitted number leaves
+      EXPECT_EQ(ModuleLines().end()[-2],
+                "Erro: Alterações desfeitas após erro ao gerar Venda Balcão: Cliente não "
+                "cadastrado: 99999");
     }
   }
   EXPECT_TRUE(Logged("Erro ao gerar Venda Balcão: Cliente não cadastrado: 99999"));
@@ -245,12 +254,90 @@ TEST_F(SincronizarPedidoTest, FailureInTheMiddleRollsEverythingBack) {
     const std::string vencimentos = Count("VENCIMENTO", "1 = 1");
     int64_t codigo = 0;
     EXPECT_FALSE(Upload({Novo("C"), c.segundo}, codigo));
+    EXPECT_EQ(codigo, 0);  // the first document's number was rolled back with it
     EXPECT_EQ(Count("COTACAO", "1 = 1"), cotacoes);
     EXPECT_EQ(Count("VENCIMENTO", "1 = 1"), vencimentos);
     EXPECT_FALSE(module_->FDConnection->InTransaction());
     EXPECT_TRUE(Logged(c.erro));
     EXPECT_EQ(ModuleLines().back(), "----------------------------");
   }
+}
+
+// An update names a document the ERP must hold: the ERP refuses an unknown one and the whole
+// call is undone, instead of committing nothing and reporting success.
+TEST_F(SincronizarPedidoTest, UpdateOfAnUnknownDocumentFails) {
+  struct Case {
+    std::string tipo, erro;
+  };
+  const Case cases[] = {
+      {"C", "Erro: Cotação não encontrada: 99999"},
+      {"V", "Erro: Venda Balcão não encontrada: 99999"},
+      {"O", "Erro: Orçamento não encontrada: 99999"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tipo);
+    const std::string cotacoes = Count("COTACAO", "1 = 1");
+    int64_t codigo = 5;
+    EXPECT_FALSE(Upload({Novo("C"), Existente(c.tipo, "99999", "")}, codigo));
+    EXPECT_EQ(codigo, 5);
+    EXPECT_EQ(Count("COTACAO", "1 = 1"), cotacoes);
+    EXPECT_EQ(ModuleLines().end()[-2], c.erro);
+  }
+}
+
+// Lines get their sequence within their document, one after the other, however many there are
+// (the ERP finds the next one through the document's index, not by scanning its lines).
+TEST_F(SincronizarPedidoTest, ManyLinesAreNumberedInOrderPerDocument) {
+  TPedido pedido = Novo("C");
+  pedido.FItensPedido.clear();
+  for (int i = 0; i < 60; ++i) pedido.FItensPedido.push_back(Produto("1001", "1", "10"));
+  pedido.FItensPedidoServico = {Servico("1", "1", "50"), Servico("2", "1", "50")};
+  int64_t primeiro = 0;
+  ASSERT_TRUE(Upload({pedido, Novo("C")}, primeiro));
+  const std::string n = std::to_string(primeiro - 1);  // the first of the two documents
+  const std::string where = "CD_COTACAO = " + n;
+  EXPECT_EQ(Scalar("SELECT COUNT(DISTINCT CD_SEQUENCIA) || '/' || MIN(CD_SEQUENCIA) || '/' || "
+                   "MAX(CD_SEQUENCIA) || '/' || COUNT(DISTINCT NREG) FROM PECAS_COTACAO WHERE " +
+                   where),
+            "60/1/60/60");
+  EXPECT_EQ(Scalar("SELECT MIN(CD_SEQUENCIA) || '/' || MAX(CD_SEQUENCIA) FROM SERVICOS_COTACAO "
+                   "WHERE " +
+                   where),
+            "1/2");
+  EXPECT_EQ(Scalar("SELECT MIN(CD_SEQUENCIA) || '/' || MAX(CD_SEQUENCIA) FROM PECAS_COTACAO "
+                   "WHERE CD_COTACAO = " +
+                   std::to_string(primeiro)),
+            "1/2");
+  // Replacing the lines numbers them from 1 again.
+  TPedido existente = Existente("C", n, "");
+  existente.FItensPedido = {Produto("1002", "1", "5"), Produto("1003", "1", "5")};
+  ASSERT_TRUE(Upload({existente}, primeiro));
+  EXPECT_EQ(Scalar("SELECT MIN(CD_SEQUENCIA) || '/' || MAX(CD_SEQUENCIA) || '/' || COUNT(*) "
+                   "FROM PECAS_COTACAO WHERE " +
+                   where),
+            "1/2/2");
+}
+
+// A composite product's taxes come from its components, which the ERP files per document kind;
+// a budget and a quote of the same lines reach the same total.
+TEST_F(SincronizarPedidoTest, BudgetTotalsCountTheTaxesOfCompositeProducts) {
+  std::string liquido[2];
+  std::string pecas[2];
+  const std::pair<std::string, std::string> tipos[] = {{"C", "COTACAO WHERE CD_COTACAO"},
+                                                       {"O", "ORCAMENTO WHERE CD_ORCAMENTO"}};
+  for (size_t i = 0; i < 2; ++i) {
+    TPedido pedido = Novo(tipos[i].first);
+    pedido.FItensPedido = {Produto("1014", "2", "120")};
+    int64_t codigo = 0;
+    ASSERT_TRUE(Upload({pedido}, codigo));
+    const std::string from = " FROM " + tipos[i].second + " = " + std::to_string(codigo);
+    liquido[i] = Scalar("SELECT VL_TOTAL_LIQUIDO" + from);
+    pecas[i] = Scalar("SELECT VL_TOTAL_PECAS" + from);
+  }
+  EXPECT_EQ(pecas[0], "240");
+  EXPECT_EQ(pecas[1], "240");
+  EXPECT_NE(liquido[0], "240");  // the components' IPI and ICMS-ST are in
+  EXPECT_EQ(liquido[1], liquido[0]);
 }
 
 TEST_F(SincronizarPedidoTest, NullListAndEmptyList) {
@@ -288,18 +375,21 @@ TEST_F(SincronizarPedidoTest, OverTheWire) {
   entities::WriteEnvelope(envelope, lista);
   struct Case {
     std::string body, expected_start;
+    int status;
   };
   const Case cases[] = {
-      {R"({"_parameters":[null,42]})", R"({"result":[false,42]})"},
+      {R"({"_parameters":[null,42]})", R"({"result":[false,42]})", 200},
+      // A malformed envelope is the device's fault: a bad request.
       {R"({"_parameters":[{"type":"utCliente.TListaCliente","id":1,"fields":{}},42]})",
-       R"({"error":)"},
-      {R"({"_parameters":[)" + envelope + ",0]}", R"({"result":[true,)"},
+       R"({"error":"Envelope inválido: Invalid class typecast)", 400},
+      {R"({"_parameters":[)" + envelope + ",0]}", R"({"result":[true,)", 200},
   };
   std::string pragma;
   for (const Case& c : cases) {
     remote::HttpReply reply = client.Send("POST", target, c.body, pragma);
     pragma = reply.pragma;
     EXPECT_EQ(reply.body.rfind(c.expected_start, 0), 0u) << reply.body;
+    EXPECT_EQ(reply.status, c.status) << reply.body;
   }
   server.Stop();
 }

@@ -8,6 +8,11 @@
 #include <string>
 #include <vector>
 
+#include <boost/json/parse.hpp>
+
+#include "base/input_error.h"
+#include "entities/envelope_writer.h"
+#include "entities/ut_compra.h"
 #include "erp_module_fixture.h"
 
 namespace server::testing {
@@ -18,22 +23,37 @@ using uploads::RecordedFiles;
 using uploads::RunUpload;
 using uploads::UploadEnd;
 
+const uploads::Upload<entities::TListaCompra> kTeste{
+    .method = "SincronizarTeste", .opening = "Abrindo...", .missing = "Lista Teste não associada!"};
+
+// An envelope of one purchase request, the list the test upload takes.
+boost::json::value UmaCompra() {
+  entities::TListaCompra lista;
+  lista.FListaCompra.resize(1);
+  lista.FListaCompra[0].FObservacao = "teste";
+  std::string text;
+  entities::WriteEnvelope(text, lista);
+  return boost::json::parse(text);
+}
+
 class UploadFrameTest : public ErpModuleTest {
  protected:
-  // Runs the frame on a write step that inserts one parameter row and writes two files.
+  // Runs the frame on a body that inserts one parameter row and writes two files.
   bool Run(const std::function<UploadEnd(RecordedFiles&)>& after_writes) {
-    return RunUpload(
-        *module_->FDConnection, [this](const std::string& line) { lines_.push_back(line); },
-        {"SincronizarTeste", "Abrindo...", "Lista Teste não associada!"}, [] { return true; },
-        [&](RecordedFiles& files) {
-          module_->FDConnection->Execute(
-              "INSERT INTO PARAMETRO (CHAVE, VALOR) VALUES ('FRAME_TESTE', 'x')");
-          for (const char* name : {"a.jpg", "b.jpg"}) {
-            files.Add((folder_ / name).string());
-            std::ofstream(folder_ / name) << "jpeg";
-          }
-          return after_writes(files);
-        });
+    return RunUpload(*module_->FDConnection, Log(), kTeste, UmaCompra(),
+                     [&](const entities::TListaCompra& lista, RecordedFiles& files) {
+                       EXPECT_EQ(lista.FListaCompra.at(0).FObservacao, "teste");
+                       module_->FDConnection->Execute(
+                           "INSERT INTO PARAMETRO (CHAVE, VALOR) VALUES ('FRAME_TESTE', 'x')");
+                       for (const char* name : {"a.jpg", "b.jpg"}) {
+                         files.Add((folder_ / name).string());
+                         std::ofstream(folder_ / name) << "jpeg";
+                       }
+                       return after_writes(files);
+                     });
+  }
+  uploads::LogLine Log() {
+    return [this](const std::string& line) { lines_.push_back(line); };
   }
   std::string Rows() {
     return Scalar("SELECT COUNT(*) FROM PARAMETRO WHERE CHAVE = 'FRAME_TESTE'");
@@ -58,7 +78,7 @@ TEST_F(UploadFrameTest, FailureDeletesRecordedFilesAndRollsBack) {
 }
 
 TEST_F(UploadFrameTest, CommitKeepsFilesAndQuietRollbackDropsThem) {
-  EXPECT_TRUE(Run([](RecordedFiles&) { return UploadEnd{true, "Commit - Teste"}; }));
+  EXPECT_TRUE(Run([](RecordedFiles&) { return UploadEnd::Commit("Commit - Teste"); }));
   EXPECT_EQ(Rows(), "1");
   EXPECT_TRUE(fs::exists(folder_ / "a.jpg"));
   EXPECT_EQ(lines_,
@@ -66,24 +86,33 @@ TEST_F(UploadFrameTest, CommitKeepsFilesAndQuietRollbackDropsThem) {
                                       "----------------------------"}));
   module_->FDConnection->Execute("DELETE FROM PARAMETRO WHERE CHAVE = 'FRAME_TESTE'");
   lines_.clear();
-  // A write step that asks for a rollback (a refused creation) still answers true.
-  EXPECT_TRUE(Run([](RecordedFiles&) { return UploadEnd{false, ""}; }));
+  // A body that asks for a rollback (a refused creation) undoes everything and answers false.
+  EXPECT_FALSE(Run([](RecordedFiles&) { return UploadEnd::Rollback("criação recusada"); }));
   EXPECT_EQ(Rows(), "0");
   EXPECT_FALSE(fs::exists(folder_ / "a.jpg"));
-  EXPECT_EQ(lines_.back(), "----------------------------");
+  EXPECT_EQ(lines_, (std::vector<std::string>{
+                        "Abrindo...",
+                        "Deletando arquivo : " + (folder_ / "a.jpg").string(),
+                        "Deletando arquivo : " + (folder_ / "b.jpg").string(),
+                        "Erro: criação recusada",
+                        "----------------------------",
+                    }));
 }
 
 TEST_F(UploadFrameTest, RebuildFailureAndMissingList) {
-  auto log = [this](const std::string& line) { lines_.push_back(line); };
-  auto never = [](RecordedFiles&) -> UploadEnd { throw std::logic_error("not reached"); };
-  EXPECT_THROW(RunUpload(
-                   *module_->FDConnection, log, {"SincronizarTeste", "Abrindo...", "x"},
-                   []() -> bool { throw std::runtime_error("Invalid class typecast"); }, never),
-               std::runtime_error);
-  EXPECT_EQ(lines_.back(), "SincronizarTeste - Erro:Invalid class typecast");
-  EXPECT_FALSE(RunUpload(
-      *module_->FDConnection, log, {"SincronizarTeste", "Abrindo...", "Lista Teste não associada!"},
-      [] { return false; }, never));
+  auto never = [](const entities::TListaCompra&, RecordedFiles&) -> UploadEnd {
+    throw std::logic_error("not reached");
+  };
+  const boost::json::value outra_classe = boost::json::parse(
+      R"({"type":"utCliente.TListaCliente","id":1,"fields":{"FListaCliente":[]}})");
+  EXPECT_THROW(RunUpload(*module_->FDConnection, Log(), kTeste, outra_classe, never),
+               base::InputError);
+  EXPECT_EQ(lines_.back().rfind("SincronizarTeste - Erro:Envelope inválido: Invalid class typecast",
+                                0),
+            0u)
+      << lines_.back();
+  EXPECT_FALSE(
+      RunUpload(*module_->FDConnection, Log(), kTeste, boost::json::value(nullptr), never));
   EXPECT_EQ(lines_.back(), "Lista Teste não associada!");
   EXPECT_FALSE(module_->FDConnection->InTransaction());
 }
