@@ -268,7 +268,6 @@ remote::Stream TServerMethods1::GerarPDF(const std::string& /*vTipoPedido*/,
   if (!IsPlainCode(vOperador)) {
     throw std::invalid_argument("GerarPDF: invalid operator code '" + vOperador + "'");
   }
-  if (!FDConnection) throw db::Error(db::ErrorCategory::kConnection, "Not connected");
   const db::Binds binds = {{"COD", db::Value(QuoteNumber(vCodigo))}};
 
   report::QuoteDocument document;
