@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # EchoString over HTTP keep-alive: the sync server against a bare Beast server, both driven by
-# wrk with the same load, then the resident memory of 1,000 idle sessions.
+# wrk with the same load, then what 10,000 idle sessions cost (memory, descriptors).
 # Usage: bench/echo_http.sh [seconds per run, default 10] [wrk connections, default 16]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,7 +10,7 @@ build=build/release
 # -Wno-restrict: GCC 12 reports false -Wrestrict overlaps in inlined std::string code at -O3.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSYNC_BUILD_TESTS=OFF \
   -DCMAKE_CXX_FLAGS="-Wno-restrict" >/dev/null
-cmake --build "$build" -j 2 --target echo_http_bench >/dev/null
+cmake --build "$build" -j 2 --target echo_http_bench idle_sessions_bench >/dev/null
 bench="$build/bench/echo_http_bench"
 
 pick_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
@@ -56,4 +56,4 @@ bare_rps=$(run bare)
 echo "sync server: $sync_rps requests/s"
 echo "bare Beast:  $bare_rps requests/s"
 awk -v a="$sync_rps" -v b="$bare_rps" 'BEGIN { printf "ratio:       %.2f (target >= 0.70)\n", a / b }'
-"$bench" sessions 1000
+"$build/bench/idle_sessions_bench" 10000

@@ -1,11 +1,11 @@
-// EchoString over HTTP, and what an idle session costs.
+// EchoString over HTTP.
 //
 //   echo_http_bench serve PORT      the sync server (TServerMethods1 on a SQLite file) on PORT
 //   echo_http_bench bare PORT       a minimal Beast server answering the same reply, for scale
-//   echo_http_bench sessions N      resident memory of N idle HTTP sessions, per session
 //   echo_http_bench [gbench flags]  in-process micro-benchmarks of decoding and encoding
 //
-// bench/echo_http.sh drives the first three with wrk and prints the ratio.
+// bench/echo_http.sh drives the first two with wrk and prints the ratio (what an idle session
+// costs is bench/idle_sessions_bench).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -29,6 +29,7 @@
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http.hpp>
 
+#include "db/connection.h"
 #include "infra/data_module.h"
 #include "remote/client.h"
 #include "remote/json_writer.h"
@@ -52,6 +53,7 @@ struct Fixture {
     folder = pattern;
     dados = std::make_unique<infra::TDmDados>(folder);
     dados->vDataBase = "sqlite:" + (folder / "erp.db").string();
+    db::CreateDatabase(dados->vDataBase);
   }
   ~Fixture() {
     dados.reset();
@@ -123,38 +125,6 @@ int Bare(uint16_t port) {
   return 0;
 }
 
-size_t ResidentBytes() {
-  std::ifstream statm("/proc/self/statm");
-  size_t pages = 0;
-  size_t resident = 0;
-  statm >> pages >> resident;
-  return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
-}
-
-int Sessions(int count) {
-  Fixture fixture;
-  remote::Server server(remote::Settings{}, server::MakeDispatcher(*fixture.dados));
-  server.Start("127.0.0.1", 0, 0);
-  remote::HttpClient client("127.0.0.1", server.http_port());
-  // Warm up: the first session loads code and allocator arenas every later one reuses.
-  client.Send("GET", remote::RestTarget("EchoString", {"warm"}));
-  size_t before = ResidentBytes();
-  for (int i = 0; i < count; ++i) {
-    // No Pragma: every call begins a session whose instance opens its own connection.
-    auto reply = client.Send("GET", remote::RestTarget("EchoString", {"x"}));
-    if (reply.status != 200) {
-      std::fprintf(stderr, "call %d failed: %s\n", i, reply.body.c_str());
-      return 1;
-    }
-  }
-  size_t after = ResidentBytes();
-  double per_session = (after > before ? double(after - before) : 0.0) / count;
-  std::printf("sessions=%zu rss_delta_bytes=%zu per_session_kb=%.1f\n", server.session_count(),
-              after - before, per_session / 1024.0);
-  server.Stop(std::chrono::seconds(1));
-  return 0;
-}
-
 // In-process: decoding, the call and encoding of EchoString on an instance.
 void BM_DispatchEchoString(benchmark::State& state) {
   Fixture fixture;
@@ -178,7 +148,6 @@ int main(int argc, char** argv) {
     int value = std::atoi(argv[2]);
     if (mode == "serve") return Serve(static_cast<uint16_t>(value));
     if (mode == "bare") return Bare(static_cast<uint16_t>(value));
-    if (mode == "sessions") return Sessions(value);
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -54,6 +54,21 @@ class EngineSelectingConnection final : public Connection {
 
 }  // namespace
 
+std::unique_ptr<Connection> OpenConnection(const Account& account,
+                                           const SessionSettings& session) {
+  std::unique_ptr<Connection> connection = NewConnection(session);
+  connection->Open(account);
+  return connection;
+}
+
+void CreateDatabase(std::string_view database) {
+  if (!database.starts_with(kSqlitePrefix)) {
+    throw Error(ErrorCategory::kConnection,
+                "only an embedded database can be created: '" + std::string(database) + "'");
+  }
+  sqlite::CreateDatabase(std::string(database.substr(kSqlitePrefix.size())));
+}
+
 std::unique_ptr<Connection> NewConnection() { return NewConnection(SessionSettings{}); }
 
 std::unique_ptr<Connection> NewConnection(const SessionSettings& session) {

@@ -1,5 +1,5 @@
 // The driver-neutral database interface. A Connection is used by one thread at a time; the
-// server gives every session its own. This header is the contract between the server and the
+// server lends one to each call from a pool (connection_pool.h). This header is the contract between the server and the
 // drivers (sqlite now, Oracle OCI later); drivers live in sub-folders named after the engine.
 // Every failure is a db::Error.
 #pragma once
@@ -76,6 +76,14 @@ class Connection {
 // `session` holds the conventions the connection works under (the Brazilian defaults).
 std::unique_ptr<Connection> NewConnection();
 std::unique_ptr<Connection> NewConnection(const SessionSettings& session);
+// A connection opened with `account`. Throws db::Error.
+std::unique_ptr<Connection> OpenConnection(const Account& account,
+                                           const SessionSettings& session = {});
+
+// Creates the empty database that `database` names; only the embedded engine can
+// ("sqlite:<path>", see sqlite::CreateDatabase). Opening never creates a database: only
+// `syncserver demo` and `syncserver erp generate` make one. Throws db::Error.
+void CreateDatabase(std::string_view database);
 
 // Begins on construction; rolls back on destruction unless Commit() was called.
 class Transaction {

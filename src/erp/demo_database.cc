@@ -76,6 +76,7 @@ void EnsureDemoDatabase(const fs::path& path) {
   RemoveDatabaseFiles(building);
   try {
     {
+      db::CreateDatabase("sqlite:" + building.string());
       std::unique_ptr<db::Connection> connection = db::NewConnection();
       connection->Open({"", "", "sqlite:" + building.string()});
       db::Transaction transaction(*connection);

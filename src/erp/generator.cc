@@ -119,6 +119,7 @@ GeneratedCounts GenerateDatabase(const fs::path& path, const GeneratorSizes& siz
   GeneratedCounts counts;
   Random random(0x4F52564145525000ull ^
                 static_cast<uint64_t>(sizes.customers * 31 + sizes.products * 7 + sizes.documents));
+  db::CreateDatabase("sqlite:" + absolute.string());
   std::unique_ptr<db::Connection> connection = db::NewConnection();
   connection->Open({"", "", "sqlite:" + absolute.string()});
   {

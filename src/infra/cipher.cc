@@ -130,6 +130,14 @@ std::optional<std::string> Cipher::Decipher(std::string_view text) const {
   return out;
 }
 
+bool Cipher::Carries(std::string_view plain) const {
+  for (uint16_t unit : ToUnits(plain)) {
+    if (unit < 1 || unit > 254) return false;
+  }
+  // Invalid UTF-8 is enciphered byte by byte and comes back as other bytes.
+  return Decipher(Encipher(plain)) == plain;
+}
+
 std::string Cipher::Crypt(std::string_view action, std::string_view src) const {
   if (src.empty()) return {};
   if (action == "C") return Encipher(src);

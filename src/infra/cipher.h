@@ -42,6 +42,10 @@ class Cipher {
   // other action gives the empty text. Throws std::invalid_argument when "D" fails.
   std::string Crypt(std::string_view action, std::string_view src) const;
 
+  // Whether `plain` comes back unchanged from Encipher and Decipher: valid UTF-8 whose every
+  // character has a code from 1 to 254 (ASCII and the Latin-1 letters such as "ç", "ã").
+  bool Carries(std::string_view plain) const;
+
   const std::string& key() const { return key_; }
 
  private:

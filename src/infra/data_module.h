@@ -4,9 +4,11 @@
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "db/connection.h"
+#include "db/connection_pool.h"
 #include "infra/log.h"
 #include "infra/settings.h"
 
@@ -30,8 +32,14 @@ class TDmDados {
   // The master connection: proves the account at start-up and stays open; serves no call.
   std::unique_ptr<db::Connection> FdOracle;
 
-  // The account the sessions open their connections with.
+  // The account the sessions' calls connect with.
   db::Account Account() const { return db::Account{vUsuario, vSenha, vDataBase}; }
+
+  // The pool every call borrows its connection from: Account() and the pool settings, made on
+  // first use. The account is fixed once start-up has ended; should it change before (a test,
+  // or an account entered at start-up), the next use makes a pool for the new one while calls
+  // still holding a connection of the old one finish with it. Thread-safe.
+  std::shared_ptr<db::ConnectionPool> ConnectionPool() const;
 
   // The base folder with a trailing separator.
   std::string RetornaCaminhoEXE() const;
@@ -44,6 +52,9 @@ class TDmDados {
  private:
   std::filesystem::path base_folder_;
   mutable Log log_;
+  mutable std::mutex pool_mutex_;
+  mutable std::shared_ptr<db::ConnectionPool> pool_;
+  mutable db::Account pool_account_;
 };
 
 }  // namespace infra

@@ -53,6 +53,9 @@ SettingsRead ReadSettings(const IniFile& ini) {
        [](Settings& s, int64_t v) { s.session_idle = std::chrono::milliseconds(v); }},
       {"TEMPO_DRENAGEM_MS", 0, 3'600'000,
        [](Settings& s, int64_t v) { s.drain = std::chrono::milliseconds(v); }},
+      {"CONEXOES_BANCO", 0, 1024, [](Settings& s, int64_t v) { s.pool_connections = int(v); }},
+      {"ESPERA_CONEXAO_MS", 100, 3'600'000,
+       [](Settings& s, int64_t v) { s.pool_wait = std::chrono::milliseconds(v); }},
   };
   for (const IntegerKey& key : kIntegers) {
     std::string value = text(key.name);

@@ -21,10 +21,18 @@ struct Settings {
   std::chrono::milliseconds session_idle{1'200'000};        // EXPIRACAO_SESSAO_MS
   std::string listen_address = "0.0.0.0";                   // ENDERECO_ESCUTA
   std::chrono::milliseconds drain{30'000};                  // TEMPO_DRENAGEM_MS
+  // Database connections the calls borrow from; 0 means one per worker thread.
+  int pool_connections = 0;                                 // CONEXOES_BANCO
+  std::chrono::milliseconds pool_wait{30'000};              // ESPERA_CONEXAO_MS
   std::string cipher_key = std::string(kDefaultCipherKey);  // CHAVE_CIFRA
   // The key the ERP's CRIPT enciphers operator passwords with for the devices (operator list).
   std::string operator_password_key = "ORVAMB-SYNCM";  // CHAVE_SENHA_OPERADOR
 };
+
+// The size of the connection pool: CONEXOES_BANCO, or one connection per worker thread.
+inline int PoolSize(const Settings& settings) {
+  return settings.pool_connections > 0 ? settings.pool_connections : settings.worker_threads;
+}
 
 struct SettingsRead {
   Settings settings;

@@ -177,6 +177,14 @@ class MethodEntry final : public Method {
   std::string_view name() const override { return name_; }
   void Invoke(Instance& instance, Arguments& arguments, const CallOptions& options,
               Reply& reply) const override {
+    // A module that holds something for one call only (its database connection) has an
+    // EndCall(), run when the call ends, also when it fails.
+    struct CallEnd {
+      M& module;
+      ~CallEnd() {
+        if constexpr (requires { module.EndCall(); }) module.EndCall();
+      }
+    } end{Module(instance)};
     invoke_(name_, instance, arguments, options, reply);
   }
 

@@ -54,15 +54,15 @@ std::string ReverseUtf8(std::string_view text) {
 }
 
 TServerMethods1::TServerMethods1(const infra::TDmDados& dados)
-    : DmDados(dados), FDConnection(db::NewConnection()) {}
+    : DmDados(dados), FDConnection(dados) {}
 
 TServerMethods1::~TServerMethods1() = default;
 
 void TServerMethods1::DSServerModuleCreate() {
   P_Gera_Log("ServerMethods - Criando FDPrincipal");
   try {
-    FDConnection->Close();
-    FDConnection->Open(db::Account{DmDados.vUsuario, DmDados.vSenha, DmDados.vDataBase});
+    FDConnection.Borrow();
+    FDConnection.Release();
     P_Gera_Log("ServerMethods - FDPrincipal conectado");
   } catch (const std::exception& e) {
     P_Gera_Log(std::string("Problema ao se conectar no banco de dados - FDConnection! Erro: ") +

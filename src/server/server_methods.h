@@ -2,7 +2,8 @@
 // first call (DSServerModuleCreate runs right after construction) and destroyed when the session
 // ends; its public methods listed in catalogue.cc are the remote interface. An instance is used
 // by one call at a time (the transport runs a session's calls one after another), so its members
-// need no lock.
+// need no lock. What a session keeps between calls lives in its members; its database connection
+// is the current call's, borrowed from a pool (call_connection.h) and given back by EndCall().
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,7 @@
 #include "entities/ut_tabela_preco.h"
 #include "infra/data_module.h"
 #include "remote/json_writer.h"
+#include "server/call_connection.h"
 
 namespace server {
 
@@ -44,9 +46,14 @@ class TServerMethods1 {
   TServerMethods1(const TServerMethods1&) = delete;
   TServerMethods1& operator=(const TServerMethods1&) = delete;
 
-  // Creation handler: opens FDConnection with DmDados's account. A failure is logged and the
-  // instance kept without a connection; calls that need the database then fail on it.
+  // Creation handler: proves that DmDados's account reaches the database by borrowing a
+  // connection (given back at once) and logs it. A failure is logged and the instance kept;
+  // each later call that needs the database tries again and fails on its own if it still cannot.
   void DSServerModuleCreate();
+
+  // The end of every call (the catalogue calls it, also when the call failed): the call's
+  // connection goes back to the pool.
+  void EndCall() noexcept { FDConnection.Release(); }
 
   // Remote methods.
   std::string FormataFone(const std::string& Fone, const std::string& Area);
@@ -175,7 +182,8 @@ class TServerMethods1 {
   std::shared_ptr<void> GatherLog();
 
   const infra::TDmDados& DmDados;
-  std::unique_ptr<db::Connection> FDConnection;
+  // The current call's connection: `*FDConnection`, `FDConnection->Query(...)`.
+  CallConnection FDConnection;
 
  private:
   std::unique_ptr<infra::Log::Batch> log_batch_;

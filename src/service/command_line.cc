@@ -226,6 +226,18 @@ std::string WriteConfiguration(const ConfigurationUpdate& update) {
       return "section " + std::string(infra::kSettingsSection) + ": " + settings.error;
     }
     infra::Cipher cipher(settings.settings.cipher_key);
+    // Written anyway, such a text would decipher into another one and start-up would fail
+    // later with a wrong account.
+    const std::pair<const char*, const std::string*> fields[] = {
+        {"--user", &update.user}, {"--password", &update.password}, {"--database", &update.database}};
+    for (const auto& [option, text] : fields) {
+      if (!cipher.Carries(*text)) {
+        return std::string(option) +
+               ": holds a character the configuration file cannot store (only characters with "
+               "codes 1 to 254 are allowed: ASCII and Latin-1 letters such as ç, ã, é); nothing "
+               "was written";
+      }
+    }
     infra::WriteAccount(ini, cipher, update.user, update.password, update.database);
     if (update.port) ini.WriteString(infra::kPortSection, infra::kPortKey, *update.port);
   } catch (const std::exception& e) {

@@ -15,7 +15,7 @@
 
 namespace db::testing {
 
-// A directory removed at the end of the test, holding the ERP file "erp.db".
+// A directory removed at the end of the test, holding a new, empty ERP file "erp.db".
 class TempErp {
  public:
   // `name` defaults to the running test's name (none runs in SetUpTestSuite: pass one there).
@@ -28,6 +28,7 @@ class TempErp {
            ("sync_db_" + name + "_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
+    CreateDatabase(Database());
   }
   ~TempErp() { std::filesystem::remove_all(dir_); }
   std::string Database() const { return "sqlite:" + (dir_ / "erp.db").string(); }

@@ -5,6 +5,7 @@
 
 #include <deque>
 
+#include "db/connection.h"
 #include "infra/config_file.h"
 #include "infra/temp_dir.h"
 
@@ -44,6 +45,8 @@ class ScriptedPrompt final : public OperatorPrompt {
 
 class StartupTest : public ::testing::Test {
  protected:
+  StartupTest() { db::CreateDatabase(sqlite()); }
+
   std::filesystem::path config() const { return dir_.path() / "Tarvilk32.dll"; }
   std::string sqlite() const { return "sqlite:" + (dir_.path() / "erp.db").string(); }
 
@@ -197,6 +200,19 @@ TEST_F(StartupTest, LegacyPlainFileIsConvertedAndThePortRepaired) {
               ElementsAre("Porta sincronismo: ", "Erro ao ler a porta",
                           "Capturando dados de conexão da aplicação"));
   EXPECT_EQ(dados_.vPortaSync, "211");
+}
+
+TEST_F(StartupTest, AMissingEmbeddedDatabaseIsReportedAndNeverCreated) {
+  const std::filesystem::path missing = dir_.path() / "digitado-errado.db";
+  WriteConfig("vendas", "segredo", "sqlite:" + missing.string());
+  HeadlessPrompt prompt;
+  EXPECT_FALSE(Run(prompt));
+  const std::string reason = "Erro ao conectar: cannot open '" + missing.string() +
+                             "': the database file does not exist";
+  EXPECT_THAT(LogTexts(), Contains(HasSubstr(reason)));
+  EXPECT_THAT(LogTexts(), Not(Contains("Conexão realizada com sucesso")));
+  EXPECT_THAT(failure_, HasSubstr(reason));
+  EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
 TEST_F(StartupTest, NonNumericPortIsHandledLikeAConnectionFailure) {

@@ -4,10 +4,14 @@
 
 #include <stdlib.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
+#include "db/connection.h"
 #include "remote/client.h"
 #include "remote/server.h"
 #include "server/catalogue.h"
@@ -29,6 +33,7 @@ class ModuleTest : public testing::Test {
     dados_->vUsuario = "MOBILE";
     dados_->vSenha = "secret";
     dados_->vDataBase = "sqlite:" + (folder_ / "erp.db").string();
+    db::CreateDatabase(dados_->vDataBase);
   }
   void TearDown() override {
     dados_.reset();
@@ -102,25 +107,27 @@ TEST_F(ModuleTest, GeraLogWritesOneLinePerCall) {
                                                      "linha 1 linha 2 linha 3 fim", ""}));
 }
 
-TEST_F(ModuleTest, CreationHandlerOpensTheSessionConnection) {
+TEST_F(ModuleTest, CreationHandlerProvesTheDatabaseAndKeepsNoConnection) {
   TServerMethods1 module(*dados_);
   module.DSServerModuleCreate();
-  EXPECT_TRUE(module.FDConnection->IsConnected());
-  EXPECT_TRUE(fs::exists(folder_ / "erp.db"));
+  EXPECT_FALSE(module.FDConnection.Borrowed());
+  EXPECT_EQ(dados_->ConnectionPool()->stats().lent, 0u);
+  EXPECT_EQ(dados_->ConnectionPool()->stats().open, 1u);  // kept open for the next call
   EXPECT_EQ(ModuleLines(), (std::vector<std::string>{"ServerMethods - Criando FDPrincipal",
                                                      "ServerMethods - FDPrincipal conectado"}));
 }
 
 TEST_F(ModuleTest, CreationHandlerLogsAFailedConnectionAndKeepsTheInstance) {
   const std::string kProblem = "Problema ao se conectar no banco de dados - FDConnection! Erro: ";
-  for (std::string database : {std::string("ORCL"),
+  const fs::path missing = folder_ / "digitado-errado.db";
+  for (std::string database : {std::string("ORCL"), "sqlite:" + missing.string(),
                                "sqlite:" + (folder_ / "missing" / "erp.db").string()}) {
     SCOPED_TRACE(database);
     fs::remove_all(folder_ / "LOG");
     dados_->vDataBase = database;
     TServerMethods1 module(*dados_);
     module.DSServerModuleCreate();
-    EXPECT_FALSE(module.FDConnection->IsConnected());
+    EXPECT_THROW(*module.FDConnection, db::Error);
     auto lines = ModuleLines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "ServerMethods - Criando FDPrincipal");
@@ -129,6 +136,92 @@ TEST_F(ModuleTest, CreationHandlerLogsAFailedConnectionAndKeepsTheInstance) {
     EXPECT_EQ(lines[1].find("secret"), std::string::npos);
     EXPECT_EQ(module.EchoString("still here"), "still here");
   }
+  EXPECT_FALSE(fs::exists(missing));  // opening never creates a database
+}
+
+// A session is not broken for good by a database it could not reach when it began: every call
+// borrows anew.
+TEST_F(ModuleTest, ASessionBegunWithoutItsDatabaseWorksOnceTheDatabaseIsThere) {
+  const std::string later = "sqlite:" + (folder_ / "depois.db").string();
+  dados_->vDataBase = later;
+  TServerMethods1 module(*dados_);
+  module.DSServerModuleCreate();
+  ASSERT_TRUE(ModuleLines().back().starts_with("Problema ao se conectar")) << ModuleLines().back();
+  module.EndCall();
+  db::CreateDatabase(later);
+  EXPECT_EQ(module.FDConnection->Query("SELECT DUMMY FROM DUAL").Text(0, 0), "X");
+  module.EndCall();
+}
+
+// Opening a connection waits for no lock: a session that begins while another call holds the
+// write lock gets a connection at once and reads the last committed state.
+TEST_F(ModuleTest, ASessionBeginningWhileAnotherCallWritesGetsAWorkingConnection) {
+  std::unique_ptr<db::Connection> writer = db::OpenConnection(dados_->Account());
+  writer->Execute("CREATE TABLE T (A NUMBER)");
+  db::Transaction writing(*writer);
+  writer->Execute("INSERT INTO T VALUES (1)");
+
+  const auto started = std::chrono::steady_clock::now();
+  TServerMethods1 module(*dados_);
+  module.DSServerModuleCreate();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+  EXPECT_EQ(ModuleLines().back(), "ServerMethods - FDPrincipal conectado");
+  EXPECT_EQ(module.FDConnection->Query("SELECT COUNT(*) N FROM T").Text(0, 0), "0");
+  module.EndCall();
+}
+
+// Sessions outnumber the pool's connections; each call begins a transaction and ends without
+// committing it. No call finds a transaction open or another call's row.
+TEST_F(ModuleTest, ConcurrentSessionsShareThePoolWithoutSeeingOpenTransactions) {
+  dados_->settings.pool_connections = 2;
+  db::OpenConnection(dados_->Account())->Execute("CREATE TABLE T (A NUMBER)");
+  constexpr int kSessions = 6;
+  constexpr int kCalls = 10;
+  std::atomic<int> open_found{0};
+  std::atomic<int> rows_found{0};
+  std::atomic<int> failures{0};
+  std::vector<std::thread> sessions;
+  for (int s = 0; s < kSessions; ++s) {
+    sessions.emplace_back([&, s] {
+      TServerMethods1 module(*dados_);
+      module.DSServerModuleCreate();
+      for (int i = 0; i < kCalls; ++i) {
+        try {
+          db::Connection& connection = *module.FDConnection;
+          if (connection.InTransaction()) ++open_found;
+          if (connection.Query("SELECT COUNT(*) N FROM T").Text(0, 0) != "0") ++rows_found;
+          connection.Begin();
+          connection.Execute("INSERT INTO T VALUES (" + std::to_string(s) + ")");
+        } catch (const std::exception&) {
+          ++failures;
+        }
+        module.EndCall();
+      }
+    });
+  }
+  for (std::thread& session : sessions) session.join();
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(open_found, 0);
+  EXPECT_EQ(rows_found, 0);
+  EXPECT_LE(dados_->ConnectionPool()->stats().open, 2u);
+  EXPECT_EQ(dados_->ConnectionPool()->stats().lent, 0u);
+}
+
+// The catalogue ends every call, also a failed one: the connection is back in the pool.
+TEST_F(ModuleTest, EveryCallGivesItsConnectionBack) {
+  db::OpenConnection(dados_->Account())->Execute("CREATE SEQUENCE SEQ_TESTE");
+  auto dispatcher = MakeDispatcher(*dados_);
+  auto instance = dispatcher->CreateInstance();
+  const remote::Method* method = dispatcher->Find("ProximoCodigo");
+  ASSERT_NE(method, nullptr);
+  remote::Reply reply;
+  remote::Arguments good{std::string("SEQ_TESTE")};
+  method->Invoke(*instance, good, {}, reply);
+  EXPECT_EQ(reply.body, R"({"result":["1"]})");
+  EXPECT_EQ(dados_->ConnectionPool()->stats().lent, 0u);
+  remote::Arguments unknown{std::string("SEQ_NENHUMA")};
+  EXPECT_ANY_THROW(method->Invoke(*instance, unknown, {}, reply));
+  EXPECT_EQ(dados_->ConnectionPool()->stats().lent, 0u);
 }
 
 TEST_F(ModuleTest, EverySessionGetsItsOwnInstanceAndConnection) {

@@ -49,5 +49,31 @@ TEST(WriteConfigurationTest, RefusesWhatStartUpCouldNotUse) {
   EXPECT_NE(WriteConfiguration({dir.path(), "u", "p", "d", std::nullopt}), "");
 }
 
+// The cipher carries codes 1 to 254 only: anything else would decipher into another text, and
+// start-up would fail later with a wrong account.
+TEST(WriteConfigurationTest, RefusesTextsTheCipherCannotCarry) {
+  struct Case {
+    const char* option;
+    ConfigurationUpdate update;
+  };
+  TempDir dir;
+  const Case cases[] = {
+      {"--password", {dir.path(), "vendas", "senha€", "ERP", std::nullopt}},     // U+20AC
+      {"--user", {dir.path(), "Łukasz", "senha", "ERP", std::nullopt}},          // U+0141
+      {"--database", {dir.path(), "vendas", "senha", "ERP\xC3\xBF", std::nullopt}},  // U+00FF
+      {"--password", {dir.path(), "vendas", "senha\xF0\x9F\x94\x91", "ERP", "211"}},  // emoji
+      {"--password", {dir.path(), "vendas", "senha\xE9", "ERP", std::nullopt}},  // not UTF-8
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.update.user + "/" + c.update.password + "/" + c.update.database);
+    std::string error = WriteConfiguration(c.update);
+    EXPECT_TRUE(error.starts_with(std::string(c.option) + ": holds a character")) << error;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "Tarvilk32.dll"));
+  }
+  // Latin-1 letters come back exactly.
+  ASSERT_EQ(WriteConfiguration({dir.path(), "joão", "açaí-ñ", "ERP", std::nullopt}), "");
+  EXPECT_EQ(Stored(dir.path(), "PASS"), "açaí-ñ");
+}
+
 }  // namespace
 }  // namespace service

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <thread>
 
+#include "db/connection.h"
 #include "infra/temp_dir.h"
 
 extern char** environ;
@@ -164,6 +165,7 @@ TEST(EndToEndTest, InstallRunsStartUpThenRegistersTheUnit) {
   std::filesystem::path units = dir.path() / "units";
   std::filesystem::create_directories(units);
   std::string db = "sqlite:" + (dir.path() / "erp.db").string();
+  db::CreateDatabase(db);
   ASSERT_EQ(RunToEnd({"config", "--dir", dir.path().string(), "--user", "u", "--password", "p",
                       "--database", db, "--port", std::to_string(FreePort())}),
             0);

@@ -58,14 +58,37 @@ sql::TableDef ParseTable(std::string name, bool is_view, const std::string& text
   return table;
 }
 
+// Both tables every embedded ERP file has.
+bool HasCatalogTables(sqlite3* db) {
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db,
+                         "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+                         "('ORA_CATALOG', 'DUAL')",
+                         -1, &stmt, nullptr) != SQLITE_OK) {
+    Fail(db, "catalog");
+  }
+  int rc = sqlite3_step(stmt);
+  int found = rc == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : 0;
+  sqlite3_finalize(stmt);
+  if (rc != SQLITE_ROW) Fail(db, "catalog");
+  return found == 2;
+}
+
 }  // namespace
 
-void SqliteCatalog::Load(sqlite3* db) {
-  Exec(db,
-       "CREATE TABLE IF NOT EXISTS ORA_CATALOG (NAME TEXT PRIMARY KEY, KIND TEXT NOT NULL, "
-       "DEFINITION TEXT NOT NULL);"
-       "CREATE TABLE IF NOT EXISTS DUAL (DUMMY TEXT);"
-       "INSERT INTO DUAL SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM DUAL);");
+void SqliteCatalog::Load(sqlite3* db, bool create_missing) {
+  // Another session may hold the write lock for a while; a look at the schema waits for none.
+  if (!HasCatalogTables(db)) {
+    if (!create_missing) {
+      throw Error(ErrorCategory::kConnection,
+                  "not an embedded ERP database (it has no ORA_CATALOG table)");
+    }
+    Exec(db,
+         "CREATE TABLE IF NOT EXISTS ORA_CATALOG (NAME TEXT PRIMARY KEY, KIND TEXT NOT NULL, "
+         "DEFINITION TEXT NOT NULL);"
+         "CREATE TABLE IF NOT EXISTS DUAL (DUMMY TEXT);"
+         "INSERT INTO DUAL SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM DUAL);");
+  }
   tables_.clear();
   sequences_.clear();
   tables_["DUAL"] = sql::TableDef{"DUAL", {{"DUMMY", sql::Type::kText, 1}}, false};

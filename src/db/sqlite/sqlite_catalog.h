@@ -23,8 +23,9 @@ class SqliteCatalog final : public sql::Catalog {
  public:
   explicit SqliteCatalog(const RoutineRegistry& routines) : routines_(routines) {}
 
-  // Creates ORA_CATALOG and DUAL when missing and reads every definition. Throws db::Error.
-  void Load(sqlite3* db);
+  // Reads every definition. Reading never writes: a file without ORA_CATALOG and DUAL is no
+  // embedded ERP (db::Error), unless `create_missing` (a new or in-memory database) makes them.
+  void Load(sqlite3* db, bool create_missing = false);
   // Stores a definition (in the caller's transaction) and makes it known.
   void AddTable(sqlite3* db, const sql::TableDef& table);
   void AddSequence(sqlite3* db, std::string_view name);

@@ -1,6 +1,7 @@
 #include "db/sqlite/sqlite_connection.h"
 
 #include <cmath>
+#include <filesystem>
 #include <ctime>
 #include <mutex>
 #include <utility>
@@ -304,9 +305,20 @@ void SqliteConnection::Open(const Account& account) {
                 "not an embedded database: '" + account.database + "'");
   }
   std::string path = account.database.substr(kPrefix.size());
-  // No connection mutex: a connection serves one session, whose calls run one at a time.
-  constexpr int kFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-  int rc = sqlite3_open_v2(path.c_str(), &db_, kFlags, nullptr);
+  const bool memory = path.empty() || path == ":memory:";
+  // Opening never creates a file: a mistyped path must fail here, not later with every
+  // statement finding no table (CreateDatabase makes new ones).
+  std::error_code ec;
+  if (!memory && !std::filesystem::is_regular_file(path, ec)) {
+    throw Error(ErrorCategory::kConnection,
+                "cannot open '" + path +
+                    "': the database file does not exist (only 'syncserver demo' and "
+                    "'syncserver erp generate' create one)");
+  }
+  // No connection mutex: a connection is used by one call at a time.
+  const int flags =
+      SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (memory ? SQLITE_OPEN_CREATE : 0);
+  int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
   if (rc != SQLITE_OK) {
     std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     Close();
@@ -315,13 +327,12 @@ void SqliteConnection::Open(const Account& account) {
   try {
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     sqlite3_extended_result_codes(db_, 1);
-    bool memory = path.empty() || path == ":memory:";
-    // WAL lets other sessions read while one writes.
-    if (!memory) ExecRaw("PRAGMA journal_mode=WAL");
+    // Nothing below writes to the file (the journal mode was set when it was created), so a
+    // session opening while another call holds the write lock neither waits nor fails.
     ExecRaw("PRAGMA foreign_keys=ON");
     RegisterOracleFunctions(db_, this);
     RegisterRoutines(db_, this, routines_);
-    catalog_.Load(db_);
+    catalog_.Load(db_, memory);
     sequences_.Open(path);
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db_, "PRAGMA schema_version", -1, &stmt, nullptr) == SQLITE_OK &&
@@ -333,6 +344,26 @@ void SqliteConnection::Open(const Account& account) {
     Close();
     throw;
   }
+}
+
+void CreateDatabase(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec)) {
+    throw Error(ErrorCategory::kConnection, "cannot create '" + path + "': it already exists");
+  }
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  std::unique_ptr<sqlite3, int (*)(sqlite3*)> handle(db, sqlite3_close_v2);
+  if (rc != SQLITE_OK) {
+    throw Error(ErrorCategory::kConnection, "cannot create '" + path + "': " +
+                                                (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+  }
+  // WAL lets other sessions read while one writes; the mode stays with the file.
+  if (sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    throw Error(ErrorCategory::kConnection,
+                "cannot create '" + path + "': " + sqlite3_errmsg(db));
+  }
+  SqliteCatalog(RoutineRegistry::Global()).Load(db, /*create_missing=*/true);
 }
 
 void SqliteConnection::Close() noexcept {

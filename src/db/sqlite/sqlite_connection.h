@@ -1,5 +1,6 @@
 // The embedded engine: a SQLite file holding the ERP, reached through the Oracle-dialect
-// translator. The database text is "sqlite:<path>" (the file is created when missing).
+// translator. The database text is "sqlite:<path>"; the file must exist (CreateDatabase makes
+// one), except ":memory:", a private database made on opening.
 //
 // Every statement is split into its shape and literals (sql::MakeShape); a shape is translated
 // and prepared once per connection and kept in a bounded cache, its literals and the caller's
@@ -29,6 +30,10 @@
 #include "sql/translator.h"
 
 namespace db::sqlite {
+
+// Creates an empty embedded ERP file at `path` (its catalog, DUAL, the WAL journal mode). Throws
+// db::Error when the file exists or cannot be made.
+void CreateDatabase(const std::string& path);
 
 class SqliteConnection final : public Connection, private RuntimeContext {
  public:

@@ -232,7 +232,6 @@ remote::Stream TServerMethods1::GerarPDF(const std::string& /*vTipoPedido*/,
   if (!IsPlainCode(vOperador)) {
     throw base::InputError("GerarPDF: código de operador inválido '" + vOperador + "'");
   }
-  if (!FDConnection) throw db::Error(db::ErrorCategory::kConnection, "Not connected");
   const db::Binds binds = {{"COD", db::Value(QuoteNumber(vCodigo))}};
 
   report::QuoteDocument document;
