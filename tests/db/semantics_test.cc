@@ -230,6 +230,16 @@ TEST_F(SemanticsTest, LinguisticOrderButBinaryEquality) {
   });
 }
 
+TEST_F(SemanticsTest, TextFunctionsReadAnInvalidByteAsOneCharacter) {
+  // "\xC3" starts a two-byte character but "y" follows: every text function sees three
+  // characters, and the case functions leave the stray byte as it is.
+  Check({
+      {"SELECT LENGTH('x\xC3y') L, INSTR('x\xC3y', 'y') I FROM DUAL", {"3|3"}},
+      {"SELECT COUNT(*) N FROM DUAL WHERE 'x\xC3y' LIKE 'x_y'", {"1"}},
+      {"SELECT LPAD('x\xC3y', 4, '*') P, UPPER('x\xC3y') U FROM DUAL", {"*x\xC3y|X\xC3Y"}},
+  });
+}
+
 TEST_F(SemanticsTest, UpdateWithAliasAndQualifiedSet) {
   auto& c = *conn_;
   c.Begin();
