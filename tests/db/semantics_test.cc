@@ -73,7 +73,7 @@ struct Case {
 class SemanticsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    erp_ = new testing::TempErp("semantics");
+    erp_ = new testing::TempErp();
     conn_ = NewConnection().release();
     conn_->Open(erp_->MakeAccount());
     testing::RunScript(*conn_, kFixture);

@@ -6,7 +6,7 @@
 #include <deque>
 
 #include "infra/config_file.h"
-#include "infra/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace infra {
 namespace {

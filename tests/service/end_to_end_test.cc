@@ -14,7 +14,7 @@
 #include <chrono>
 #include <thread>
 
-#include "infra/temp_dir.h"
+#include "support/temp_dir.h"
 
 extern char** environ;
 
