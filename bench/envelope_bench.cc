@@ -15,6 +15,7 @@
 #include "entities/envelope_writer.h"
 #include "entities/ut_cliente.h"
 #include "entities/ut_pedido.h"
+#include "text/json_string.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ void Field(std::string& out, const char* key, const std::string& value, bool fir
   out.push_back('"');
   out += key;
   out += "\":";
-  AppendJsonString(out, value);
+  text::AppendJsonString(out, value);
 }
 void Head(std::string& out, const char* type, int64_t& id) {
   out += "{\"type\":\"";

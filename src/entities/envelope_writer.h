@@ -5,8 +5,8 @@
 // depth first in the order they are written: the list is 1, its first record 2, that record's
 // children next, then the second record.
 //
-// Texts are written as raw UTF-8; only '"', '\\' and control characters are escaped. Bytes
-// that are not valid UTF-8 are written as U+FFFD so the reply stays valid JSON.
+// Texts are JSON strings as text::AppendJsonString writes them (raw UTF-8, invalid bytes as
+// U+FFFD).
 //
 // The writer appends to the caller's buffer and builds no intermediate document.
 #pragma once
@@ -20,9 +20,6 @@
 #include "entities/descriptor.h"
 
 namespace entities {
-
-// Appends `text` as a JSON string literal (quotes included).
-void AppendJsonString(std::string& out, std::string_view text);
 
 // Appends the object `object` of class `info`; `next_id` is the id it gets and is advanced past
 // every object written.

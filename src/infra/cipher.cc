@@ -4,59 +4,28 @@
 #include <stdexcept>
 #include <vector>
 
+#include "text/utf8.h"
+
 namespace infra {
 namespace {
 
 // UTF-8 to UTF-16 code units. A byte that does not start a valid sequence stands for itself
 // (Latin-1), so legacy ANSI values still encipher.
-std::vector<uint16_t> ToUnits(std::string_view text) {
+std::vector<uint16_t> ToUnits(std::string_view plain) {
   std::vector<uint16_t> units;
-  units.reserve(text.size());
-  size_t i = 0;
-  while (i < text.size()) {
-    auto b = static_cast<unsigned char>(text[i]);
-    size_t extra = b >= 0xF0 && b < 0xF5   ? 3
-                   : b >= 0xE0 && b < 0xF0 ? 2
-                   : b >= 0xC2 && b < 0xE0 ? 1
-                                           : 0;
-    uint32_t code = b;
-    bool valid = extra > 0 && i + extra < text.size();
-    if (valid) {
-      code = b & (0x3F >> extra);
-      for (size_t k = 1; k <= extra; ++k) {
-        auto c = static_cast<unsigned char>(text[i + k]);
-        if ((c & 0xC0) != 0x80) valid = false;
-        code = (code << 6) | (c & 0x3F);
-      }
-      if ((extra == 2 && (code < 0x800 || (code >= 0xD800 && code < 0xE000))) ||
-          (extra == 3 && (code < 0x10000 || code > 0x10FFFF))) {
-        valid = false;
-      }
-    }
-    if (!valid) {
-      units.push_back(b);
-      ++i;
-      continue;
-    }
-    if (code >= 0x10000) {
-      code -= 0x10000;
-      units.push_back(static_cast<uint16_t>(0xD800 + (code >> 10)));
-      units.push_back(static_cast<uint16_t>(0xDC00 + (code & 0x3FF)));
+  units.reserve(plain.size());
+  for (size_t i = 0; i < plain.size();) {
+    const text::Utf8Char c = text::DecodeUtf8(plain, i);
+    i += c.length;
+    if (c.code_point >= 0x10000) {
+      const char32_t offset = c.code_point - 0x10000;
+      units.push_back(static_cast<uint16_t>(0xD800 + (offset >> 10)));
+      units.push_back(static_cast<uint16_t>(0xDC00 + (offset & 0x3FF)));
     } else {
-      units.push_back(static_cast<uint16_t>(code));
+      units.push_back(static_cast<uint16_t>(c.code_point));
     }
-    i += extra + 1;
   }
   return units;
-}
-
-void AppendUtf8(std::string& out, unsigned code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
 }
 
 int HexValue(char c) {
@@ -124,7 +93,7 @@ std::optional<std::string> Cipher::Decipher(std::string_view text) const {
     int t = static_cast<int>(*v ^ k);
     t = t <= static_cast<int>(*offset) ? t - static_cast<int>(*offset) + 255
                                        : t - static_cast<int>(*offset);
-    AppendUtf8(out, static_cast<unsigned>(t));
+    text::AppendUtf8(out, static_cast<char32_t>(t));
     offset = v;
   }
   return out;

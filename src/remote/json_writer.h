@@ -20,6 +20,8 @@
 
 #include <boost/json/value.hpp>
 
+#include "text/json_string.h"
+
 namespace remote {
 
 // JSON text that is already serialised; appended as it stands.
@@ -33,9 +35,8 @@ struct Stream {
   std::string bytes;
 };
 
-// Appends `text` as a JSON string. Invalid UTF-8 sequences are written as U+FFFD so that the
-// reply stays valid JSON whatever bytes a database handed over.
-void AppendJsonString(std::string& out, std::string_view text);
+// Texts are written by the one JSON string writer (invalid UTF-8 as U+FFFD).
+using text::AppendJsonString;
 
 inline void AppendJson(std::string& out, std::string_view text) { AppendJsonString(out, text); }
 inline void AppendJson(std::string& out, const std::string& text) { AppendJsonString(out, text); }

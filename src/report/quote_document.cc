@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "report/picture.h"
+#include "text/utf8.h"
 
 namespace report {
 namespace {
@@ -364,39 +365,13 @@ std::string FormatCurrency(double value) {
   return (negative ? "-R$ " : "R$ ") + grouped + fraction;
 }
 
-std::string Utf8ToWinAnsi(std::string_view text) {
+std::string Utf8ToWinAnsi(std::string_view utf8) {
   std::string out;
-  out.reserve(text.size());
-  size_t i = 0;
-  while (i < text.size()) {
-    auto lead = static_cast<unsigned char>(text[i]);
-    size_t length = lead < 0x80           ? 1
-                    : (lead >> 5) == 0x6  ? 2
-                    : (lead >> 4) == 0xE  ? 3
-                    : (lead >> 3) == 0x1E ? 4
-                                          : 0;
-    char32_t cp = length == 1   ? lead
-                  : length == 2 ? lead & 0x1F
-                  : length == 3 ? lead & 0x0F
-                                : lead & 0x07;
-    bool valid = length != 0 && i + length <= text.size();
-    for (size_t k = 1; valid && k < length; ++k) {
-      auto next = static_cast<unsigned char>(text[i + k]);
-      valid = (next & 0xC0) == 0x80;
-      cp = (cp << 6) | (next & 0x3F);
-    }
-    // Overlong forms and surrogates are not characters.
-    static constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (valid && (cp < kMinimum[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) {
-      valid = false;
-    }
-    if (!valid) {
-      out += '?';
-      ++i;
-      continue;
-    }
-    out += ToWinAnsi(cp);
-    i += length;
+  out.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size();) {
+    const text::Utf8Char c = text::DecodeUtf8(utf8, i);
+    out += c.valid ? ToWinAnsi(c.code_point) : '?';
+    i += c.length;
   }
   return out;
 }

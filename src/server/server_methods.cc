@@ -3,30 +3,10 @@
 #include <exception>
 #include <vector>
 
+#include "text/utf8.h"
+
 namespace server {
 namespace {
-
-// Byte length of the UTF-8 character starting at text[i] (1 for an invalid byte).
-size_t CharLength(std::string_view text, size_t i) {
-  auto c = static_cast<unsigned char>(text[i]);
-  size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3
-                                                   : (c & 0xF8) == 0xF0 ? 4 : 1;
-  if (i + len > text.size()) return 1;
-  for (size_t k = 1; k < len; ++k) {
-    if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 1;
-  }
-  return len;
-}
-
-std::vector<std::string_view> Characters(std::string_view text) {
-  std::vector<std::string_view> chars;
-  for (size_t i = 0; i < text.size();) {
-    size_t len = CharLength(text, i);
-    chars.push_back(text.substr(i, len));
-    i += len;
-  }
-  return chars;
-}
 
 // Characters [from, to) of `chars`, clipped to what exists.
 std::string Slice(const std::vector<std::string_view>& chars, size_t from, size_t to) {
@@ -46,7 +26,7 @@ std::string Join(std::initializer_list<std::string_view> parts) {
 }  // namespace
 
 std::string ReverseUtf8(std::string_view text) {
-  auto chars = Characters(text);
+  auto chars = text::Utf8Characters(text);
   std::string out;
   out.reserve(text.size());
   for (auto it = chars.rbegin(); it != chars.rend(); ++it) out += *it;
@@ -76,7 +56,7 @@ std::string TServerMethods1::FormataFone(const std::string& Fone, const std::str
   std::string area;
   std::string number;
   std::string suffix;
-  auto chars = Characters(Fone);
+  auto chars = text::Utf8Characters(Fone);
   for (std::string_view c : chars) {
     if (c == "(") {
       state = Part::kArea;

@@ -135,7 +135,7 @@ Binds BindsOf(const std::string& statement) {
 
 TEST(CorpusRunTest, EveryStatementRunsThroughTheDriver) {
   RegisterCorpusRoutines();
-  testing::TempErp erp("corpus_run");
+  testing::TempErp erp;
   const std::string dir = std::string(SYNC_TEST_DATA) + "/sql/corpus";
   sqlite::SqliteConnection c;
   c.Open(erp.MakeAccount());

@@ -1,43 +1,19 @@
-// Shared helpers of the database tests: a fresh embedded ERP file per test and short ways to
-// read results.
+// Shared helpers of the database tests: short ways to read results and to run a script on the
+// empty ERP a test starts from (TempErp).
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "db/connection.h"
 #include "db/value.h"
+#include "support/erp_files.h"
 
 namespace db::testing {
 
-// A directory removed at the end of the test, holding a new, empty ERP file "erp.db".
-class TempErp {
- public:
-  // `name` defaults to the running test's name (none runs in SetUpTestSuite: pass one there).
-  explicit TempErp(std::string name = "") {
-    if (name.empty()) {
-      const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-      name = std::string(info->test_suite_name()) + "_" + info->name();
-    }
-    dir_ = std::filesystem::temp_directory_path() /
-           ("sync_db_" + name + "_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    CreateDatabase(Database());
-  }
-  ~TempErp() { std::filesystem::remove_all(dir_); }
-  std::string Database() const { return "sqlite:" + (dir_ / "erp.db").string(); }
-  Account MakeAccount() const { return Account{"erp", "erp", Database()}; }
-  const std::filesystem::path& dir() const { return dir_; }
-
- private:
-  std::filesystem::path dir_;
-};
+using testing_util::TempErp;
 
 // Every row rendered, cells joined by '|'.
 inline std::vector<std::string> Lines(const ResultSet& rs) {

@@ -189,6 +189,10 @@ TEST(OracleFormatTest, CaseFunctionsFoldAccentedLetters) {
   EXPECT_EQ(InitCap("sem-status o'brien x2y"), "Sem-Status O'Brien X2y");
   EXPECT_EQ(CharLength("Março"), 5u);
   EXPECT_EQ(CharSubstr("Março", 3, 2), "ço");
+  // A byte that is not UTF-8 is one character and stays as it is.
+  EXPECT_EQ(Upper("a\xE9" "b"), "A\xE9" "B");
+  EXPECT_EQ(InitCap("a\xFF" "b c"), "A\xFF" "b C");
+  EXPECT_EQ(CharLength("\xED\xA0\x80"), 3u);  // an encoded surrogate is no character
 }
 
 TEST(OracleFormatTest, LinguisticOrderIgnoresCaseAndAccentsFirst) {

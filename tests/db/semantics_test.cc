@@ -73,7 +73,7 @@ struct Case {
 class SemanticsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    erp_ = new testing::TempErp("semantics");
+    erp_ = new testing::TempErp();
     conn_ = NewConnection().release();
     conn_->Open(erp_->MakeAccount());
     testing::RunScript(*conn_, kFixture);
@@ -227,6 +227,16 @@ TEST_F(SemanticsTest, LinguisticOrderButBinaryEquality) {
       {"SELECT NO_CLIENTE FROM CLIENTE ORDER BY NO_CLIENTE DESC", {"João", "Bruno", "ana", "Álvaro"}},
       {"SELECT COUNT(*) N FROM CLIENTE WHERE NO_CLIENTE = 'Ana'", {"0"}},
       {"SELECT NO_CLIENTE FROM CLIENTE WHERE NO_CLIENTE LIKE 'a%'", {"ana"}},
+  });
+}
+
+TEST_F(SemanticsTest, TextFunctionsReadAnInvalidByteAsOneCharacter) {
+  // "\xC3" starts a two-byte character but "y" follows: every text function sees three
+  // characters, and the case functions leave the stray byte as it is.
+  Check({
+      {"SELECT LENGTH('x\xC3y') L, INSTR('x\xC3y', 'y') I FROM DUAL", {"3|3"}},
+      {"SELECT COUNT(*) N FROM DUAL WHERE 'x\xC3y' LIKE 'x_y'", {"1"}},
+      {"SELECT LPAD('x\xC3y', 4, '*') P, UPPER('x\xC3y') U FROM DUAL", {"*x\xC3y|X\xC3Y"}},
   });
 }
 

@@ -101,29 +101,6 @@ TEST(EnvelopeWriter, NoListIsNull) {
   EXPECT_EQ(LogisticaToJSON(nullptr), "null");
 }
 
-TEST(EnvelopeWriter, EscapesAndUtf8) {
-  struct Case {
-    std::string text;
-    std::string json;
-  };
-  const Case cases[] = {
-      {"a\"b\\c", R"("a\"b\\c")"},
-      {"\r\n\t\b\f", R"("\r\n\t\b\f")"},
-      {std::string("\x00\x01\x1f\x7f", 4), "\"\\u0000\\u0001\\u001f\x7f\""},
-      {"ção 😀", "\"ção 😀\""},                         // valid UTF-8 is written raw
-      {"a\xff" "b", "\"a\xEF\xBF\xBD" "b\""},           // a stray byte becomes U+FFFD
-      {"\xC3", "\"\xEF\xBF\xBD\""},                     // truncated sequence
-      {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},  // encoded surrogate
-      {"\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},     // overlong form
-  };
-  for (const Case& c : cases) {
-    std::string out;
-    AppendJsonString(out, c.text);
-    EXPECT_EQ(out, c.json);
-    EXPECT_NO_THROW(json::parse(out)) << out;
-  }
-}
-
 TEST(EnvelopeWriter, EmptyArraysAreNullAndIdsRunDepthFirst) {
   TListaCliente list;
   TCliente& first = list.FListaCliente.emplace_back();

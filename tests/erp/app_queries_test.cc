@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "erp_fixture.h"
+#include "support/erp_files.h"
 
 namespace erp {
 namespace {
 
-using testing::OpenDemo;
+using testing_util::OpenDemo;
 
 size_t Rows(db::Connection& connection, const std::string& sql) {
   return connection.Query(sql).RowCount();

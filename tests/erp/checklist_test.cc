@@ -7,13 +7,13 @@
 
 #include "db/sqlite/routine_registry.h"
 #include "erp/objects.h"
-#include "erp_fixture.h"
+#include "support/erp_files.h"
 
 namespace erp {
 namespace {
 
-using testing::OpenDemo;
-using testing::Scalar;
+using testing_util::OpenDemo;
+using testing_util::Scalar;
 
 std::vector<int> Arities(std::string_view use) {
   std::vector<int> arities;

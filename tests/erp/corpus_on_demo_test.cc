@@ -11,7 +11,7 @@
 #include <string>
 
 #include "erp/schema/schema.h"
-#include "erp_fixture.h"
+#include "support/erp_files.h"
 
 namespace erp {
 namespace {
@@ -38,7 +38,7 @@ db::Binds PlaceholderBinds(const std::string& statement) {
 }
 
 TEST(CorpusOnDemoTest, EveryStatementRuns) {
-  auto connection = testing::OpenDemo();
+  auto connection = testing_util::OpenDemo();
   const std::filesystem::path folder = std::filesystem::path(SYNC_TEST_DATA) / "sql" / "corpus";
   int statements = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {

@@ -1,18 +1,17 @@
 #include "erp/demo_database.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "erp_fixture.h"
+#include "support/erp_files.h"
 
 namespace erp {
 namespace {
 
-using testing::OpenDemo;
-using testing::Scalar;
+using testing_util::OpenDemo;
+using testing_util::Scalar;
 
 TEST(DemoDatabaseTest, CreatesTheCompany) {
   auto connection = OpenDemo();
@@ -22,9 +21,8 @@ TEST(DemoDatabaseTest, CreatesTheCompany) {
 }
 
 TEST(DemoDatabaseTest, KeepsAnExistingErpAndReplacesAnEmptyFile) {
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("erp_demo_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
+  const testing_util::TempDir temp;
+  const std::filesystem::path& folder = temp.path();
   const std::filesystem::path path = folder / "erp.db";
   std::ofstream(path).close();  // an empty placeholder
   EnsureDemoDatabase(path);
@@ -39,7 +37,6 @@ TEST(DemoDatabaseTest, KeepsAnExistingErpAndReplacesAnEmptyFile) {
   EXPECT_TRUE(std::filesystem::exists(folder / "Imagens" / "Produtos" / "1001.jpg"));
   EXPECT_FALSE(std::filesystem::exists(folder / "erp.db.criando"));
   connection->Close();
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

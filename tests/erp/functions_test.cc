@@ -2,13 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "erp/functions/pure_functions.h"
-#include "erp_fixture.h"
+#include "support/erp_files.h"
 
 namespace erp {
 namespace {
 
-using testing::OpenDemo;
-using testing::Scalar;
+using testing_util::OpenDemo;
+using testing_util::Scalar;
 
 TEST(ErpFunctionsTest, AnswerWhatTheirCallersExpect) {
   auto connection = OpenDemo();

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 
 #include "db/connection.h"
 #include "erp/demo_database.h"
 #include "erp/routines.h"
+#include "support/temp_dir.h"
 
 namespace erp {
 namespace {
@@ -15,15 +15,14 @@ std::string Text(db::Connection& connection, const std::string& sql) {
 }
 
 TEST(GeneratorTest, SameSizesGiveTheSameConsistentRows) {
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("erp_gen_" + std::to_string(::getpid()));
+  const testing_util::TempDir folder;
   GeneratorSizes sizes;
   sizes.customers = 40;
   sizes.products = 30;
   sizes.documents = 60;
   std::string fingerprint[2];
   for (int run = 0; run < 2; ++run) {
-    const std::filesystem::path path = folder / ("run" + std::to_string(run)) / "erp.db";
+    const std::filesystem::path path = folder.path() / ("run" + std::to_string(run)) / "erp.db";
     const GeneratedCounts counts = GenerateDatabase(path, sizes);
     EXPECT_EQ(counts.customers, 40);
     EXPECT_EQ(counts.documents, 60);
@@ -43,7 +42,6 @@ TEST(GeneratorTest, SameSizesGiveTheSameConsistentRows) {
         Text(*connection, "SELECT SUM(VL_VENDA) FROM PRODUTO");
   }
   EXPECT_EQ(fingerprint[0], fingerprint[1]);
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

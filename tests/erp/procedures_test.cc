@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "erp_fixture.h"
+#include "support/erp_files.h"
 
 namespace erp {
 namespace {
 
-using testing::OpenDemo;
-using testing::Scalar;
+using testing_util::OpenDemo;
+using testing_util::Scalar;
 
 class ProceduresTest : public ::testing::Test {
  protected:

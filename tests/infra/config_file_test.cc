@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "infra/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace infra {
 namespace {

@@ -6,7 +6,7 @@
 #include <set>
 #include <thread>
 
-#include "infra/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace infra {
 namespace {

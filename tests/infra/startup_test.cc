@@ -7,7 +7,7 @@
 
 #include "db/connection.h"
 #include "infra/config_file.h"
-#include "infra/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace infra {
 namespace {

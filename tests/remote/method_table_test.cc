@@ -190,25 +190,7 @@ TEST_F(MethodTableTest, FindsNamesExactlyOrIgnoringCase) {
   EXPECT_EQ(table_.Find(""), nullptr);
 }
 
-TEST(JsonWriter, EscapesTextAndReplacesInvalidUtf8) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"", R"("")"},
-      {"São Paulo ✓ 😀", R"("São Paulo ✓ 😀")"},
-      {"tab\there\x7f", "\"tab\\there\x7f\""},
-      {"\x1f\b\f\r", R"("\u001f\b\f\r")"},
-      {"bad \xe9 byte", "\"bad \xEF\xBF\xBD byte\""},
-      {"cut \xe2\x9c", "\"cut \xEF\xBF\xBD\xEF\xBF\xBD\""},
-      {"overlong \xc0\xaf", "\"overlong \xEF\xBF\xBD\xEF\xBF\xBD\""},
-      {"surrogate \xed\xa0\x80", "\"surrogate \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
-  };
-  for (const auto& [text, expected] : cases) {
-    std::string out;
-    AppendJsonString(out, text);
-    EXPECT_EQ(out, expected);
-    if (out.find("\\u001f") == std::string::npos) {
-      EXPECT_NO_THROW(boost::json::parse(out));
-    }
-  }
+TEST(JsonWriter, WritesIntegersAndRawJson) {
   std::string out;
   AppendJson(out, int64_t{-9223372036854775807 - 1});
   out += ',';

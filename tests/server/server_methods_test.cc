@@ -90,6 +90,7 @@ TEST_F(ModuleTest, ReverseStringKeepsCharactersWhole) {
       {"São José", "ésoJ oãS"},
       {"a😀b✓", "✓b😀a"},
       {"ab\xff", "\xff" "ba"},  // an invalid byte counts as one character
+      {"a\xC0\xAF", "\xAF\xC0" "a"},  // so does each byte of an overlong form
   };
   TServerMethods1 module(*dados_);
   for (const auto& [text, expected] : cases) {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "infra/config_file.h"
-#include "infra/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace service {
 namespace {

@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "db/connection.h"
-#include "infra/temp_dir.h"
+#include "support/temp_dir.h"
 
 extern char** environ;
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "infra/data_module.h"
-#include "infra/temp_dir.h"
+#include "support/temp_dir.h"
 #include "remote/client.h"
 
 namespace service {

@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "infra/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace service {
 namespace {

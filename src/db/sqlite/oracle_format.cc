@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "db/error.h"
+#include "text/utf8.h"
 
 namespace db::sqlite {
 namespace {
@@ -74,43 +75,24 @@ void CheckYear(int64_t year) {
 
 // ---- UTF-8 -----------------------------------------------------------------------------------
 
-// Decodes one code point at `i` and advances; invalid bytes come back as themselves.
+// Decodes one character at `i` and advances; an invalid byte comes back as its own value.
 char32_t NextCodePoint(std::string_view s, size_t& i) {
-  unsigned char c = static_cast<unsigned char>(s[i]);
-  size_t extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-  if (extra == 0 || i + extra >= s.size()) {
-    ++i;
-    return c;
-  }
-  char32_t cp = c & (0x3F >> extra);
-  for (size_t k = 1; k <= extra; ++k) {
-    unsigned char cc = static_cast<unsigned char>(s[i + k]);
-    if ((cc & 0xC0) != 0x80) {
-      ++i;
-      return c;
-    }
-    cp = (cp << 6) | (cc & 0x3F);
-  }
-  i += extra + 1;
-  return cp;
+  const text::Utf8Char c = text::DecodeUtf8(s, i);
+  i += c.length;
+  return c.code_point;
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+// Appends the character at s[i], mapped by `f`, and advances. An invalid byte is copied as it
+// stands: the case functions change letters, never bytes they cannot read.
+template <typename F>
+void AppendMapped(std::string& out, std::string_view s, size_t& i, F f) {
+  const text::Utf8Char c = text::DecodeUtf8(s, i);
+  if (c.valid) {
+    text::AppendUtf8(out, f(c.code_point));
   } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    out += s[i];
   }
+  i += c.length;
 }
 
 bool IsLatinLower(char32_t c) {
@@ -136,7 +118,7 @@ template <typename F>
 std::string MapChars(std::string_view text, F f) {
   std::string out;
   out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) AppendUtf8(out, f(NextCodePoint(text, i)));
+  for (size_t i = 0; i < text.size();) AppendMapped(out, text, i, f);
   return out;
 }
 
@@ -776,19 +758,17 @@ std::string InitCap(std::string_view text) {
   out.reserve(text.size());
   bool word_start = true;
   for (size_t i = 0; i < text.size();) {
-    char32_t c = NextCodePoint(text, i);
-    bool alnum = IsAlnum(c);
-    AppendUtf8(out, alnum ? (word_start ? ToUpper(c) : ToLower(c)) : c);
-    word_start = !alnum;
+    AppendMapped(out, text, i, [&word_start](char32_t c) {
+      const bool alnum = IsAlnum(c);
+      const char32_t mapped = alnum ? (word_start ? ToUpper(c) : ToLower(c)) : c;
+      word_start = !alnum;
+      return mapped;
+    });
   }
   return out;
 }
 
-size_t CharLength(std::string_view text) {
-  size_t n = 0;
-  for (size_t i = 0; i < text.size(); ++n) NextCodePoint(text, i);
-  return n;
-}
+size_t CharLength(std::string_view text) { return text::Utf8CharacterCount(text); }
 
 std::string CharSubstr(std::string_view text, size_t start, int64_t count) {
   size_t i = 0;

@@ -13,6 +13,7 @@
 #include "db/error.h"
 #include "db/sqlite/oracle_format.h"
 #include "sql/runtime_functions.h"
+#include "text/utf8.h"
 
 namespace db::sqlite {
 namespace {
@@ -163,18 +164,6 @@ int CompareValues(sqlite3_value* a, sqlite3_value* b) {
 
 // ---- LIKE ------------------------------------------------------------------------------------
 
-std::vector<std::string_view> Chars(std::string_view s) {
-  std::vector<std::string_view> out;
-  for (size_t i = 0; i < s.size();) {
-    size_t start = i;
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-    i = std::min(s.size(), i + len);
-    out.push_back(s.substr(start, i - start));
-  }
-  return out;
-}
-
 // Case-sensitive LIKE over characters; `escape` is empty when there is none.
 bool LikeChars(const std::vector<std::string_view>& t, const std::vector<std::string_view>& p,
                std::string_view escape) {
@@ -215,21 +204,6 @@ char32_t Cp1252(int64_t code) {
   return static_cast<char32_t>(code);
 }
 
-std::string Utf8(char32_t cp) {
-  std::string out;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return out;
-}
-
 // ---- the functions ---------------------------------------------------------------------------
 
 using Fn = void (*)(sqlite3_context*, int, sqlite3_value**);
@@ -263,7 +237,9 @@ void OraLike(sqlite3_context* ctx, int, sqlite3_value** argv) {
       escape = *TextArg(argv[2], s);
       if (CharLength(escape) != 1) Fail("ORA-01425: o caractere de escape deve ser uma string de caractere de tamanho 1");
     }
-    sqlite3_result_int(ctx, LikeChars(Chars(text), Chars(pattern), escape) ? 1 : 0);
+    const bool match =
+        LikeChars(text::Utf8Characters(text), text::Utf8Characters(pattern), escape);
+    sqlite3_result_int(ctx, match ? 1 : 0);
   });
 }
 
@@ -577,7 +553,8 @@ void OraInstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     int64_t from = IntegerOf(start), occurrence = IntegerOf(nth);
     if (from == 0) return sqlite3_result_int(ctx, 0);
     if (occurrence < 1) Fail("ORA-01428: argumento '" + std::to_string(occurrence) + "' está fora da faixa");
-    std::vector<std::string_view> t = Chars(*text), p = Chars(*sub);
+    std::vector<std::string_view> t = text::Utf8Characters(*text);
+    std::vector<std::string_view> p = text::Utf8Characters(*sub);
     auto match_at = [&](int64_t i) {
       if (i < 0 || i + static_cast<int64_t>(p.size()) > static_cast<int64_t>(t.size())) return false;
       for (size_t k = 0; k < p.size(); ++k) {
@@ -619,7 +596,8 @@ void OraCase(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 // Removes characters of `set` from the start (left) and/or the end (right).
 std::string TrimSet(const std::string& text, const std::string& set, bool left, bool right) {
-  std::vector<std::string_view> t = Chars(text), s = Chars(set);
+  std::vector<std::string_view> t = text::Utf8Characters(text);
+  std::vector<std::string_view> s = text::Utf8Characters(set);
   auto in_set = [&](std::string_view c) { return std::find(s.begin(), s.end(), c) != s.end(); };
   size_t b = 0, e = t.size();
   if (left) {
@@ -664,7 +642,8 @@ void OraPad(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (n < 1) return sqlite3_result_null(ctx);
     std::string pad = " ";
     if (argc > 2 && !IsNull(argv[2])) pad = *TextArg(argv[2], s);
-    std::vector<std::string_view> t = Chars(*text), p = Chars(pad);
+    std::vector<std::string_view> t = text::Utf8Characters(*text);
+    std::vector<std::string_view> p = text::Utf8Characters(pad);
     if (static_cast<int64_t>(t.size()) >= n) return ResultText(ctx, CharSubstr(*text, 0, n));
     std::string fill;
     for (int64_t k = 0; k < n - static_cast<int64_t>(t.size()); ++k) fill += p[k % p.size()];
@@ -695,9 +674,11 @@ void OraChr(sqlite3_context* ctx, int, sqlite3_value** argv) {
   Guard(ctx, [&] {
     Value n = NumberArg(argv[0], Context(ctx).Session());
     if (std::holds_alternative<std::monostate>(n)) return sqlite3_result_null(ctx);
-    std::string text = Utf8(Cp1252(IntegerOf(n)));
+    std::string character;
+    text::AppendUtf8(character, Cp1252(IntegerOf(n)));
     // CHR(0) is one character; keep it rather than turning it into NULL.
-    sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    sqlite3_result_text(ctx, character.data(), static_cast<int>(character.size()),
+                        SQLITE_TRANSIENT);
   });
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "text/utf8.h"
+
 namespace erp {
 
 double RoundAbnt(double value, int places, bool abnt) {
@@ -126,35 +128,21 @@ char FoldLatin1(unsigned code) {
 
 }  // namespace
 
-std::string RemoveSpecialCharacters(std::string_view text) {
+std::string RemoveSpecialCharacters(std::string_view utf8) {
   std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-      if (std::isalnum(c) || c == ' ') out += static_cast<char>(c);
-      ++i;
-      continue;
+  out.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size();) {
+    // Invalid bytes are dropped one at a time.
+    const text::Utf8Char c = text::DecodeUtf8(utf8, i);
+    i += c.length;
+    if (!c.valid) continue;
+    if (c.code_point < 0x80) {
+      if (std::isalnum(static_cast<int>(c.code_point)) || c.code_point == ' ') {
+        out += static_cast<char>(c.code_point);
+      }
+    } else if (const char folded = FoldLatin1(c.code_point)) {
+      out += folded;
     }
-    // Decode one UTF-8 sequence; invalid bytes are dropped one at a time.
-    size_t length = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
-    if (length == 1 || i + length > text.size()) {
-      ++i;
-      continue;
-    }
-    unsigned code = c & (0xFF >> (length + 1));
-    bool valid = true;
-    for (size_t k = 1; k < length; ++k) {
-      const unsigned char next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) valid = false;
-      code = (code << 6) | (next & 0x3F);
-    }
-    if (!valid) {
-      ++i;
-      continue;
-    }
-    if (const char folded = FoldLatin1(code)) out += folded;
-    i += length;
   }
   return out;
 }

@@ -4,9 +4,9 @@
 
 #include <boost/json/object.hpp>
 
-#include "entities/envelope_writer.h"
 #include "media/base64.h"
 #include "server/dataset/dataset_storage.h"
+#include "text/json_string.h"
 
 namespace server::dataset {
 namespace {
@@ -82,7 +82,7 @@ void AppendEnvelopeHead(std::string& out) {
 void AppendMember(std::string& out, std::string_view name, const db::ResultSet& rows,
                   bool first) {
   if (!first) out.push_back(',');
-  entities::AppendJsonString(out, name);
+  text::AppendJsonString(out, name);
   out.push_back(':');
   AppendPackedJson(out, PackDataset(rows));
 }

@@ -1,42 +1,27 @@
-#include "erp_fixture.h"
-
-#include <unistd.h>
+#include "support/erp_files.h"
 
 #include <mutex>
 
 #include "erp/demo_database.h"
 #include "erp/routines.h"
 
-namespace erp::testing {
+namespace testing_util {
 
-namespace {
-
-// Removes the demo's folder when the test binary ends.
-struct DemoFolder {
-  std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("erp_test_" + std::to_string(::getpid()));
-  ~DemoFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  }
-};
-
-}  // namespace
+TempErp::TempErp() { db::CreateDatabase(Database()); }
 
 const std::filesystem::path& DemoDatabase() {
-  static DemoFolder demo;
+  static TempDir folder;
   static std::filesystem::path path;
   static std::once_flag once;
   std::call_once(once, [] {
-    std::filesystem::remove_all(demo.folder);
-    path = demo.folder / "erp.db";
-    EnsureDemoDatabase(path);
+    path = folder.path() / "erp.db";
+    erp::EnsureDemoDatabase(path);
   });
   return path;
 }
 
 std::unique_ptr<db::Connection> OpenDemo() {
-  EnsureRoutinesRegistered();
+  erp::EnsureRoutinesRegistered();
   auto connection = db::NewConnection();
   connection->Open({"", "", "sqlite:" + DemoDatabase().string()});
   return connection;
@@ -48,4 +33,4 @@ std::string Scalar(db::Connection& connection, const std::string& sql, const db:
   return rows.Text(0, 0);
 }
 
-}  // namespace erp::testing
+}  // namespace testing_util
