@@ -31,6 +31,10 @@
 #include "remote/json_writer.h"
 
 namespace remote {
+
+template <class M>
+class MethodEntry;
+
 namespace detail {
 
 template <class P>
@@ -96,7 +100,7 @@ void AppendOutArguments(std::string& out, bool first, [[maybe_unused]] const Tup
 }
 
 template <class M, class R, class... P, class Fn>
-void InvokeMember(std::string_view name, M& module, Fn fn, Arguments& arguments,
+void InvokeMember(std::string_view name, InstanceSource& source, Fn fn, Arguments& arguments,
                   const CallOptions& options, Reply& reply) {
   constexpr size_t required = RequiredCount<P...>();
   if (arguments.size() < required || arguments.size() > sizeof...(P)) {
@@ -112,6 +116,7 @@ void InvokeMember(std::string_view name, M& module, Fn fn, Arguments& arguments,
     // Braced initialisation decodes left to right, so errors name the first bad argument.
     return Values{Decode<P>(arguments, I)...};
   }(std::index_sequence_for<P...>{});
+  M& module = MethodEntry<M>::Module(source.Get());
   auto call = [&]() -> decltype(auto) {
     return [&]<size_t... I>(std::index_sequence<I...>) -> decltype(auto) {
       return (module.*fn)(Pass<P>(std::get<I>(values))...);
@@ -155,22 +160,22 @@ class MethodEntry final : public Method {
  public:
   template <class R, class... P>
   MethodEntry(std::string_view name, R (M::*fn)(P...))
-      : name_(name), invoke_([fn](std::string_view n, Instance& instance, Arguments& arguments,
-                                  const CallOptions& options, Reply& reply) {
-          detail::InvokeMember<M, R, P...>(n, Module(instance), fn, arguments, options, reply);
+      : name_(name), invoke_([fn](std::string_view n, InstanceSource& source,
+                                  Arguments& arguments, const CallOptions& options, Reply& reply) {
+          detail::InvokeMember<M, R, P...>(n, source, fn, arguments, options, reply);
         }) {}
 
   template <class R, class... P>
   MethodEntry(std::string_view name, R (M::*fn)(P...) const)
-      : name_(name), invoke_([fn](std::string_view n, Instance& instance, Arguments& arguments,
-                                  const CallOptions& options, Reply& reply) {
-          detail::InvokeMember<M, R, P...>(n, Module(instance), fn, arguments, options, reply);
+      : name_(name), invoke_([fn](std::string_view n, InstanceSource& source,
+                                  Arguments& arguments, const CallOptions& options, Reply& reply) {
+          detail::InvokeMember<M, R, P...>(n, source, fn, arguments, options, reply);
         }) {}
 
   std::string_view name() const override { return name_; }
-  void Invoke(Instance& instance, Arguments& arguments, const CallOptions& options,
+  void Invoke(InstanceSource& source, Arguments& arguments, const CallOptions& options,
               Reply& reply) const override {
-    invoke_(name_, instance, arguments, options, reply);
+    invoke_(name_, source, arguments, options, reply);
   }
 
   // The module a MethodTable<M> instance holds.
@@ -182,7 +187,7 @@ class MethodEntry final : public Method {
 
  private:
   std::string_view name_;
-  std::function<void(std::string_view, Instance&, Arguments&, const CallOptions&, Reply&)>
+  std::function<void(std::string_view, InstanceSource&, Arguments&, const CallOptions&, Reply&)>
       invoke_;
 };
 

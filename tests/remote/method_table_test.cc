@@ -67,7 +67,8 @@ class MethodTableTest : public testing::Test {
     EXPECT_NE(m, nullptr) << method;
     if (body) AppendBodyArguments(body, arguments);
     Reply reply;
-    m->Invoke(*instance_, arguments, options, reply);
+    ExistingInstance source(*instance_);
+    m->Invoke(source, arguments, options, reply);
     return reply;
   }
 
