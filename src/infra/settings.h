@@ -17,10 +17,13 @@ inline constexpr std::string_view kSettingsSection = "SERVIDOR";
 struct Settings {
   int worker_threads = 8;                                   // THREADS_TRABALHO
   int max_sessions = 1000;                                  // LIMITE_SESSOES
+  int max_sessions_per_address = 1000;                      // LIMITE_SESSOES_POR_ENDERECO
+  int max_connections_per_address = 256;                    // LIMITE_CONEXOES_POR_ENDERECO
   size_t max_body_bytes = 64u << 20;                        // LIMITE_CORPO_BYTES
   std::chrono::milliseconds session_idle{1'200'000};        // EXPIRACAO_SESSAO_MS
   std::string listen_address = "0.0.0.0";                   // ENDERECO_ESCUTA
   std::chrono::milliseconds drain{30'000};                  // TEMPO_DRENAGEM_MS
+  int log_retention_months = 0;  // RETENCAO_LOG_MESES: monthly logs kept; 0 keeps every one
   std::string cipher_key = std::string(kDefaultCipherKey);  // CHAVE_CIFRA
   // The key the ERP's CRIPT enciphers operator passwords with for the devices (operator list).
   std::string operator_password_key = "ORVAMB-SYNCM";  // CHAVE_SENHA_OPERADOR

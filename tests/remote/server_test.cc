@@ -483,6 +483,8 @@ TEST_F(ServerTest, TcpConnectionIsOneSession) {
     std::string id = tcp.Call("InstanceId", {});
     EXPECT_EQ(tcp.Send(R"({"method":"InstanceId"})"), id);
     EXPECT_EQ(tcp.Send(R"({"method":"Pdf","params":["AB"]})"), R"({"result":[[65,66],2]})");
+    EXPECT_EQ(tcp.Send(R"({"x":[5.0],"method":"EchoString","params":[1.10]})"),
+              R"({"result":["1.10"]})");
     EXPECT_TRUE(tcp.Send("{bad").starts_with(R"({"error":"Request is not valid JSON: )"));
     EXPECT_EQ(tcp.Send(R"({"params":[]})"),
               R"({"error":"Request must be an object with a \"method\" text"})");
