@@ -42,16 +42,14 @@ std::shared_ptr<Session> SessionStore::New(bool expires, std::string address) co
 
 void SessionStore::Admit(const std::shared_ptr<Session>& session) {
   std::lock_guard lock(mutex_);
-  size_t& from_address = per_address_[session->address()];
-  if (from_address >= limits_.max_per_address) {
-    if (from_address == 0) per_address_.erase(session->address());
+  if (auto it = per_address_.find(session->address());
+      it != per_address_.end() && it->second >= limits_.max_per_address) {
     throw CallError(Status::kUnavailable, "Too many sessions from this address");
   }
   if (sessions_.size() >= limits_.max_sessions && !EvictOne()) {
-    if (from_address == 0) per_address_.erase(session->address());
     throw CallError(Status::kUnavailable, "Too many sessions");
   }
-  ++from_address;
+  ++per_address_[session->address()];
   sessions_.emplace(session->id(), session);
   session->admitted = true;
 }
