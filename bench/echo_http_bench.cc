@@ -134,7 +134,8 @@ void BM_DispatchEchoString(benchmark::State& state) {
   remote::Reply reply;
   for (auto _ : state) {
     remote::Arguments arguments{std::string("abc")};
-    method->Invoke(*instance, arguments, {}, reply);
+    remote::ExistingInstance source(*instance);
+    method->Invoke(source, arguments, {}, reply);
     benchmark::DoNotOptimize(reply.body.data());
   }
 }

@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         remote::Arguments arguments;
         remote::AppendBodyArguments(input, arguments);
         remote::Reply reply;
-        table.Find("Upload")->Invoke(*instance, arguments, {}, reply);
+        remote::ExistingInstance source(*instance);
+        table.Find("Upload")->Invoke(source, arguments, {}, reply);
         break;
       }
       case 2: {

@@ -4,6 +4,13 @@
 // midnight. Lines are written as UTF-8. Writing never fails its caller: a line that cannot be
 // written is dropped silently.
 //
+// Every text stays one line of at most kMaxTextBytes: line breaks (CR LF, CR, LF) become a space;
+// other control characters, NEL and the line and paragraph separators (U+2028, U+2029) are
+// written visibly as \xHH or \uHHHH; a longer text is cut at a character boundary and ends with
+// " [linha cortada: N bytes]". Files of months older than the retention (SetRetention) are
+// removed when a month's first line is written. When no file can be opened for want of file
+// descriptors, the lines go to standard error instead.
+//
 // Thread-safe, and safe across processes: each line is appended under an exclusive lock on the
 // file, so concurrent writers never lose or interleave lines.
 //
@@ -13,6 +20,7 @@
 // an exception unwinds, so no line is lost when the call fails.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -29,6 +37,9 @@ class Log {
   // `folder` is where "LOG" is created (the executable's folder in production). `clock`
   // defaults to the system clock.
   explicit Log(std::filesystem::path folder, Clock clock = nullptr);
+
+  // Keeps the files of the last `months` months, the current one included; 0 keeps every file.
+  void SetRetention(int months) noexcept { retention_months_ = months; }
 
   // Appends "<stamp><separator><text>\r\n"; swallows every failure.
   void Write(std::string_view separator, std::string_view text) noexcept;
@@ -59,6 +70,10 @@ class Log {
     std::string lines_;
   };
   static constexpr size_t kBatchBytes = 64 * 1024;
+  static constexpr size_t kMaxTextBytes = 64 * 1024;
+
+  // Appends `text` to `line` as the rules above write it.
+  static void AppendText(std::string& line, std::string_view text);
 
   const std::filesystem::path& folder() const { return folder_; }
 
@@ -71,9 +86,13 @@ class Log {
   std::chrono::system_clock::time_point Now() const;
   // Appends `data` (whole lines) to `file`, creating the folder when missing.
   static void Append(const std::filesystem::path& file, std::string_view data) noexcept;
+  // Once per month written: removes the files older than the retention.
+  void Prune(const std::tm& now) noexcept;
 
   std::filesystem::path folder_;
   Clock clock_;
+  std::atomic<int> retention_months_{0};
+  std::atomic<int> pruned_month_{-1};
 };
 
 }  // namespace infra

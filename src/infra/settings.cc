@@ -47,6 +47,12 @@ SettingsRead ReadSettings(const IniFile& ini) {
   static constexpr IntegerKey kIntegers[] = {
       {"THREADS_TRABALHO", 1, 1024, [](Settings& s, int64_t v) { s.worker_threads = int(v); }},
       {"LIMITE_SESSOES", 1, 1'000'000, [](Settings& s, int64_t v) { s.max_sessions = int(v); }},
+      {"LIMITE_SESSOES_POR_ENDERECO", 1, 1'000'000,
+       [](Settings& s, int64_t v) { s.max_sessions_per_address = int(v); }},
+      {"LIMITE_CONEXOES_POR_ENDERECO", 1, 1'000'000,
+       [](Settings& s, int64_t v) { s.max_connections_per_address = int(v); }},
+      {"RETENCAO_LOG_MESES", 0, 1200,
+       [](Settings& s, int64_t v) { s.log_retention_months = int(v); }},
       {"LIMITE_CORPO_BYTES", 1024, int64_t{1} << 31,
        [](Settings& s, int64_t v) { s.max_body_bytes = size_t(v); }},
       {"EXPIRACAO_SESSAO_MS", 1000, int64_t{1} << 40,

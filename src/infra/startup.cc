@@ -53,6 +53,7 @@ bool Startup::ReadConfiguration() {
     return false;
   }
   dados_.settings = settings.settings;
+  dados_.log().SetRetention(dados_.settings.log_retention_months);
   cipher_ = std::make_unique<Cipher>(dados_.settings.cipher_key);
 
   P_Cryptografia_Conexao(*ini_, *cipher_);

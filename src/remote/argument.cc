@@ -2,7 +2,10 @@
 
 #include <charconv>
 #include <limits>
+#include <utility>
+#include <vector>
 
+#include <boost/json/basic_parser_impl.hpp>
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 
@@ -54,6 +57,10 @@ int64_t ToInteger(const Argument& argument, size_t position, int64_t min, int64_
     if (!ParseInteger(*text, min, max, value)) Mismatch(position, expected);
     return value;
   }
+  if (const auto* number = std::get_if<NumberText>(&argument)) {
+    if (!ParseInteger(number->text, min, max, value)) Mismatch(position, expected);
+    return value;
+  }
   const auto& json = std::get<boost::json::value>(argument);
   if (json.is_null()) return 0;
   if (json.is_int64()) {
@@ -72,6 +79,92 @@ int64_t ToInteger(const Argument& argument, size_t position, int64_t min, int64_
   Mismatch(position, expected);
 }
 
+// Finds the literal text of the numbers among the elements of one array member of a JSON object
+// (or of a document that is a number): a handler of boost::json::basic_parser.
+class NumberLiterals {
+ public:
+  static constexpr std::size_t max_object_size = std::size_t(-1);
+  static constexpr std::size_t max_array_size = std::size_t(-1);
+  static constexpr std::size_t max_key_size = std::size_t(-1);
+  static constexpr std::size_t max_string_size = std::size_t(-1);
+  using error_code = boost::system::error_code;
+  using string_view = boost::json::string_view;
+
+  explicit NumberLiterals(std::string_view member) : member_(member) {}
+
+  // (element index, literal) in document order.
+  std::vector<std::pair<size_t, std::string>> found;
+
+  bool on_document_begin(error_code&) { return true; }
+  bool on_document_end(error_code&) { return true; }
+  bool on_object_begin(error_code&) { return Open(); }
+  bool on_object_end(std::size_t, error_code&) { return Close(); }
+  bool on_array_begin(error_code&) {
+    if (depth_ == 1 && key_ == member_ && !member_.empty()) in_member_ = true;
+    return Open();
+  }
+  bool on_array_end(std::size_t, error_code&) {
+    if (depth_ == 2) in_member_ = false;
+    return Close();
+  }
+  bool on_key_part(string_view part, std::size_t, error_code&) {
+    if (depth_ == 1) key_part_.append(part.data(), part.size());
+    return true;
+  }
+  bool on_key(string_view part, std::size_t, error_code&) {
+    if (depth_ == 1) {
+      key_ = std::move(key_part_);
+      key_.append(part.data(), part.size());
+      key_part_.clear();
+    }
+    return true;
+  }
+  bool on_string_part(string_view, std::size_t, error_code&) { return true; }
+  bool on_string(string_view, std::size_t, error_code&) { return Scalar(); }
+  bool on_number_part(string_view part, error_code&) {
+    number_.append(part.data(), part.size());
+    return true;
+  }
+  bool on_int64(int64_t, string_view last, error_code&) { return Number(last); }
+  bool on_uint64(uint64_t, string_view last, error_code&) { return Number(last); }
+  bool on_double(double, string_view last, error_code&) { return Number(last); }
+  bool on_bool(bool, error_code&) { return Scalar(); }
+  bool on_null(error_code&) { return Scalar(); }
+  bool on_comment_part(string_view, error_code&) { return true; }
+  bool on_comment(string_view, error_code&) { return true; }
+
+ private:
+  bool Open() {
+    Scalar();  // a nested value counts as one element
+    ++depth_;
+    return true;
+  }
+  bool Close() {
+    --depth_;
+    return true;
+  }
+  bool Scalar() {
+    if (depth_ == 2 && in_member_) ++index_;
+    return true;
+  }
+  bool Number(string_view last) {
+    number_.append(last.data(), last.size());
+    if ((depth_ == 2 && in_member_) || (depth_ == 0 && member_.empty())) {
+      found.emplace_back(index_, std::move(number_));
+    }
+    number_.clear();
+    return Scalar();
+  }
+
+  std::string_view member_;
+  int depth_ = 0;
+  std::string key_;
+  std::string key_part_;
+  bool in_member_ = false;
+  size_t index_ = 0;
+  std::string number_;
+};
+
 bool TextToBool(std::string_view text, size_t position) {
   if (EqualsIgnoreCase(text, "true")) return true;
   if (EqualsIgnoreCase(text, "false")) return false;
@@ -80,9 +173,12 @@ bool TextToBool(std::string_view text, size_t position) {
 
 }  // namespace
 
-std::string ArgumentToText(Argument& argument, size_t position) {
+namespace {
+
+std::string TextOf(Argument& argument, size_t position) {
   if (std::holds_alternative<std::monostate>(argument)) return {};
   if (auto* text = std::get_if<std::string>(&argument)) return std::move(*text);
+  if (auto* number = std::get_if<NumberText>(&argument)) return std::move(number->text);
   auto& json = std::get<boost::json::value>(argument);
   switch (json.kind()) {
     case boost::json::kind::null: return {};
@@ -100,6 +196,17 @@ std::string ArgumentToText(Argument& argument, size_t position) {
   }
 }
 
+}  // namespace
+
+std::string ArgumentToText(Argument& argument, size_t position) {
+  std::string text = TextOf(argument, position);
+  if (text.find('\0') != std::string::npos) {
+    throw CallError(Status::kBadRequest,
+                    "Argument " + std::to_string(position + 1) + " contains a NUL character");
+  }
+  return text;
+}
+
 int32_t ArgumentToInt32(const Argument& argument, size_t position) {
   return static_cast<int32_t>(ToInteger(argument, position, std::numeric_limits<int32_t>::min(),
                                         std::numeric_limits<int32_t>::max(),
@@ -114,6 +221,7 @@ int64_t ArgumentToInt64(const Argument& argument, size_t position) {
 bool ArgumentToBool(const Argument& argument, size_t position) {
   if (std::holds_alternative<std::monostate>(argument)) return false;
   if (const auto* text = std::get_if<std::string>(&argument)) return TextToBool(*text, position);
+  if (std::holds_alternative<NumberText>(argument)) Mismatch(position, "a Boolean");
   const auto& json = std::get<boost::json::value>(argument);
   if (json.is_null()) return false;
   if (json.is_bool()) return json.get_bool();
@@ -125,7 +233,8 @@ boost::json::value ArgumentToJson(Argument& argument, size_t position) {
   if (std::holds_alternative<std::monostate>(argument)) return nullptr;
   if (auto* json = std::get_if<boost::json::value>(&argument)) return std::move(*json);
   boost::system::error_code ec;
-  boost::json::value value = ParseJson(std::get<std::string>(argument), ec);
+  auto* number = std::get_if<NumberText>(&argument);
+  boost::json::value value = ParseJson(number ? number->text : std::get<std::string>(argument), ec);
   if (ec) Mismatch(position, "JSON");
   return value;
 }
@@ -135,13 +244,34 @@ void AppendBodyArguments(std::string_view body, Arguments& arguments) {
   boost::system::error_code ec;
   boost::json::value value = ParseJson(body, ec);
   if (ec) throw CallError(Status::kBadRequest, "Request body is not valid JSON: " + ec.message());
+  size_t first = arguments.size();
   if (auto* object = value.if_object(); object && object->size() == 1) {
     if (auto* parameters = object->if_contains("_parameters"); parameters && parameters->is_array()) {
-      for (auto& element : parameters->get_array()) arguments.emplace_back(std::move(element));
+      bool numbers = false;
+      for (auto& element : parameters->get_array()) {
+        numbers = numbers || element.is_number();
+        arguments.emplace_back(std::move(element));
+      }
+      if (numbers) KeepNumberTexts(body, "_parameters", arguments, first);
       return;
     }
   }
+  bool number = value.is_number();
   arguments.emplace_back(std::move(value));
+  if (number) KeepNumberTexts(body, "", arguments, first);
+}
+
+void KeepNumberTexts(std::string_view json, std::string_view member, Arguments& arguments,
+                     size_t first) {
+  boost::json::basic_parser<NumberLiterals> parser(boost::json::parse_options{}, member);
+  boost::system::error_code ec;
+  parser.write_some(false, json.data(), json.size(), ec);
+  if (ec) return;
+  for (auto& [index, text] : parser.handler().found) {
+    if (first + index >= arguments.size()) continue;
+    auto* value = std::get_if<boost::json::value>(&arguments[first + index]);
+    if (value && value->is_number()) arguments[first + index] = NumberText{std::move(text)};
+  }
 }
 
 }  // namespace remote

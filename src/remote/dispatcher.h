@@ -35,14 +35,34 @@ class Instance {
   virtual ~Instance() = default;
 };
 
+// Hands a method the object of its session once the call's arguments have been decoded, creating
+// it on first use: a call refused for its arguments neither begins a session nor creates one.
+class InstanceSource {
+ public:
+  virtual Instance& Get() = 0;
+
+ protected:
+  ~InstanceSource() = default;
+};
+
+// A source for an object that already exists.
+class ExistingInstance final : public InstanceSource {
+ public:
+  explicit ExistingInstance(Instance& instance) : instance_(instance) {}
+  Instance& Get() override { return instance_; }
+
+ private:
+  Instance& instance_;
+};
+
 class Method {
  public:
   virtual ~Method() = default;
   virtual std::string_view name() const = 0;
-  // Decodes `arguments`, runs the method on `instance` and writes {"result":[...]} (or the raw
-  // stream) into `reply`. Throws CallError for arguments that do not fit; whatever the method
-  // itself throws passes through.
-  virtual void Invoke(Instance& instance, Arguments& arguments, const CallOptions& options,
+  // Decodes `arguments`, then runs the method on the object `instance` gives and writes
+  // {"result":[...]} (or the raw stream) into `reply`. Throws CallError for arguments that do not
+  // fit (before asking `instance`); whatever the source or the method throws passes through.
+  virtual void Invoke(InstanceSource& instance, Arguments& arguments, const CallOptions& options,
                       Reply& reply) const = 0;
 };
 

@@ -1,9 +1,12 @@
 // One HTTP/1.1 connection: reads requests (keep-alive), maps each to a call of its session and
 // writes the reply. Limits: request head max_header_bytes (431), body max_body_bytes (413),
-// idle_timeout between requests, read_timeout for the rest of a request and for a reply.
+// bodies of all connections max_body_bytes_in_flight (503, then close), transfer codings other
+// than a single "chunked" (400, then close); idle_timeout between requests, header_timeout for a
+// request's head, body_idle_timeout and body_min_rate for its body, write_timeout for a reply.
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/string.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http.hpp>
 
@@ -20,13 +23,16 @@ using asio::ip::tcp;
 namespace {
 
 constexpr std::string_view kSessionExpiredBody = R"({"SessionExpired":"Session has expired"})";
+// Bytes asked of the socket per read.
+constexpr size_t kReadBytes = 64 * 1024;
 
 struct Outcome {
   Reply reply;
   std::shared_ptr<Session> session;  // echoed in the Pragma header when set
 };
 
-asio::awaitable<Outcome> Handle(Server::Runtime& runtime, http::request<http::string_body>& request) {
+asio::awaitable<Outcome> Handle(Server::Runtime& runtime, http::request<http::string_body>& request,
+                                const std::string& address) {
   Outcome outcome;
   if (runtime.stopping) {
     outcome.reply = ErrorReply(Status::kUnavailable, "Server is stopping");
@@ -63,14 +69,11 @@ asio::awaitable<Outcome> Handle(Server::Runtime& runtime, http::request<http::st
     outcome.reply = ErrorReply(e.status(), e.what());
     co_return outcome;
   }
-  if (!outcome.session) {
-    outcome.session = runtime.sessions->Create(true);
-    if (!outcome.session) {
-      outcome.reply = ErrorReply(Status::kUnavailable, "Too many sessions");
-      co_return outcome;
-    }
-  }
+  // A call without a session begins one, which the store keeps only if the call reaches its
+  // method.
+  if (!outcome.session) outcome.session = runtime.sessions->New(true, address);
   outcome.reply = co_await RunOnSession(runtime, outcome.session, call);
+  if (!outcome.session->admitted) outcome.session.reset();
   co_return outcome;
 }
 
@@ -96,38 +99,97 @@ Reply ReadFailure(const boost::system::error_code& ec) {
   return ErrorReply(Status::kBadRequest, "Malformed HTTP request: " + ec.message());
 }
 
+// The only transfer coding a request may carry is a single "chunked": anything else would be
+// read as a request without a body, its body then taken for the next request.
+bool AcceptableTransferCoding(const http::request<http::string_body>& request) {
+  auto codings = request.base().equal_range(http::field::transfer_encoding);
+  if (codings.first == codings.second) return true;
+  if (std::next(codings.first) != codings.second) return false;
+  std::string_view value = codings.first->value();
+  while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+  while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+  return beast::iequals(value, "chunked");
+}
+
+// Reads the body of the request whose head `parser` holds, keeping it within its share of the
+// in-flight budget and its pace. Sets `ec` (`timeout` for a body that fell silent or too slow).
+asio::awaitable<void> ReadBody(Server::Runtime& runtime, beast::tcp_stream& stream,
+                               beast::flat_buffer& buffer,
+                               http::request_parser<http::string_body>& parser, BodyBytes& hold,
+                               bool& over_budget, boost::system::error_code& ec) {
+  const Settings& settings = runtime.settings;
+  BodyPace pace(settings);
+  auto token = asio::redirect_error(asio::use_awaitable, ec);
+  while (!parser.is_done()) {
+    stream.expires_after(settings.body_idle_timeout);
+    co_await http::async_read_some(stream, buffer, parser, token);
+    if (ec) co_return;
+    size_t received = parser.get().body().size();
+    if (!hold.HoldUpTo(received)) {
+      over_budget = true;
+      co_return;
+    }
+    if (!parser.is_done() && pace.TooSlow(received)) {
+      ec = beast::error::timeout;
+      co_return;
+    }
+  }
+}
+
 }  // namespace
 
-asio::awaitable<void> ServeHttp(Server::Runtime& runtime, tcp::socket socket) {
-  ConnectionSlot slot(runtime);
+asio::awaitable<void> ServeHttp(Server::Runtime& runtime, tcp::socket socket,
+                                std::string address) {
+  ConnectionSlot slot(runtime, std::move(address));
   const Settings& settings = runtime.settings;
   beast::tcp_stream stream(std::move(socket));
   beast::flat_buffer buffer;
   boost::system::error_code ec;
   auto token = asio::redirect_error(asio::use_awaitable, ec);
+  // Answers a request that cannot be served; the connection then closes.
+  auto refuse = [&](Reply reply) -> asio::awaitable<void> {
+    auto response = MakeResponse(std::move(reply), 11, false);
+    stream.expires_after(settings.write_timeout);
+    co_await http::async_write(stream, response, token);
+  };
   for (;;) {
     http::request_parser<http::string_body> parser;
     parser.header_limit(static_cast<uint32_t>(settings.max_header_bytes));
     parser.body_limit(settings.max_body_bytes);
-    stream.expires_after(settings.idle_timeout);
+    if (buffer.size() == 0) {
+      // Waiting for the next request: idle_timeout; once it begins, header_timeout.
+      stream.expires_after(settings.idle_timeout);
+      size_t n = co_await stream.async_read_some(buffer.prepare(kReadBytes), token);
+      if (ec) break;
+      buffer.commit(n);
+    }
+    stream.expires_after(settings.header_timeout);
     co_await http::async_read_header(stream, buffer, parser, token);
+    BodyBytes hold(runtime);
+    bool over_budget = false;
+    if (!ec && !AcceptableTransferCoding(parser.get())) {
+      co_await refuse(ErrorReply(Status::kBadRequest, "Unsupported transfer coding"));
+      break;
+    }
     if (!ec && !parser.is_done()) {
-      if (parser.get()[http::field::expect] == "100-continue") {
+      over_budget = !hold.HoldUpTo(parser.content_length().value_or(0));
+      if (!over_budget && parser.get()[http::field::expect] == "100-continue") {
         http::response<http::empty_body> proceed{http::status::continue_, 11};
-        stream.expires_after(settings.read_timeout);
+        stream.expires_after(settings.write_timeout);
         co_await http::async_write(stream, proceed, token);
         if (ec) break;
       }
-      stream.expires_after(settings.read_timeout);
-      co_await http::async_read(stream, buffer, parser, token);
+      if (!over_budget) co_await ReadBody(runtime, stream, buffer, parser, hold, over_budget, ec);
+    }
+    if (over_budget) {
+      co_await refuse(ErrorReply(Status::kUnavailable, kBudgetSpent));
+      break;
     }
     if (ec) {
       bool parse_error = ec.category() == make_error_code(http::error::bad_target).category();
       if (parse_error && ec != http::error::end_of_stream && ec != http::error::partial_message) {
         // A malformed or oversized request gets an answer before the connection closes.
-        auto response = MakeResponse(ReadFailure(ec), 11, false);
-        stream.expires_after(settings.read_timeout);
-        co_await http::async_write(stream, response, token);
+        co_await refuse(ReadFailure(ec));
       }
       break;
     }
@@ -135,13 +197,13 @@ asio::awaitable<void> ServeHttp(Server::Runtime& runtime, tcp::socket socket) {
     auto& request = parser.get();
     bool keep_alive = request.keep_alive() && !runtime.stopping;
     unsigned version = request.version();
-    Outcome outcome = co_await Handle(runtime, request);
+    Outcome outcome = co_await Handle(runtime, request, slot.address());
     auto response = MakeResponse(std::move(outcome.reply), version, keep_alive);
     if (outcome.session) {
       response.set(http::field::pragma,
                    PragmaFor(outcome.session->id(), runtime.sessions->expiry().count()));
     }
-    stream.expires_after(settings.read_timeout);
+    stream.expires_after(settings.write_timeout);
     co_await http::async_write(stream, response, token);
     if (ec || !keep_alive) break;
   }

@@ -33,6 +33,10 @@
 #include "remote/json_writer.h"
 
 namespace remote {
+
+template <class M>
+class MethodEntry;
+
 namespace detail {
 
 template <class P>
@@ -98,7 +102,7 @@ void AppendOutArguments(std::string& out, bool first, [[maybe_unused]] const Tup
 }
 
 template <class M, class R, class... P, class Fn>
-void InvokeMember(std::string_view name, M& module, Fn fn, Arguments& arguments,
+void InvokeMember(std::string_view name, InstanceSource& source, Fn fn, Arguments& arguments,
                   const CallOptions& options, Reply& reply) {
   constexpr size_t required = RequiredCount<P...>();
   if (arguments.size() < required || arguments.size() > sizeof...(P)) {
@@ -114,6 +118,15 @@ void InvokeMember(std::string_view name, M& module, Fn fn, Arguments& arguments,
     // Braced initialisation decodes left to right, so errors name the first bad argument.
     return Values{Decode<P>(arguments, I)...};
   }(std::index_sequence_for<P...>{});
+  M& module = MethodEntry<M>::Module(source.Get());
+  // A module that holds something for one call only (its database connection) has an
+  // EndCall(), run when the call ends, also when it fails.
+  struct CallEnd {
+    M& module;
+    ~CallEnd() {
+      if constexpr (requires { module.EndCall(); }) module.EndCall();
+    }
+  } end{module};
   auto call = [&]() -> decltype(auto) {
     try {
       return [&]<size_t... I>(std::index_sequence<I...>) -> decltype(auto) {
@@ -162,30 +175,22 @@ class MethodEntry final : public Method {
  public:
   template <class R, class... P>
   MethodEntry(std::string_view name, R (M::*fn)(P...))
-      : name_(name), invoke_([fn](std::string_view n, Instance& instance, Arguments& arguments,
-                                  const CallOptions& options, Reply& reply) {
-          detail::InvokeMember<M, R, P...>(n, Module(instance), fn, arguments, options, reply);
+      : name_(name), invoke_([fn](std::string_view n, InstanceSource& source,
+                                  Arguments& arguments, const CallOptions& options, Reply& reply) {
+          detail::InvokeMember<M, R, P...>(n, source, fn, arguments, options, reply);
         }) {}
 
   template <class R, class... P>
   MethodEntry(std::string_view name, R (M::*fn)(P...) const)
-      : name_(name), invoke_([fn](std::string_view n, Instance& instance, Arguments& arguments,
-                                  const CallOptions& options, Reply& reply) {
-          detail::InvokeMember<M, R, P...>(n, Module(instance), fn, arguments, options, reply);
+      : name_(name), invoke_([fn](std::string_view n, InstanceSource& source,
+                                  Arguments& arguments, const CallOptions& options, Reply& reply) {
+          detail::InvokeMember<M, R, P...>(n, source, fn, arguments, options, reply);
         }) {}
 
   std::string_view name() const override { return name_; }
-  void Invoke(Instance& instance, Arguments& arguments, const CallOptions& options,
+  void Invoke(InstanceSource& source, Arguments& arguments, const CallOptions& options,
               Reply& reply) const override {
-    // A module that holds something for one call only (its database connection) has an
-    // EndCall(), run when the call ends, also when it fails.
-    struct CallEnd {
-      M& module;
-      ~CallEnd() {
-        if constexpr (requires { module.EndCall(); }) module.EndCall();
-      }
-    } end{Module(instance)};
-    invoke_(name_, instance, arguments, options, reply);
+    invoke_(name_, source, arguments, options, reply);
   }
 
   // The module a MethodTable<M> instance holds.
@@ -197,7 +202,7 @@ class MethodEntry final : public Method {
 
  private:
   std::string_view name_;
-  std::function<void(std::string_view, Instance&, Arguments&, const CallOptions&, Reply&)>
+  std::function<void(std::string_view, InstanceSource&, Arguments&, const CallOptions&, Reply&)>
       invoke_;
 };
 

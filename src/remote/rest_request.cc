@@ -89,6 +89,9 @@ RestCall ParseRestTarget(Verb verb, std::string_view target) {
     if (slash == std::string_view::npos) break;
     path.remove_prefix(slash + 1);
   }
+  // Clients built on the platform's REST client end every URL with "/": one trailing slash
+  // closes the path and is no argument (a//b still passes an empty text).
+  if (segments.size() > 4 && segments.back().empty()) segments.pop_back();
   if (segments.size() < 4 || !EqualsIgnoreCase(segments[0], "datasnap") ||
       !EqualsIgnoreCase(segments[1], "rest") ||
       !EqualsIgnoreCase(DecodeOrThrow(segments[2], false), kClassName)) {

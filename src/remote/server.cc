@@ -10,6 +10,7 @@
 
 #include "remote/json_writer.h"
 #include "remote/server_runtime.h"
+#include "remote/tcp_frame.h"
 
 namespace remote {
 
@@ -34,13 +35,41 @@ namespace {
 // would end a network thread.
 void IgnoreFailure(std::exception_ptr) noexcept {}
 
-Reply Execute(Server::Runtime& runtime, Session& session, PendingCall& call) {
+// The session's object for a call that reached its method: a new session enters the store
+// first (which may refuse it), then the object is created.
+class SessionInstance final : public InstanceSource {
+ public:
+  SessionInstance(Server::Runtime& runtime, const std::shared_ptr<Session>& session)
+      : runtime_(runtime), session_(session) {}
+  Instance& Get() override {
+    if (!session_->instance) {
+      if (!session_->admitted) runtime_.sessions->Admit(session_);
+      session_->instance = runtime_.dispatcher->CreateInstance();
+    }
+    return *session_->instance;
+  }
+
+ private:
+  Server::Runtime& runtime_;
+  const std::shared_ptr<Session>& session_;
+};
+
+Reply Execute(Server::Runtime& runtime, const std::shared_ptr<Session>& session,
+              PendingCall& call) {
   if (runtime.stopping) return ErrorReply(Status::kUnavailable, "Server is stopping");
   Reply reply;
   try {
-    if (!session.instance) session.instance = runtime.dispatcher->CreateInstance();
+    if (call.frame) {
+      TcpRequest request = ParseTcpRequest(*call.frame);
+      call.frame.reset();
+      call.method = runtime.dispatcher->Find(request.method);
+      if (!call.method) throw CallError(Status::kNotFound, "Method not found: " + request.method);
+      call.arguments = std::move(request.arguments);
+    }
     if (call.body) AppendBodyArguments(*call.body, call.arguments);
-    call.method->Invoke(*session.instance, call.arguments, call.options, reply);
+    call.body.reset();
+    SessionInstance instance(runtime, session);
+    call.method->Invoke(instance, call.arguments, call.options, reply);
     reply.status = static_cast<int>(Status::kOk);
   } catch (const CallError& e) {
     reply = ErrorReply(e.status(), e.what());
@@ -63,7 +92,7 @@ auto AsyncExecute(Server::Runtime& runtime, std::shared_ptr<Session> session, Pe
         auto strand = session->strand();
         asio::post(strand, [&runtime, &call, session = std::move(session),
                             handler = std::move(handler), work = std::move(work)]() mutable {
-          Reply reply = Execute(runtime, *session, call);
+          Reply reply = Execute(runtime, session, call);
           auto executor = work.get_executor();
           asio::post(executor, [handler = std::move(handler), reply = std::move(reply)]() mutable {
             std::move(handler)(std::move(reply));
@@ -86,15 +115,17 @@ asio::awaitable<void> Accept(Server::Runtime& runtime, tcp::acceptor& acceptor, 
       co_await pause.async_wait(asio::redirect_error(asio::use_awaitable, ec));
       continue;
     }
-    if (runtime.stopping || runtime.connections >= runtime.settings.max_connections) {
+    std::string address = socket.remote_endpoint(ec).address().to_string();
+    if (ec || runtime.stopping || !TakeConnectionSlot(runtime, address)) {
       socket.close(ec);
       continue;
     }
     socket.set_option(tcp::no_delay(true), ec);
-    ++runtime.connections;  // released by the connection's ConnectionSlot
     auto executor = socket.get_executor();
+    // The slot is released by the connection's ConnectionSlot.
     asio::co_spawn(executor,
-                   http ? ServeHttp(runtime, std::move(socket)) : ServeTcp(runtime, std::move(socket)),
+                   http ? ServeHttp(runtime, std::move(socket), std::move(address))
+                        : ServeTcp(runtime, std::move(socket), std::move(address)),
                    IgnoreFailure);
   }
 }
@@ -124,6 +155,43 @@ tcp::acceptor Listen(asio::io_context& io, const asio::ip::address& address, uin
 
 }  // namespace
 
+bool TakeConnectionSlot(Server::Runtime& runtime, const std::string& address) {
+  std::lock_guard lock(runtime.address_mutex);
+  if (runtime.connections >= runtime.settings.max_connections) return false;
+  size_t& from = runtime.connections_from[address];
+  if (from >= runtime.settings.max_connections_per_address) return false;
+  ++from;
+  ++runtime.connections;
+  return true;
+}
+
+ConnectionSlot::~ConnectionSlot() {
+  std::lock_guard lock(runtime_.address_mutex);
+  --runtime_.connections;
+  if (auto it = runtime_.connections_from.find(address_);
+      it != runtime_.connections_from.end() && --it->second == 0) {
+    runtime_.connections_from.erase(it);
+  }
+}
+
+bool BodyBytes::HoldUpTo(size_t total) {
+  if (total <= held_) return true;
+  size_t more = total - held_;
+  size_t used = runtime_.body_bytes.load();
+  do {
+    if (used + more > runtime_.settings.max_body_bytes_in_flight) return false;
+  } while (!runtime_.body_bytes.compare_exchange_weak(used, used + more));
+  held_ = total;
+  return true;
+}
+
+bool BodyPace::TooSlow(size_t received) const {
+  auto elapsed = std::chrono::steady_clock::now() - start_;
+  if (elapsed < settings_.body_idle_timeout) return false;
+  double seconds = std::chrono::duration<double>(elapsed).count();
+  return static_cast<double>(received) < seconds * static_cast<double>(settings_.body_min_rate);
+}
+
 asio::awaitable<Reply> RunOnSession(Server::Runtime& runtime, std::shared_ptr<Session> session,
                                     PendingCall& call) {
   ++session->calls;
@@ -137,8 +205,9 @@ Server::Runtime::Runtime(const Settings& s, std::shared_ptr<const Dispatcher> d)
     : settings(s),
       dispatcher(std::move(d)),
       pool(std::make_unique<asio::thread_pool>(std::max<size_t>(1, s.worker_threads))),
-      sessions(std::make_unique<SessionStore>(pool->get_executor(), s.max_sessions,
-                                              s.session_expiry)),
+      sessions(std::make_unique<SessionStore>(
+          pool->get_executor(),
+          SessionLimits{s.max_sessions, s.max_sessions_per_address, s.session_expiry})),
       io(std::make_unique<asio::io_context>(static_cast<int>(s.network_threads))) {}
 
 Server::Server(Settings settings, std::shared_ptr<const Dispatcher> dispatcher)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -9,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include <boost/asio/awaitable.hpp>
@@ -31,6 +33,7 @@ struct PendingCall {
   const Method* method = nullptr;
   Arguments arguments;
   std::optional<std::string> body;  // HTTP body, decoded into further arguments on the worker
+  std::optional<std::string> frame;  // TCP frame, decoded into method and arguments on the worker
   CallOptions options;
 };
 
@@ -52,6 +55,11 @@ struct Server::Runtime {
 
   std::atomic<bool> stopping{false};
   std::atomic<size_t> connections{0};
+  // Open connections per client address.
+  std::mutex address_mutex;
+  std::unordered_map<std::string, size_t> connections_from;
+  // Bytes of request bodies and frames held now (max_body_bytes_in_flight).
+  std::atomic<size_t> body_bytes{0};
   // Requests read and not yet answered; Stop() waits for none.
   std::mutex active_mutex;
   std::condition_variable active_idle;
@@ -79,31 +87,68 @@ class ActiveRequest {
   Server::Runtime& runtime_;
 };
 
-// Releases one open connection from the count (taken by the acceptor) at the end of its life.
+// Takes one open connection from `address` into the counts when the limits allow it.
+bool TakeConnectionSlot(Server::Runtime& runtime, const std::string& address);
+
+// Releases one open connection from the counts (taken by the acceptor) at the end of its life.
 class ConnectionSlot {
  public:
-  explicit ConnectionSlot(Server::Runtime& runtime) : runtime_(runtime) {}
-  ~ConnectionSlot() { --runtime_.connections; }
+  ConnectionSlot(Server::Runtime& runtime, std::string address)
+      : runtime_(runtime), address_(std::move(address)) {}
+  ~ConnectionSlot();
   ConnectionSlot(const ConnectionSlot&) = delete;
   ConnectionSlot& operator=(const ConnectionSlot&) = delete;
+  const std::string& address() const { return address_; }
 
  private:
   Server::Runtime& runtime_;
+  std::string address_;
 };
+
+// The share of max_body_bytes_in_flight one request holds until it is answered.
+class BodyBytes {
+ public:
+  explicit BodyBytes(Server::Runtime& runtime) : runtime_(runtime) {}
+  ~BodyBytes() { runtime_.body_bytes -= held_; }
+  BodyBytes(const BodyBytes&) = delete;
+  BodyBytes& operator=(const BodyBytes&) = delete;
+
+  // Grows the hold to `total` bytes; false (holding what it held) when the budget is spent.
+  bool HoldUpTo(size_t total);
+
+ private:
+  Server::Runtime& runtime_;
+  size_t held_ = 0;
+};
+
+// The pace of one body or frame: it may not fall silent for body_idle_timeout, and from then on
+// must have averaged body_min_rate bytes per second since it began.
+class BodyPace {
+ public:
+  explicit BodyPace(const Settings& settings)
+      : settings_(settings), start_(std::chrono::steady_clock::now()) {}
+  bool TooSlow(size_t received) const;
+
+ private:
+  const Settings& settings_;
+  std::chrono::steady_clock::time_point start_;
+};
+
+inline constexpr std::string_view kBudgetSpent = "Too many request bytes in flight";
 
 // {"error": message}
 std::string ErrorBody(std::string_view message);
 Reply ErrorReply(Status status, std::string_view message);
 
 // Runs `call` on the session's strand (a worker thread, one call of the session at a time) and
-// resumes the caller on its own executor with the reply. Never throws: failures become
-// {"error": ...} replies.
+// resumes the caller on its own executor with the reply. A session not yet in the store enters
+// it when the call reaches its method. Never throws: failures become {"error": ...} replies.
 boost::asio::awaitable<Reply> RunOnSession(Server::Runtime& runtime,
                                            std::shared_ptr<Session> session, PendingCall& call);
 
 boost::asio::awaitable<void> ServeHttp(Server::Runtime& runtime,
-                                       boost::asio::ip::tcp::socket socket);
+                                       boost::asio::ip::tcp::socket socket, std::string address);
 boost::asio::awaitable<void> ServeTcp(Server::Runtime& runtime,
-                                      boost::asio::ip::tcp::socket socket);
+                                      boost::asio::ip::tcp::socket socket, std::string address);
 
 }  // namespace remote

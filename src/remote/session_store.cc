@@ -6,6 +6,8 @@
 #include <random>
 #include <stdexcept>
 
+#include "remote/call_error.h"
+
 namespace remote {
 
 std::string NewSessionId() {
@@ -30,28 +32,34 @@ std::string NewSessionId() {
   return id;
 }
 
-SessionStore::SessionStore(boost::asio::thread_pool::executor_type pool, size_t max_sessions,
-                           std::chrono::milliseconds expiry)
-    : pool_(pool), max_sessions_(max_sessions), expiry_(expiry) {}
+SessionStore::SessionStore(boost::asio::thread_pool::executor_type pool, SessionLimits limits)
+    : pool_(pool), limits_(limits) {}
 
-std::shared_ptr<Session> SessionStore::Create(bool expires) {
-  std::string id = NewSessionId();
+std::shared_ptr<Session> SessionStore::New(bool expires, std::string address) const {
+  return std::make_shared<Session>(NewSessionId(), boost::asio::make_strand(pool_), expires,
+                                   std::move(address));
+}
+
+void SessionStore::Admit(const std::shared_ptr<Session>& session) {
   std::lock_guard lock(mutex_);
-  if (sessions_.size() >= max_sessions_) return nullptr;
-  auto session =
-      std::make_shared<Session>(id, boost::asio::make_strand(pool_), expires);
-  sessions_.emplace(std::move(id), session);
-  return session;
+  if (auto it = per_address_.find(session->address());
+      it != per_address_.end() && it->second >= limits_.max_per_address) {
+    throw CallError(Status::kUnavailable, "Too many sessions from this address");
+  }
+  if (sessions_.size() >= limits_.max_sessions && !EvictOne()) {
+    throw CallError(Status::kUnavailable, "Too many sessions");
+  }
+  ++per_address_[session->address()];
+  sessions_.emplace(session->id(), session);
+  session->admitted = true;
 }
 
 std::shared_ptr<Session> SessionStore::Find(std::string_view id) {
-  std::shared_ptr<Session> expired;
   std::lock_guard lock(mutex_);
   auto it = sessions_.find(std::string(id));
   if (it == sessions_.end() || !it->second->expires()) return nullptr;
   if (Expired(*it->second, Session::Clock::now())) {
-    Retire(std::move(it->second));
-    sessions_.erase(it);
+    Retire(it);
     return nullptr;
   }
   it->second->Touch();
@@ -61,22 +69,16 @@ std::shared_ptr<Session> SessionStore::Find(std::string_view id) {
 void SessionStore::Remove(const std::shared_ptr<Session>& session) {
   std::lock_guard lock(mutex_);
   auto it = sessions_.find(session->id());
-  if (it != sessions_.end() && it->second == session) {
-    Retire(std::move(it->second));
-    sessions_.erase(it);
-  }
+  if (it != sessions_.end() && it->second == session) Retire(it);
 }
 
 void SessionStore::SweepExpired() {
   auto now = Session::Clock::now();
   std::lock_guard lock(mutex_);
   for (auto it = sessions_.begin(); it != sessions_.end();) {
-    if (Expired(*it->second, now)) {
-      Retire(std::move(it->second));
-      it = sessions_.erase(it);
-    } else {
-      ++it;
-    }
+    auto next = std::next(it);
+    if (Expired(*it->second, now)) Retire(it);
+    it = next;
   }
 }
 
@@ -86,6 +88,7 @@ std::vector<std::shared_ptr<Session>> SessionStore::TakeAll() {
   all.reserve(sessions_.size());
   for (auto& [id, session] : sessions_) all.push_back(std::move(session));
   sessions_.clear();
+  per_address_.clear();
   return all;
 }
 
@@ -95,10 +98,29 @@ size_t SessionStore::size() const {
 }
 
 bool SessionStore::Expired(const Session& session, Session::Clock::time_point now) const {
-  return session.expires() && session.calls.load() == 0 && now - session.last_used() > expiry_;
+  return session.expires() && session.calls.load() == 0 &&
+         now - session.last_used() > limits_.expiry;
 }
 
-void SessionStore::Retire(std::shared_ptr<Session> session) {
+bool SessionStore::EvictOne() {
+  auto oldest = sessions_.end();
+  for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
+    const Session& s = *it->second;
+    if (!s.expires() || s.calls.load() != 0) continue;
+    if (oldest == sessions_.end() || s.last_used() < oldest->second->last_used()) oldest = it;
+  }
+  if (oldest == sessions_.end()) return false;
+  Retire(oldest);
+  return true;
+}
+
+void SessionStore::Retire(std::unordered_map<std::string, std::shared_ptr<Session>>::iterator it) {
+  std::shared_ptr<Session> session = std::move(it->second);
+  sessions_.erase(it);
+  if (auto count = per_address_.find(session->address());
+      count != per_address_.end() && --count->second == 0) {
+    per_address_.erase(count);
+  }
   // The object may close a database connection: never on a network thread, and never while a
   // call of the session is still running on it.
   auto strand = session->strand();

@@ -25,43 +25,64 @@ class Session {
   using Strand = boost::asio::strand<boost::asio::thread_pool::executor_type>;
   using Clock = std::chrono::steady_clock;
 
-  Session(std::string id, Strand strand, bool expires)
-      : id_(std::move(id)), strand_(std::move(strand)), expires_(expires) {
+  Session(std::string id, Strand strand, bool expires, std::string address)
+      : id_(std::move(id)),
+        strand_(std::move(strand)),
+        expires_(expires),
+        address_(std::move(address)) {
     Touch();
   }
 
   const std::string& id() const { return id_; }
   const Strand& strand() const { return strand_; }
   bool expires() const { return expires_; }
+  // The client address that began the session.
+  const std::string& address() const { return address_; }
 
   void Touch() { last_used_.store(Clock::now().time_since_epoch().count()); }
   Clock::time_point last_used() const {
     return Clock::time_point(Clock::duration(last_used_.load()));
   }
-  // Calls submitted and not yet answered; a session with one is never expired.
+  // Calls submitted and not yet answered; a session with one is never expired nor evicted.
   std::atomic<int> calls{0};
 
-  // The object the calls run on, created by the first call. REQUIRES: touched only on strand().
+  // The object the calls run on, created by the first call that reaches a method.
+  // REQUIRES: touched only on strand().
   std::unique_ptr<Instance> instance;
+  // True once the store holds the session (SessionStore::Admit). Set on strand().
+  bool admitted = false;
 
  private:
   std::string id_;
   Strand strand_;
   bool expires_;
+  std::string address_;
   std::atomic<Clock::rep> last_used_;
 };
 
+struct SessionLimits {
+  size_t max_sessions = 1000;
+  size_t max_per_address = 1000;
+  std::chrono::milliseconds expiry{1'200'000};
+};
+
+// A session is made for a call without one (New) and enters the store only when that call
+// reaches its method (Admit): a request refused for its path, method or arguments leaves no
+// session behind.
 class SessionStore {
  public:
-  // `pool` runs the calls (and the destruction of expired sessions' objects); it must outlive
+  // `pool` runs the calls (and the destruction of ended sessions' objects); it must outlive
   // the store's sessions.
-  SessionStore(boost::asio::thread_pool::executor_type pool, size_t max_sessions,
-               std::chrono::milliseconds expiry);
+  SessionStore(boost::asio::thread_pool::executor_type pool, SessionLimits limits);
 
-  // A new session with a fresh random identifier; nullptr when max_sessions are live.
-  // `expires` false for TCP sessions, which end with their connection and which no HTTP request
-  // can reach.
-  std::shared_ptr<Session> Create(bool expires);
+  // A session with a fresh random identifier, not yet in the store. `expires` false for TCP
+  // sessions, which end with their connection and which no HTTP request can reach.
+  std::shared_ptr<Session> New(bool expires, std::string address) const;
+
+  // Puts `session` into the store. A full store first ends its least recently used idle HTTP
+  // session. Throws CallError (503) when the store is full of busy or TCP sessions ("Too many
+  // sessions") or the session's address has begun max_per_address live ones.
+  void Admit(const std::shared_ptr<Session>& session);
 
   // The live HTTP session `id`, touched; nullptr when unknown or expired.
   std::shared_ptr<Session> Find(std::string_view id);
@@ -76,17 +97,22 @@ class SessionStore {
   std::vector<std::shared_ptr<Session>> TakeAll();
 
   size_t size() const;
-  std::chrono::milliseconds expiry() const { return expiry_; }
+  std::chrono::milliseconds expiry() const { return limits_.expiry; }
 
  private:
   bool Expired(const Session& session, Session::Clock::time_point now) const;
-  static void Retire(std::shared_ptr<Session> session);
+  // Takes the session at `it` out of the store; its object is destroyed on its strand.
+  // REQUIRES: mutex_ held.
+  void Retire(std::unordered_map<std::string, std::shared_ptr<Session>>::iterator it);
+  // Ends the least recently used idle HTTP session; false when there is none.
+  // REQUIRES: mutex_ held.
+  bool EvictOne();
 
   boost::asio::thread_pool::executor_type pool_;
-  size_t max_sessions_;
-  std::chrono::milliseconds expiry_;
+  SessionLimits limits_;
   mutable std::mutex mutex_;
   std::unordered_map<std::string, std::shared_ptr<Session>> sessions_;
+  std::unordered_map<std::string, size_t> per_address_;
 };
 
 // 128 random bits from the system's cryptographic source, as 32 hexadecimal digits.

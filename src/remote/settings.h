@@ -9,22 +9,38 @@ namespace remote {
 struct Settings {
   // Largest request body (HTTP) or frame (TCP); uploads carry photos as Base64 text.
   size_t max_body_bytes = 64u * 1024 * 1024;
+  // Bytes of all request bodies and frames being received or run at once; a request that would
+  // go beyond it is answered 503 and its connection closed. At least max_body_bytes.
+  size_t max_body_bytes_in_flight = 256u * 1024 * 1024;
   // Largest HTTP request line plus headers.
   size_t max_header_bytes = 16u * 1024;
-  // Time to receive a whole request once its first byte arrived, and to send a reply.
-  std::chrono::milliseconds read_timeout{60'000};
-  // Time an HTTP keep-alive connection may wait for its next request.
+  // Time an HTTP keep-alive connection may wait for the first byte of its next request.
   std::chrono::milliseconds idle_timeout{120'000};
-  // Open connections of both transports together; further ones are closed on accept.
+  // Time to receive the rest of a request line and headers once their first byte arrived.
+  std::chrono::milliseconds header_timeout{20'000};
+  // Longest silence while a body (HTTP) or the rest of a frame (TCP) arrives; from then on the
+  // body must also have averaged body_min_rate bytes per second since it began.
+  std::chrono::milliseconds body_idle_timeout{30'000};
+  size_t body_min_rate = 1024;
+  // Time to send a reply.
+  std::chrono::milliseconds write_timeout{60'000};
+  // Time a TCP connection may wait for its next frame.
+  std::chrono::milliseconds tcp_idle_timeout{300'000};
+  // Open connections of both transports together, and from one client address; further ones are
+  // closed on accept.
   size_t max_connections = 1024;
-  // Live sessions (HTTP sessions plus TCP connections); a new one beyond it is refused.
-  size_t max_sessions = 10'000;
+  size_t max_connections_per_address = 256;
+  // Live sessions (HTTP sessions plus TCP connections that made a call). A new session beyond
+  // max_sessions ends the least recently used idle HTTP session; one beyond
+  // max_sessions_per_address (sessions begun from one client address) is refused.
+  size_t max_sessions = 1000;
+  size_t max_sessions_per_address = 1000;
   // Threads that run the calls; the network threads never run a method.
-  size_t worker_threads = 16;
+  size_t worker_threads = 8;
   // Threads that serve the sockets.
   size_t network_threads = 1;
   // An HTTP session ends after this long without a request; a TCP session lives as long as its
-  // connection, which is closed after this long without a frame.
+  // connection.
   std::chrono::milliseconds session_expiry{1'200'000};
 };
 

@@ -1,6 +1,8 @@
 // One TCP connection = one session (tcp_frame.h has the framing). Limits: a frame of at most
-// max_body_bytes (larger: error frame, then close), session_expiry between frames, read_timeout
-// for the rest of a frame and for a reply.
+// max_body_bytes (larger: error frame, then close) within max_body_bytes_in_flight (beyond:
+// error frame, then close); tcp_idle_timeout between frames, body_idle_timeout and body_min_rate
+// for the rest of a frame, write_timeout for a reply.
+#include <algorithm>
 #include <array>
 
 #include <boost/asio/read.hpp>
@@ -20,6 +22,10 @@ using asio::ip::tcp;
 
 namespace {
 
+// Bytes asked of the socket per read; a frame's buffer grows by at most this much ahead of
+// what has arrived.
+constexpr size_t kReadBytes = 64 * 1024;
+
 asio::awaitable<void> WriteFrame(beast::tcp_stream& stream, const std::string& body,
                                  std::chrono::milliseconds timeout,
                                  boost::system::error_code& ec) {
@@ -31,32 +37,52 @@ asio::awaitable<void> WriteFrame(beast::tcp_stream& stream, const std::string& b
 
 }  // namespace
 
-asio::awaitable<void> ServeTcp(Server::Runtime& runtime, tcp::socket socket) {
-  ConnectionSlot slot(runtime);
+asio::awaitable<void> ServeTcp(Server::Runtime& runtime, tcp::socket socket, std::string address) {
+  ConnectionSlot slot(runtime, std::move(address));
   const Settings& settings = runtime.settings;
   beast::tcp_stream stream(std::move(socket));
   boost::system::error_code ec;
   auto token = asio::redirect_error(asio::use_awaitable, ec);
 
-  std::shared_ptr<Session> session = runtime.sessions->Create(false);
-  if (!session) {
-    co_await WriteFrame(stream, ErrorBody("Too many sessions"), settings.read_timeout, ec);
-    co_return;
-  }
+  // Enters the store with the first call that reaches a method.
+  std::shared_ptr<Session> session = runtime.sessions->New(false, slot.address());
   std::array<unsigned char, kFrameHeaderBytes> header;
-  std::string payload;
   for (;;) {
-    stream.expires_after(settings.session_expiry);
+    stream.expires_after(settings.tcp_idle_timeout);
     co_await asio::async_read(stream, asio::buffer(header), token);
     if (ec) break;
     uint32_t length = FrameLength(header);
     if (length > settings.max_body_bytes) {
-      co_await WriteFrame(stream, ErrorBody("Request frame too large"), settings.read_timeout, ec);
+      co_await WriteFrame(stream, ErrorBody("Request frame too large"), settings.write_timeout,
+                          ec);
       break;
     }
-    payload.resize(length);
-    stream.expires_after(settings.read_timeout);
-    co_await asio::async_read(stream, asio::buffer(payload), token);
+    // The frame grows as its bytes arrive, whatever length it announced.
+    BodyBytes hold(runtime);
+    BodyPace pace(settings);
+    std::string payload;
+    bool over_budget = false;
+    while (payload.size() < length) {
+      size_t have = payload.size();
+      if (!hold.HoldUpTo(have + std::min<size_t>(kReadBytes, length - have))) {
+        over_budget = true;
+        break;
+      }
+      payload.resize(have + std::min<size_t>(kReadBytes, length - have));
+      stream.expires_after(settings.body_idle_timeout);
+      size_t n = co_await stream.async_read_some(
+          asio::buffer(payload.data() + have, payload.size() - have), token);
+      payload.resize(have + n);
+      if (ec) break;
+      if (payload.size() < length && pace.TooSlow(payload.size())) {
+        ec = beast::error::timeout;
+        break;
+      }
+    }
+    if (over_budget) {
+      co_await WriteFrame(stream, ErrorBody(kBudgetSpent), settings.write_timeout, ec);
+      break;
+    }
     if (ec) break;
 
     ActiveRequest active(runtime);
@@ -64,21 +90,14 @@ asio::awaitable<void> ServeTcp(Server::Runtime& runtime, tcp::socket socket) {
     if (runtime.stopping) {
       reply = ErrorReply(Status::kUnavailable, "Server is stopping");
     } else {
+      // Parsed on the worker: a large frame never holds up the network thread.
       PendingCall call;
       call.options.stream_as_json = true;  // the frame is JSON: streams travel as byte arrays
-      try {
-        TcpRequest request = ParseTcpRequest(payload);
-        call.method = runtime.dispatcher->Find(request.method);
-        if (!call.method) throw CallError(Status::kNotFound, "Method not found: " + request.method);
-        call.arguments = std::move(request.arguments);
-      } catch (const CallError& e) {
-        reply = ErrorReply(e.status(), e.what());
-      }
-      if (call.method) reply = co_await RunOnSession(runtime, session, call);
+      call.frame = std::move(payload);
+      reply = co_await RunOnSession(runtime, session, call);
     }
-    co_await WriteFrame(stream, reply.body, settings.read_timeout, ec);
+    co_await WriteFrame(stream, reply.body, settings.write_timeout, ec);
     if (ec || runtime.stopping) break;
-    if (payload.capacity() > 64 * 1024) std::string().swap(payload);
   }
   runtime.sessions->Remove(session);
   stream.socket().shutdown(tcp::socket::shutdown_send, ec);

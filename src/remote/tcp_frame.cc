@@ -31,7 +31,12 @@ TcpRequest ParseTcpRequest(std::string_view payload) {
   request.method = std::string(method->get_string());
   if (auto* params = object->if_contains("params"); params && !params->is_null()) {
     if (!params->is_array()) throw CallError(Status::kBadRequest, "\"params\" must be an array");
-    for (auto& element : params->get_array()) request.arguments.emplace_back(std::move(element));
+    bool numbers = false;
+    for (auto& element : params->get_array()) {
+      numbers = numbers || element.is_number();
+      request.arguments.emplace_back(std::move(element));
+    }
+    if (numbers) KeepNumberTexts(payload, "params", request.arguments, 0);
   }
   return request;
 }

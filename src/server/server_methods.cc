@@ -93,26 +93,12 @@ std::string TServerMethods1::ReverseString(const std::string& Value) { return Re
 void TServerMethods1::MudaSQL(const std::string&, const std::string&) {}
 
 void TServerMethods1::P_Gera_Log(const std::string& vErro) {
-  auto write = [this](std::string_view line) {
-    if (log_batch_) {
-      log_batch_->Module(line);
-    } else {
-      DmDados.log().Module(line);
-    }
-  };
-  if (vErro.find_first_of("\r\n") == std::string::npos) return write(vErro);
-  std::string line;
-  line.reserve(vErro.size());
-  for (size_t i = 0; i < vErro.size(); ++i) {
-    char c = vErro[i];
-    if (c == '\r' || c == '\n') {
-      if (c == '\r' && i + 1 < vErro.size() && vErro[i + 1] == '\n') ++i;
-      line += ' ';
-    } else {
-      line += c;
-    }
+  // The log keeps each text on one line (line breaks become spaces) and caps its length.
+  if (log_batch_) {
+    log_batch_->Module(vErro);
+  } else {
+    DmDados.log().Module(vErro);
   }
-  write(line);
 }
 
 std::shared_ptr<void> TServerMethods1::GatherLog() {

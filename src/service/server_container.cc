@@ -1,5 +1,6 @@
 #include "service/server_container.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "infra/data_module.h"
@@ -20,7 +21,17 @@ struct TServerContainer1::Impl {
     const infra::Settings& own = dados.settings;
     if (own.worker_threads > 0) settings.worker_threads = static_cast<size_t>(own.worker_threads);
     if (own.max_sessions > 0) settings.max_sessions = static_cast<size_t>(own.max_sessions);
-    if (own.max_body_bytes > 0) settings.max_body_bytes = own.max_body_bytes;
+    if (own.max_sessions_per_address > 0) {
+      settings.max_sessions_per_address = static_cast<size_t>(own.max_sessions_per_address);
+    }
+    if (own.max_connections_per_address > 0) {
+      settings.max_connections_per_address = static_cast<size_t>(own.max_connections_per_address);
+    }
+    if (own.max_body_bytes > 0) {
+      settings.max_body_bytes = own.max_body_bytes;
+      settings.max_body_bytes_in_flight =
+          std::max(settings.max_body_bytes_in_flight, own.max_body_bytes);
+    }
     if (own.session_idle.count() > 0) settings.session_expiry = own.session_idle;
     return settings;
   }

@@ -1,6 +1,7 @@
 #include "service/server_run.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -47,9 +48,18 @@ void WaitForStopSignal() {
 
 }  // namespace
 
+void RaiseDescriptorLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+  }
+}
+
 int RunServer(const RunOptions& options, infra::OperatorPrompt& prompt, std::ostream& out,
               std::ostream& err) {
   std::signal(SIGPIPE, SIG_IGN);
+  RaiseDescriptorLimit();
   infra::TDmDados dados(options.base_folder);
   TServerContainer1 container(dados);
   Ports ports;

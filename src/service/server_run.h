@@ -26,6 +26,10 @@ struct RunOptions {
   std::vector<std::string> exec_args;  // how the installed service starts the server
 };
 
+// Raises the soft limit of open file descriptors to the hard limit: every connection and every
+// session's database take descriptors, and the usual soft limit of 1,024 runs out first.
+void RaiseDescriptorLimit();
+
 // Returns the process exit status: 0 after a clean stop or a done (un)install, 1 when start-up
 // ended or the (un)install failed.
 int RunServer(const RunOptions& options, infra::OperatorPrompt& prompt, std::ostream& out,

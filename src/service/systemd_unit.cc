@@ -83,6 +83,8 @@ std::string UnitText(const std::vector<std::string>& exec_args) {
          exec +
          "\n"
          "KillSignal=SIGTERM\n"
+         // Every connection and every session's database take descriptors.
+         "LimitNOFILE=65536\n"
          "\n"
          "[Install]\n"
          "WantedBy=multi-user.target\n";

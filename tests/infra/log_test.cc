@@ -90,6 +90,79 @@ TEST(LogTest, FileThatCannotBeOpenedReturnsNormally) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "LOG" / "Log_3_2021.txt"));
 }
 
+// Whatever a caller hands in, it stays one line that shows what it held.
+TEST(LogTest, EveryTextIsOneVisibleLineOfBoundedLength) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"plain ação\ttab", "plain ação\ttab"},
+      {"a\r\nb\rc\nd", "a b c d"},
+      {std::string("nul\0x", 5), "nul\\x00x"},
+      {"vt\x0B" "esc\x1B" "del\x7F", "vt\\x0Besc\\x1Bdel\\x7F"},
+      {"nel\xC2\x85" "ls\xE2\x80\xA8" "ps\xE2\x80\xA9", "nel\\u0085ls\\u2028ps\\u2029"},
+      {"nbsp\xC2\xA0" "dash\xE2\x80\x94", "nbsp\xC2\xA0" "dash\xE2\x80\x94"},
+  };
+  for (const auto& [text, shown] : cases) {
+    std::string line;
+    Log::AppendText(line, text);
+    EXPECT_EQ(line, shown);
+  }
+  // A long text is cut at a character boundary and says so.
+  std::string long_text = std::string(Log::kMaxTextBytes - 20, 'x') + std::string(20, '\x01') +
+                          std::string(100, 'y');
+  std::string line;
+  Log::AppendText(line, long_text);
+  EXPECT_LE(line.size(), Log::kMaxTextBytes);
+  EXPECT_TRUE(line.ends_with(" [linha cortada: " + std::to_string(long_text.size()) + " bytes]"))
+      << line.substr(line.size() - 80);
+  std::string accents;
+  for (size_t i = 0; i < Log::kMaxTextBytes; ++i) accents += "ç";
+  line.clear();
+  Log::AppendText(line, accents);
+  std::string kept = line.substr(0, line.find(" [linha cortada"));
+  EXPECT_EQ(kept.size() % 2, 0u);
+  EXPECT_EQ(kept.find_first_not_of("ç"), std::string::npos);
+
+  // Through the writers: one line per call, also for a batch.
+  TempDir dir;
+  Log log(dir.path());
+  log.Module("um\r\ndois");
+  {
+    Log::Batch batch(log);
+    batch.Module(std::string(200'000, 'z'));
+  }
+  auto lines = ReadLines(log.FileFor(std::chrono::system_clock::now()));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(lines[0].ends_with(" - Erro: um dois"));
+  EXPECT_TRUE(lines[1].ends_with(" [linha cortada: 200000 bytes]"));
+}
+
+TEST(LogTest, RetentionRemovesOlderMonthlyFiles) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.path() / "LOG");
+  for (const char* name : {"Log_10_2021.txt", "Log_11_2021.txt", "Log_12_2021.txt",
+                           "Log_1_2022.txt", "Log_5_2020.txt", "notes.txt", "Log_x_2020.txt"}) {
+    testing_util::WriteFile(dir.path() / "LOG" / name, "old\r\n");
+  }
+  auto when = LocalTime(2022, 2, 3, 10, 0, 0);
+  auto remaining = [&] {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path() / "LOG")) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  };
+  {
+    Log keep_all(dir.path(), [&] { return when; });
+    keep_all.Startup("a");
+  }
+  EXPECT_EQ(remaining().size(), 8u);
+  Log log(dir.path(), [&] { return when; });
+  log.SetRetention(3);  // February, January, December
+  log.Startup("b");
+  EXPECT_EQ(remaining(), (std::set<std::string>{"Log_12_2021.txt", "Log_1_2022.txt",
+                                                "Log_2_2022.txt", "notes.txt",
+                                                "Log_x_2020.txt"}));
+}
+
 TEST(LogTest, ConcurrentWritersLoseNoLine) {
   TempDir dir;
   constexpr int kThreads = 8;

@@ -32,6 +32,9 @@ TEST(SettingsTest, ReadsEveryKey) {
   SettingsRead read = ReadFrom(dir,
                                "THREADS_TRABALHO=4\r\n"
                                "LIMITE_SESSOES=50\r\n"
+                               "LIMITE_SESSOES_POR_ENDERECO=7\r\n"
+                               "LIMITE_CONEXOES_POR_ENDERECO=9\r\n"
+                               "RETENCAO_LOG_MESES=12\r\n"
                                "LIMITE_CORPO_BYTES=1048576\r\n"
                                "EXPIRACAO_SESSAO_MS=60000\r\n"
                                "ENDERECO_ESCUTA=::1\r\n"
@@ -41,6 +44,9 @@ TEST(SettingsTest, ReadsEveryKey) {
   ASSERT_EQ(read.error, "");
   EXPECT_EQ(read.settings.worker_threads, 4);
   EXPECT_EQ(read.settings.max_sessions, 50);
+  EXPECT_EQ(read.settings.max_sessions_per_address, 7);
+  EXPECT_EQ(read.settings.max_connections_per_address, 9);
+  EXPECT_EQ(read.settings.log_retention_months, 12);
   EXPECT_EQ(read.settings.max_body_bytes, 1048576u);
   EXPECT_EQ(read.settings.session_idle, std::chrono::milliseconds(60000));
   EXPECT_EQ(read.settings.listen_address, "::1");

@@ -80,7 +80,8 @@ class MethodTableTest : public testing::Test {
     EXPECT_NE(m, nullptr) << method;
     if (body) AppendBodyArguments(body, arguments);
     Reply reply;
-    m->Invoke(*instance_, arguments, options, reply);
+    ExistingInstance source(*instance_);
+    m->Invoke(source, arguments, options, reply);
     return reply;
   }
 
@@ -96,6 +97,13 @@ TEST_F(MethodTableTest, DecodesArgumentsAndEncodesResults) {
       {"Text", {}, R"({"_parameters":["x","y"]})", R"({"result":["x|y"]})"},
       {"Text", {Text("a")}, R"({"_parameters":[7]})", R"({"result":["a|7"]})"},
       {"Text", {}, R"({"_parameters":[1.5,true]})", R"({"result":["1.5|true"]})"},
+      // Numbers given for texts keep the text the device wrote.
+      {"Text", {}, R"({"_parameters":[1.10,1e999]})", R"({"result":["1.10|1e999"]})"},
+      {"Text", {}, R"({"_parameters":[12345678901234567890123, -0]})",
+       R"({"result":["12345678901234567890123|-0"]})"},
+      {"Text", {Text("a")}, " 2.50E+1 ", R"({"result":["a|2.50E+1"]})"},
+      {"Sum", {}, R"({"_parameters":[7,-8]})", R"({"result":[-1]})"},
+      {"Kind", {}, R"({"_parameters":[1.10]})", R"({"result":["double"]})"},
       {"Text", {Text("q\"\\\n\x01")}, " \r\n\"z\" ", R"({"result":["q\"\\\n\u0001|z"]})"},
       {"Sum", {Text("2"), Text("-3")}, nullptr, R"({"result":[-1]})"},
       {"Sum", {Text("2147483647"), Null()}, nullptr, R"({"result":[2147483647]})"},
@@ -149,6 +157,13 @@ TEST_F(MethodTableTest, RefusesArgumentsThatDoNotFit) {
       {"Kind", {Text("{not json")}, nullptr, "Argument 1 is not JSON"},
       {"Upload", {}, R"({"_parameters":[{}, "x"]})", "Argument 2 is not a 64-bit integer"},
       {"Check", {Text("12a")}, nullptr, "Código inválido: 12a"},  // raised by the method
+      {"Sum", {}, R"({"_parameters":[1e2,0]})", "Argument 1 is not a 32-bit integer"},
+      {"Text", {}, R"({"_parameters":[[1.10],2.0]})", "Argument 1 is not a text"},
+      {"Not", {}, R"({"_parameters":[1]})", "Argument 1 is not a Boolean"},
+      // NUL would end the text early in SQL, file names and messages.
+      {"Text", {Argument(std::string("a\0b", 3)), Text("b")}, nullptr,
+       "Argument 1 contains a NUL character"},
+      {"Text", {Text("a")}, R"("x\u0000")", "Argument 2 contains a NUL character"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expected);

@@ -18,7 +18,14 @@ struct TargetCase {
 TEST(RestTarget, DecodesMethodArgumentsAndVerbPrefixes) {
   const TargetCase cases[] = {
       {Verb::kGet, "/datasnap/rest/TServerMethods1/EchoString/abc", "EchoString", {"abc"}},
-      {Verb::kGet, "/datasnap/rest/TServerMethods1/EchoString/", "EchoString", {""}},
+      // Clients that end every URL with "/": one trailing slash is no argument.
+      {Verb::kGet, "/datasnap/rest/TServerMethods1/EchoString/", "EchoString", {}},
+      {Verb::kGet, "/datasnap/rest/TServerMethods1/EchoString/abc/", "EchoString", {"abc"}},
+      {Verb::kGet, "/datasnap/rest/TServerMethods1/EchoString/abc//", "EchoString", {"abc", ""}},
+      {Verb::kGet, "/datasnap/rest/TServerMethods1/F/a//b", "F", {"a", "", "b"}},
+      {Verb::kGet, "/datasnap/rest/TServerMethods1/F/a/?json=true", "F", {"a"}, true},
+      {Verb::kPost, "/datasnap/rest/TServerMethods1/%22SincronizarPedido%22/",
+       "SincronizarPedido", {}},
       {Verb::kGet, "/datasnap/rest/TServerMethods1/EchoString", "EchoString", {}},
       {Verb::kGet, "/datasnap/rest/TServerMethods1/F/a%20b/S%C3%A3o%2FPaulo/1+2", "F",
        {"a b", "São/Paulo", "1+2"}},

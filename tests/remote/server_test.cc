@@ -211,20 +211,78 @@ TEST_F(ServerTest, IdleSessionsExpireAndReleaseTheirInstance) {
   EXPECT_EQ(expired.body, R"({"SessionExpired":"Session has expired"})");
 }
 
-TEST_F(ServerTest, SessionLimitRefusesNewSessionsOnly) {
+TEST_F(ServerTest, OnlyCallsThatReachAMethodBeginASession) {
+  StartServer();
+  HttpClient client = Http();
+  for (const char* refused : {"EchoString", "EchoString/a/b", "Nope", "InstanceId/%E9"}) {
+    HttpReply reply = client.Send("GET", Target(refused));
+    EXPECT_NE(reply.status, 200) << refused;
+    EXPECT_EQ(reply.pragma, "") << refused;
+  }
+  EXPECT_EQ(client.Send("POST", Target("%22EchoString%22"), "{bad").pragma, "");
+  TcpClient tcp = Tcp();
+  EXPECT_NE(tcp.Send(R"({"method":"Nope"})").find("error"), std::string::npos);
+  EXPECT_NE(tcp.Send(R"({"method":"EchoString","params":[[1]]})").find("error"),
+            std::string::npos);
+  EXPECT_EQ(server_->session_count(), 0u);
+  EXPECT_EQ(probe_.created, 0);
+  // The first call that reaches its method begins the session.
+  EXPECT_EQ(tcp.Call("EchoString", {"t"}), R"({"result":["t"]})");
+  EXPECT_FALSE(SessionOf(client.Send("GET", Target("EchoString/a"))).empty());
+  EXPECT_EQ(server_->session_count(), 2u);
+  EXPECT_EQ(probe_.created, 2);
+}
+
+TEST_F(ServerTest, FullTableEndsTheLeastRecentlyUsedIdleSession) {
   Settings settings;
   settings.max_sessions = 2;
+  settings.worker_threads = 2;
   StartServer(settings);
   HttpClient client = Http();
-  std::string pragma = "dssession=" + SessionOf(client.Send("GET", Target("EchoString/a")));
+  auto begin = [&] { return "dssession=" + SessionOf(client.Send("GET", Target("EchoString/a"))); };
+  std::string older = begin();
+  std::string newer = begin();
+  std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(client.Send("GET", Target("EchoString/b"), {}, older).status, 200);  // now the newer
+  std::string third = begin();
+  EXPECT_EQ(client.Send("GET", Target("EchoString/b"), {}, newer).status, 403);
+  EXPECT_EQ(client.Send("GET", Target("EchoString/b"), {}, older).status, 200);
+  EXPECT_EQ(client.Send("GET", Target("EchoString/b"), {}, third).status, 200);
+  EXPECT_TRUE(Eventually([&] { return probe_.destroyed == 1; }));
+
+  // Busy sessions and TCP sessions are never ended for a newcomer.
+  auto busy = std::async(std::launch::async, [&] {
+    return Http().Send("GET", Target("Slow/400"), {}, older).body;
+  });
+  ASSERT_TRUE(Eventually([&] { return probe_.running == 1; }));
   TcpClient tcp = Tcp();
-  EXPECT_EQ(tcp.Call("EchoString", {"t"}), R"({"result":["t"]})");
+  EXPECT_EQ(tcp.Call("EchoString", {"t"}), R"({"result":["t"]})");  // ends `third`
   HttpReply refused = client.Send("GET", Target("EchoString/a"));
   EXPECT_EQ(refused.status, 503);
   EXPECT_EQ(refused.body, R"({"error":"Too many sessions"})");
-  EXPECT_EQ(TcpClient("127.0.0.1", server_->tcp_port()).Send("{}"),
+  EXPECT_EQ(refused.pragma, "");
+  EXPECT_EQ(TcpClient("127.0.0.1", server_->tcp_port()).Call("EchoString", {"u"}),
             R"({"error":"Too many sessions"})");
-  EXPECT_EQ(client.Send("GET", Target("EchoString/b"), {}, pragma).body, R"({"result":["b"]})");
+  EXPECT_EQ(busy.get(), R"({"result":["done"]})");
+  EXPECT_EQ(tcp.Call("EchoString", {"v"}), R"({"result":["v"]})");
+}
+
+TEST_F(ServerTest, LimitsPerClientAddress) {
+  Settings settings;
+  settings.max_sessions_per_address = 2;
+  settings.max_connections_per_address = 2;
+  StartServer(settings);
+  HttpClient client = Http();
+  std::string first = "dssession=" + SessionOf(client.Send("GET", Target("EchoString/a")));
+  EXPECT_EQ(client.Send("GET", Target("EchoString/a")).status, 200);
+  HttpReply refused = client.Send("GET", Target("EchoString/a"));
+  EXPECT_EQ(refused.status, 503);
+  EXPECT_EQ(refused.body, R"({"error":"Too many sessions from this address"})");
+  EXPECT_EQ(client.Send("GET", Target("EchoString/b"), {}, first).status, 200);
+
+  HttpClient second = Http();
+  EXPECT_EQ(second.Send("GET", Target("EchoString/b"), {}, first).status, 200);
+  EXPECT_EQ(Raw("GET " + Target("EchoString/c") + " HTTP/1.1\r\nHost: x\r\n\r\n"), "");
 }
 
 TEST_F(ServerTest, ConnectionLimitClosesExtraConnections) {
@@ -287,6 +345,134 @@ TEST_F(ServerTest, OversizedAndMalformedRequestsGetAClearError) {
   EXPECT_EQ(Http().Send("GET", Target("EchoString/ok")).body, R"({"result":["ok"]})");
 }
 
+TEST_F(ServerTest, TransferCodingsOtherThanChunkedAreRefused) {
+  StartServer();
+  std::string head = "POST " + Target("%22EchoString%22") + " HTTP/1.1\r\nHost: x\r\n";
+  // A body the server would otherwise take for a second request.
+  std::string smuggled = "GET " + Target("EchoString/smuggled") + " HTTP/1.1\r\nHost: x\r\n\r\n";
+  for (const char* coding : {"gzip", "chunked, gzip", "gzip, chunked", "identity"}) {
+    SCOPED_TRACE(coding);
+    std::string reply = Raw(head + "Transfer-Encoding: " + coding + "\r\n\r\n" + smuggled);
+    EXPECT_TRUE(reply.starts_with("HTTP/1.1 400 ")) << reply;
+    EXPECT_NE(reply.find(R"({"error":"Unsupported transfer coding"})"), std::string::npos);
+    EXPECT_EQ(reply.find("smuggled"), std::string::npos);
+  }
+  std::string reply = Raw(head + "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n" +
+                          "5\r\n\"abc\"\r\n0\r\n\r\n");
+  EXPECT_NE(reply.find(R"({"result":["abc"]})"), std::string::npos) << reply;
+}
+
+// A client that writes its request in parts with pauses between them.
+class SlowClient {
+ public:
+  explicit SlowClient(uint16_t port) : socket_(io_) {
+    socket_.connect({boost::asio::ip::make_address("127.0.0.1"), port});
+  }
+  // False once the server has closed the connection.
+  bool Write(std::string_view bytes) {
+    boost::system::error_code ec;
+    boost::asio::write(socket_, boost::asio::buffer(bytes), ec);
+    return !ec;
+  }
+  // Everything until the server closes, or "<open>" when it is still open after `wait`.
+  std::string ReadToClose(std::chrono::milliseconds wait) {
+    std::string reply;
+    auto deadline = std::chrono::steady_clock::now() + wait;
+    socket_.non_blocking(true);
+    while (std::chrono::steady_clock::now() < deadline) {
+      char buffer[4096];
+      boost::system::error_code ec;
+      size_t n = socket_.read_some(boost::asio::buffer(buffer), ec);
+      reply.append(buffer, n);
+      if (ec == boost::asio::error::would_block) {
+        std::this_thread::sleep_for(10ms);
+      } else if (ec) {
+        return reply;
+      }
+    }
+    return "<open>";
+  }
+
+ private:
+  boost::asio::io_context io_;
+  boost::asio::ip::tcp::socket socket_;
+};
+
+TEST_F(ServerTest, SilentOrSlowClientsAreClosedSteadyOnesServed) {
+  Settings settings;
+  settings.idle_timeout = 2s;
+  settings.header_timeout = 200ms;
+  settings.body_idle_timeout = 300ms;
+  settings.body_min_rate = 20;
+  settings.tcp_idle_timeout = 200ms;
+  StartServer(settings);
+  // A request head begun and never finished.
+  SlowClient partial(server_->http_port());
+  partial.Write("GET " + Target("EchoString/a") + " HTTP/1.1\r\nHo");
+  EXPECT_EQ(partial.ReadToClose(1500ms), "");
+  // A body that falls silent.
+  std::string post = "POST " + Target("%22EchoString%22") +
+                     " HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: 40\r\n\r\n";
+  SlowClient silent(server_->http_port());
+  silent.Write(post + "\"abc");
+  EXPECT_EQ(silent.ReadToClose(1500ms), "");
+  // A body that keeps trickling below the minimum rate.
+  SlowClient trickle(server_->http_port());
+  trickle.Write(post);
+  bool closed = false;
+  for (int i = 0; i < 38 && !closed; ++i) {
+    std::this_thread::sleep_for(100ms);
+    closed = !trickle.Write("a");
+  }
+  EXPECT_EQ(trickle.ReadToClose(1500ms), "");
+  // A steady body slower than the silence limit as a whole is served.
+  SlowClient steady(server_->http_port());
+  steady.Write(post + "\"");
+  for (int i = 0; i < 38; ++i) {
+    std::this_thread::sleep_for(20ms);
+    steady.Write("b");
+  }
+  steady.Write("\"");
+  EXPECT_NE(steady.ReadToClose(1500ms).find(R"({"result":[")" + std::string(38, 'b')),
+            std::string::npos);
+  // A silent TCP connection.
+  SlowClient tcp(server_->tcp_port());
+  EXPECT_EQ(tcp.ReadToClose(1500ms), "");
+  // An idle kept-alive HTTP connection waits for idle_timeout, not header_timeout.
+  SlowClient idle(server_->http_port());
+  EXPECT_EQ(idle.ReadToClose(600ms), "<open>");
+}
+
+TEST_F(ServerTest, BodiesInFlightShareOneBudget) {
+  Settings settings;
+  settings.max_body_bytes = 4096;
+  settings.max_body_bytes_in_flight = 5000;
+  StartServer(settings);
+  // One HTTP body and one TCP frame announced and begun, not finished.
+  SlowClient http(server_->http_port());
+  http.Write("POST " + Target("%22EchoString%22") +
+             " HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: 3000\r\n\r\n\"abc");
+  std::string header(4, '\0');
+  header[2] = 0x07;  // 1,792 bytes
+  SlowClient tcp(server_->tcp_port());
+  tcp.Write(header + "{\"method\"");
+  std::this_thread::sleep_for(100ms);
+
+  HttpReply refused = Http().Send("POST", Target("%22EchoString%22"), std::string(300, ' '));
+  EXPECT_EQ(refused.status, 503);
+  EXPECT_EQ(refused.body, R"({"error":"Too many request bytes in flight"})");
+  EXPECT_FALSE(refused.keep_alive);
+  EXPECT_EQ(Tcp().Send(std::string(300, ' ')),
+            R"({"error":"Too many request bytes in flight"})");
+  // Calls without a body are not held back.
+  EXPECT_EQ(Http().Send("GET", Target("EchoString/a")).status, 200);
+  // Once a held body is answered, its bytes return to the budget.
+  http.Write(std::string(2995, ' ') + "\"");
+  EXPECT_NE(http.ReadToClose(2000ms).find("abc"), std::string::npos);
+  EXPECT_EQ(Http().Send("POST", Target("%22EchoString%22"), std::string(300, ' ') + "1").status,
+            200);
+}
+
 TEST_F(ServerTest, TcpConnectionIsOneSession) {
   Settings settings;
   settings.max_body_bytes = 1024;
@@ -297,6 +483,8 @@ TEST_F(ServerTest, TcpConnectionIsOneSession) {
     std::string id = tcp.Call("InstanceId", {});
     EXPECT_EQ(tcp.Send(R"({"method":"InstanceId"})"), id);
     EXPECT_EQ(tcp.Send(R"({"method":"Pdf","params":["AB"]})"), R"({"result":[[65,66],2]})");
+    EXPECT_EQ(tcp.Send(R"({"x":[5.0],"method":"EchoString","params":[1.10]})"),
+              R"({"result":["1.10"]})");
     EXPECT_TRUE(tcp.Send("{bad").starts_with(R"({"error":"Request is not valid JSON: )"));
     EXPECT_EQ(tcp.Send(R"({"params":[]})"),
               R"({"error":"Request must be an object with a \"method\" text"})");

@@ -15,7 +15,7 @@ TEST(ServerContainerTest, RestartOpensBothTransportsWithTheDataModuleSettings) {
   testing_util::TempDir dir;
   infra::TDmDados dados(dir.path());
   dados.vDataBase = "sqlite:" + (dir.path() / "erp.db").string();
-  dados.settings.max_sessions = 1;
+  dados.settings.max_sessions_per_address = 1;
   dados.settings.session_idle = std::chrono::milliseconds(5000);
   TServerContainer1 container(dados);
   EXPECT_FALSE(container.IsRunning());
@@ -26,7 +26,7 @@ TEST(ServerContainerTest, RestartOpensBothTransportsWithTheDataModuleSettings) {
   remote::HttpReply reply = http.Send("GET", kEcho);
   EXPECT_EQ(reply.body, R"({"result":["abc"]})");
   EXPECT_TRUE(reply.pragma.ends_with(",dssessionexpires=5000")) << reply.pragma;
-  EXPECT_EQ(http.Send("GET", kEcho).status, 503);  // the session limit of the settings
+  EXPECT_EQ(http.Send("GET", kEcho).status, 503);  // the address's session limit of the settings
   EXPECT_EQ(container.SessionCount(), 1u);
 
   // A restart ends the sessions and listens anew; the TCP transport answers too.
