@@ -61,8 +61,7 @@ class OracleConnection::OracleProcedure final : public Procedure {
     std::deque<BindSlot> slots;  // outlives the statement that points into it
     Statement statement(connection_.handles_, block, 0);
     for (size_t i = 0; i < arguments_.size(); ++i) {
-      const ProcedureArgument& argument = arguments_[i];
-      slots.push_back(argument.out ? OutSlot(argument.data_type, values_[i]) : InSlot(values_[i]));
+      slots.push_back(ParameterSlot(arguments_[i].data_type, values_[i]));
       statement.BindAt(static_cast<oci::ub4>(i + 1), slots.back());
     }
     statement.Execute(!connection_.in_transaction_);

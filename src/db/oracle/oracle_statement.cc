@@ -76,7 +76,7 @@ BindSlot InSlot(const Value& value) {
   return slot;
 }
 
-BindSlot OutSlot(const std::string& data_type, const Value& value) {
+BindSlot ParameterSlot(const std::string& data_type, const Value& value) {
   BindSlot slot = InSlot(value);
   const bool null = slot.indicator == -1;
   if (data_type == "NUMBER" || data_type == "INTEGER" || data_type == "FLOAT" ||
@@ -276,7 +276,12 @@ Value Statement::ReadCell(ColumnBuffer& column) {
       bytes.resize(std::min<size_t>(byte_amount, bytes.size()));
       return bytes;
     }
-    default: return std::string(reinterpret_cast<const char*>(column.data.data()), column.length);
+    default:
+      // Buffers hold four bytes per declared character; only LONG columns can overflow them.
+      if (column.code == 1406) {
+        throw Error(ErrorCategory::kOther, "ORA-01406: fetched column value was truncated");
+      }
+      return std::string(reinterpret_cast<const char*>(column.data.data()), column.length);
   }
 }
 

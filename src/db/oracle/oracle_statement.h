@@ -25,9 +25,10 @@ struct BindSlot {
 // The slot passing `value` in. Texts longer than a VARCHAR2 go as LONG so they can fill a
 // CLOB column; numbers go in Oracle's own form (no binary rounding on the way).
 BindSlot InSlot(const Value& value);
-// A slot that can also receive an output of dictionary type `data_type` ("NUMBER", "DATE",
-// "VARCHAR2", ...), starting with `value`.
-BindSlot OutSlot(const std::string& data_type, const Value& value);
+// The slot of a procedure parameter of dictionary type `data_type` ("NUMBER", "DATE",
+// "VARCHAR2", ...) starting with `value`, large enough to receive an output. A text meant for a
+// NUMBER ("12,5" or "12.5") goes in as that number, whatever the session's decimal mark.
+BindSlot ParameterSlot(const std::string& data_type, const Value& value);
 // What an output slot holds after execution.
 Value SlotValue(const BindSlot& slot);
 
