@@ -1,6 +1,6 @@
 // The driver-neutral database interface. A Connection is used by one thread at a time; the
 // server gives every session its own. This header is the contract between the server and the
-// drivers (sqlite now, Oracle OCI later); drivers live in sub-folders named after the engine.
+// drivers (sqlite, Oracle OCI); drivers live in sub-folders named after the engine.
 // Every failure is a db::Error.
 #pragma once
 

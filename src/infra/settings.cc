@@ -53,6 +53,7 @@ SettingsRead ReadSettings(const IniFile& ini) {
        [](Settings& s, int64_t v) { s.session_idle = std::chrono::milliseconds(v); }},
       {"TEMPO_DRENAGEM_MS", 0, 3'600'000,
        [](Settings& s, int64_t v) { s.drain = std::chrono::milliseconds(v); }},
+      {"ORACLE_SESSOES", 1, 100'000, [](Settings& s, int64_t v) { s.oracle_sessions = int(v); }},
   };
   for (const IntegerKey& key : kIntegers) {
     std::string value = text(key.name);
@@ -87,6 +88,7 @@ SettingsRead ReadSettings(const IniFile& ini) {
     }
     s.operator_password_key = key;
   }
+  s.oracle_client_library = text("ORACLE_BIBLIOTECA");
   return read;
 }
 

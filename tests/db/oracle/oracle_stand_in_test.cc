@@ -9,9 +9,12 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <iostream>
+#include <sstream>
 #include <thread>
 
 #include "db/connection.h"
+#include "db/sql_command.h"
 #include "db/oracle/driver_options.h"
 #include "db/oracle/session_pool.h"
 #include "db/db_test_support.h"
@@ -312,6 +315,29 @@ TEST_F(OracleStandInTest, TheClientIsPreparedForUtf8AndTheBrazilianSession) {
   EXPECT_EQ(StandIn("oci_stand_in_env_charset"), 873);  // AL32UTF8
   EXPECT_STREQ(std::getenv("NLS_LANG"), "BRAZILIAN PORTUGUESE_BRAZIL.WE8MSWIN1252");
   ASSERT_NE(std::getenv("TNS_ADMIN"), nullptr);
+}
+
+TEST_F(OracleStandInTest, TheSqlCommandRunsScriptsOnOracle) {
+  setenv("SYNC_DB_PASSWORD", "segredo", 1);
+  std::istringstream script(
+      "CREATE TABLE T2 (ID NUMBER(5), NOME VARCHAR2(10))\n/\n"
+      "INSERT INTO T2 VALUES (1, 'um')\n/\n"
+      "select id, nome from t2\n/\n");
+  std::streambuf* stdin_buffer = std::cin.rdbuf(script.rdbuf());
+  std::string database = "oracle:erp@" + path_;
+  std::string library = SYNC_OCI_STAND_IN;
+  char* argv[] = {const_cast<char*>("--db"), database.data(),
+                  const_cast<char*>("--oracle-client"), library.data()};
+  ::testing::internal::CaptureStdout();
+  int status = SqlCommand(4, argv);
+  std::string output = ::testing::internal::GetCapturedStdout();
+  std::cin.rdbuf(stdin_buffer);
+  unsetenv("SYNC_DB_PASSWORD");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(output, "Table created\n\n1 row\n\nID\tNOME\n1\tum\n");
+
+  char* with_password[] = {const_cast<char*>("--db"), const_cast<char*>("oracle:erp/segredo@x")};
+  EXPECT_EQ(SqlCommand(2, with_password), 2);  // a password never goes on the command line
 }
 
 TEST(OracleDriverTest, AMissingClientLibraryNamesWhatWasTriedAndHowToInstallIt) {
