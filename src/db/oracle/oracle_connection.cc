@@ -1,5 +1,8 @@
 #include "db/oracle/oracle_connection.h"
 
+#include <cstdio>
+#include <functional>
+
 #include "db/oracle/oracle_statement.h"
 
 namespace db::oracle {
@@ -24,10 +27,18 @@ std::string AlterSession(const SessionSettings& s) {
          " NLS_SORT = " + Quoted(s.sort);
 }
 
+// The pool tag of a session set up with `alter_session`: a plain token, since the client reads
+// '=' and ';' in a tag as properties.
+std::string SessionTag(const std::string& alter_session) {
+  char text[32];
+  std::snprintf(text, sizeof text, "SYNC_%016zx", std::hash<std::string>{}(alter_session));
+  return text;
+}
+
 }  // namespace
 
 OracleConnection::OracleConnection(SessionSettings session)
-    : session_(std::move(session)), tag_(AlterSession(session_)) {}
+    : session_(std::move(session)), tag_(SessionTag(AlterSession(session_))) {}
 
 OracleConnection::~OracleConnection() { Close(); }
 
@@ -56,7 +67,7 @@ void OracleConnection::Open(const Account& account) {
 }
 
 void OracleConnection::SetUpSession() {
-  Statement statement(handles_, tag_, options_.prefetch_rows);
+  Statement statement(handles_, AlterSession(session_), options_.prefetch_rows);
   statement.Execute(false);
 }
 

@@ -57,7 +57,7 @@ class OracleConnection final : public Connection {
   DriverOptions options_;
   std::shared_ptr<SessionPool> pool_;
   OciHandles handles_;
-  std::string tag_;  // the session conventions, as the pool tags a session set up with them
+  std::string tag_;  // the pool's tag of a session set up with session_
   bool in_transaction_ = false;
 };
 
