@@ -1,5 +1,6 @@
 #include "db/connection.h"
 
+#include "db/oracle/oracle_connection.h"
 #include "db/sqlite/sqlite_connection.h"
 
 namespace db {
@@ -16,8 +17,7 @@ class EngineSelectingConnection final : public Connection {
     if (account.database.starts_with(kSqlitePrefix)) {
       impl_ = std::make_unique<sqlite::SqliteConnection>(session_);
     } else {
-      throw Error(ErrorCategory::kConnection,
-                  "Oracle driver not available: cannot connect to '" + account.database + "'");
+      impl_ = std::make_unique<oracle::OracleConnection>(session_);
     }
     impl_->Open(account);
   }

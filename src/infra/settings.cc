@@ -62,6 +62,7 @@ SettingsRead ReadSettings(const IniFile& ini) {
       {"CONEXOES_BANCO", 0, 1024, [](Settings& s, int64_t v) { s.pool_connections = int(v); }},
       {"ESPERA_CONEXAO_MS", 100, 3'600'000,
        [](Settings& s, int64_t v) { s.pool_wait = std::chrono::milliseconds(v); }},
+      {"ORACLE_SESSOES", 1, 100'000, [](Settings& s, int64_t v) { s.oracle_sessions = int(v); }},
   };
   for (const IntegerKey& key : kIntegers) {
     std::string value = text(key.name);
@@ -96,6 +97,7 @@ SettingsRead ReadSettings(const IniFile& ini) {
     }
     s.operator_password_key = key;
   }
+  s.oracle_client_library = text("ORACLE_BIBLIOTECA");
   return read;
 }
 

@@ -30,6 +30,10 @@ struct Settings {
   std::string cipher_key = std::string(kDefaultCipherKey);  // CHAVE_CIFRA
   // The key the ERP's CRIPT enciphers operator passwords with for the devices (operator list).
   std::string operator_password_key = "ORVAMB-SYNCM";  // CHAVE_SENHA_OPERADOR
+  // The Oracle client library's path; empty searches the loader path for libclntsh.
+  std::string oracle_client_library;  // ORACLE_BIBLIOTECA
+  // Oracle sessions open at once for the server's account; 0 takes the worker count.
+  int oracle_sessions = 0;  // ORACLE_SESSOES
 };
 
 // The size of the connection pool: CONEXOES_BANCO, or one connection per worker thread.

@@ -4,6 +4,7 @@
 #include <exception>
 #include <optional>
 
+#include "db/oracle/driver_options.h"
 #include "infra/config_file.h"
 
 namespace infra {
@@ -55,6 +56,12 @@ bool Startup::ReadConfiguration() {
   dados_.settings = settings.settings;
   dados_.log().SetRetention(dados_.settings.log_retention_months);
   cipher_ = std::make_unique<Cipher>(dados_.settings.cipher_key);
+  db::oracle::DriverOptions oracle;
+  oracle.client_library = dados_.settings.oracle_client_library;
+  oracle.pool_max = static_cast<unsigned>(dados_.settings.oracle_sessions
+                                              ? dados_.settings.oracle_sessions
+                                              : dados_.settings.worker_threads);
+  db::oracle::Configure(oracle);
 
   P_Cryptografia_Conexao(*ini_, *cipher_);
   dados_.P_Gera_Log("Iniciando aplicação");

@@ -1,5 +1,5 @@
-// The conformance suite of db::Connection, run on the embedded engine (the Oracle driver runs it
-// too once it exists): binds, transactions, procedures, errors, read-only queries, sequences.
+// The conformance suite of db::Connection, run on the embedded engine (the Oracle driver's own
+// suites are in oracle/): binds, transactions, procedures, errors, read-only queries, sequences.
 #include <gtest/gtest.h>
 
 #include <unistd.h>

@@ -15,39 +15,12 @@
 namespace db {
 namespace {
 
+using testing::BindsOf;
+using testing::Blocks;
+using testing::ReadFile;
 using sql::ParamDef;
 using sql::ParamMode;
 using sql::Type;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Blocks separated by lines holding only "/"; comment lines ("-- ...") name the block.
-std::vector<std::pair<std::string, std::string>> Blocks(const std::string& text) {
-  std::vector<std::pair<std::string, std::string>> out;
-  std::istringstream in(text);
-  std::string line, name, body;
-  auto flush = [&] {
-    if (body.find_first_not_of(" \n\t") != std::string::npos) out.emplace_back(name, body);
-    name.clear();
-    body.clear();
-  };
-  while (std::getline(in, line)) {
-    if (line == "/") {
-      flush();
-    } else if (line.rfind("--", 0) == 0) {
-      name += line;
-    } else {
-      body += line + "\n";
-    }
-  }
-  flush();
-  return out;
-}
 
 void RegisterCorpusRoutines() {
   auto in = [](const char* n, Type t) { return ParamDef{n, t, ParamMode::kIn}; };
@@ -111,26 +84,6 @@ void FillOneRowEach(const std::string& path) {
         << sql << ": " << sqlite3_errmsg(db);
   }
   sqlite3_close(db);
-}
-
-// Bind names of a statement (":NAME" outside quotes), each bound as the text "1".
-Binds BindsOf(const std::string& statement) {
-  Binds binds;
-  bool quoted = false;
-  for (size_t i = 0; i < statement.size(); ++i) {
-    if (statement[i] == '\'') quoted = !quoted;
-    if (quoted || statement[i] != ':' || i + 1 >= statement.size() ||
-        !std::isalnum(static_cast<unsigned char>(statement[i + 1]))) {
-      continue;
-    }
-    size_t end = i + 1;
-    while (end < statement.size() &&
-           (std::isalnum(static_cast<unsigned char>(statement[end])) || statement[end] == '_')) {
-      ++end;
-    }
-    binds.push_back({statement.substr(i + 1, end - i - 1), std::string("1")});
-  }
-  return binds;
 }
 
 TEST(CorpusRunTest, EveryStatementRunsThroughTheDriver) {

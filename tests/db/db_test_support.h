@@ -4,7 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "db/connection.h"
@@ -36,6 +43,56 @@ inline void RunScript(Connection& c, const std::string& script) {
     if (end == std::string::npos) break;
     start = end + 3;
   }
+}
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Blocks separated by lines holding only "/"; comment lines ("-- ...") name the block.
+inline std::vector<std::pair<std::string, std::string>> Blocks(const std::string& text) {
+  std::vector<std::pair<std::string, std::string>> out;
+  std::istringstream in(text);
+  std::string line, name, body;
+  auto flush = [&] {
+    if (body.find_first_not_of(" \n\t") != std::string::npos) out.emplace_back(name, body);
+    name.clear();
+    body.clear();
+  };
+  while (std::getline(in, line)) {
+    if (line == "/") {
+      flush();
+    } else if (line.rfind("--", 0) == 0) {
+      name += line;
+    } else {
+      body += line + "\n";
+    }
+  }
+  flush();
+  return out;
+}
+
+// Bind names of a statement (":NAME" outside quotes), each bound as the text "1".
+inline Binds BindsOf(const std::string& statement) {
+  Binds binds;
+  bool quoted = false;
+  for (size_t i = 0; i < statement.size(); ++i) {
+    if (statement[i] == '\'') quoted = !quoted;
+    if (quoted || statement[i] != ':' || i + 1 >= statement.size() ||
+        !std::isalnum(static_cast<unsigned char>(statement[i + 1]))) {
+      continue;
+    }
+    size_t end = i + 1;
+    while (end < statement.size() &&
+           (std::isalnum(static_cast<unsigned char>(statement[end])) || statement[end] == '_')) {
+      ++end;
+    }
+    binds.push_back({statement.substr(i + 1, end - i - 1), std::string("1")});
+  }
+  return binds;
 }
 
 }  // namespace db::testing

@@ -40,7 +40,9 @@ TEST(SettingsTest, ReadsEveryKey) {
                                "ENDERECO_ESCUTA=::1\r\n"
                                "TEMPO_DRENAGEM_MS=0\r\n"
                                "CHAVE_CIFRA=OUTRACHAVE42\r\n"
-                               "CHAVE_SENHA_OPERADOR=SITEAB-CHAVE\r\n");
+                               "CHAVE_SENHA_OPERADOR=SITEAB-CHAVE\r\n"
+                               "ORACLE_BIBLIOTECA=/opt/oracle/instantclient/libclntsh.so\r\n"
+                               "ORACLE_SESSOES=40\r\n");
   ASSERT_EQ(read.error, "");
   EXPECT_EQ(read.settings.worker_threads, 4);
   EXPECT_EQ(read.settings.max_sessions, 50);
@@ -53,6 +55,8 @@ TEST(SettingsTest, ReadsEveryKey) {
   EXPECT_EQ(read.settings.drain, std::chrono::milliseconds(0));
   EXPECT_EQ(read.settings.cipher_key, "OUTRACHAVE42");
   EXPECT_EQ(read.settings.operator_password_key, "SITEAB-CHAVE");
+  EXPECT_EQ(read.settings.oracle_client_library, "/opt/oracle/instantclient/libclntsh.so");
+  EXPECT_EQ(read.settings.oracle_sessions, 40);
 }
 
 TEST(SettingsTest, InvalidValuesAreReportedByKey) {
@@ -67,6 +71,7 @@ TEST(SettingsTest, InvalidValuesAreReportedByKey) {
       {"ENDERECO_ESCUTA=300.1.1.1", "ENDERECO_ESCUTA"},
       {"CHAVE_CIFRA=\"com espaço\"", "CHAVE_CIFRA"},
       {"CHAVE_SENHA_OPERADOR=com espaço", "CHAVE_SENHA_OPERADOR"},
+      {"ORACLE_SESSOES=0", "ORACLE_SESSOES"},
   };
   for (const auto& [line, key] : cases) {
     TempDir dir;

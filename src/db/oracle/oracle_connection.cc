@@ -1,0 +1,182 @@
+#include "db/oracle/oracle_connection.h"
+
+#include <cstdio>
+#include <functional>
+
+#include "db/oracle/oracle_statement.h"
+
+namespace db::oracle {
+namespace {
+
+using namespace oci;
+
+std::string Quoted(std::string_view text) {
+  std::string out = "'";
+  for (char c : text) {
+    out += c;
+    if (c == '\'') out += '\'';
+  }
+  return out + "'";
+}
+
+// The session conventions as one ALTER SESSION (settings of this server, not device input;
+// quoted all the same).
+std::string AlterSession(const SessionSettings& s) {
+  return "ALTER SESSION SET NLS_DATE_FORMAT = " + Quoted(s.date_format) +
+         " NLS_NUMERIC_CHARACTERS = " + Quoted(std::string{s.decimal_mark, s.group_mark}) +
+         " NLS_SORT = " + Quoted(s.sort);
+}
+
+// The pool tag of a session set up with `alter_session`: a plain token, since the client reads
+// '=' and ';' in a tag as properties.
+std::string SessionTag(const std::string& alter_session) {
+  char text[32];
+  std::snprintf(text, sizeof text, "SYNC_%016zx", std::hash<std::string>{}(alter_session));
+  return text;
+}
+
+}  // namespace
+
+OracleConnection::OracleConnection(SessionSettings session)
+    : session_(std::move(session)), tag_(SessionTag(AlterSession(session_))) {}
+
+OracleConnection::~OracleConnection() { Close(); }
+
+void OracleConnection::Open(const Account& account) {
+  Close();
+  Account target = account;
+  if (std::string_view(target.database).starts_with(kOraclePrefix)) {
+    target.database.erase(0, kOraclePrefix.size());
+  }
+  pool_ = SessionPool::ForAccount(target);
+  options_ = pool_->options();
+  handles_ = OciHandles{&pool_->oci(), pool_->env(), nullptr, nullptr, false};
+  if (Oci().HandleAlloc(handles_.env, reinterpret_cast<void**>(&handles_.error), kHtypeError, 0,
+                        nullptr) != kSuccess) {
+    throw Error(ErrorCategory::kConnection, "the Oracle error handle could not be allocated");
+  }
+  bool fresh = false;
+  try {
+    handles_.svc = pool_->Acquire(handles_.error, tag_, fresh);
+    if (fresh) SetUpSession();
+  } catch (...) {
+    handles_.lost = true;  // a half set-up session is dropped, not lent again
+    Close();
+    throw;
+  }
+}
+
+void OracleConnection::SetUpSession() {
+  Statement statement(handles_, AlterSession(session_), options_.prefetch_rows);
+  statement.Execute(false);
+}
+
+void OracleConnection::Close() noexcept {
+  if (handles_.svc) {
+    if (in_transaction_ && !handles_.lost) {
+      Oci().TransRollback(handles_.svc, handles_.error, kDefault);
+    }
+    pool_->Release(handles_.svc, handles_.error, tag_, handles_.lost);
+    handles_.svc = nullptr;
+  }
+  if (handles_.error) {
+    Oci().HandleFree(handles_.error, kHtypeError);
+    handles_.error = nullptr;
+  }
+  in_transaction_ = false;
+}
+
+void OracleConnection::CheckOpen() const {
+  if (handles_.svc && handles_.lost) {
+    throw Error(ErrorCategory::kConnection, "The connection to the Oracle database was lost");
+  }
+  if (!handles_.svc) throw Error(ErrorCategory::kConnection, "Connection is not open");
+}
+
+ResultSet OracleConnection::RunQuery(std::string_view sql, const Binds& binds,
+                                     size_t max_bytes) {
+  CheckOpen();
+  Statement statement(handles_, sql, options_.prefetch_rows);
+  statement.Bind(binds);
+  statement.Execute(!in_transaction_);
+  if (!statement.IsQuery()) return {};
+  return statement.Fetch(max_bytes);
+}
+
+ResultSet OracleConnection::Query(std::string_view sql, const Binds& binds) {
+  return RunQuery(sql, binds, 0);
+}
+
+int64_t OracleConnection::Execute(std::string_view sql, const Binds& binds) {
+  CheckOpen();
+  Statement statement(handles_, sql, options_.prefetch_rows);
+  statement.Bind(binds);
+  statement.Execute(!in_transaction_);
+  return statement.IsQuery() ? 0 : statement.RowCount();
+}
+
+void OracleConnection::SetCallTimeout(unsigned milliseconds) noexcept {
+  ub4 value = milliseconds;
+  // Clients before 18c lack the attribute; the statement then runs without a time limit.
+  Oci().AttrSet(handles_.svc, kHtypeSvcCtx, &value, sizeof value, kAttrCallTimeout,
+                handles_.error);
+}
+
+ResultSet OracleConnection::QueryReadOnly(std::string_view sql) {
+  CheckOpen();
+  if (in_transaction_) {
+    throw Error(ErrorCategory::kOther,
+                "A device statement cannot run inside an open transaction");
+  }
+  Statement statement(handles_, sql, options_.prefetch_rows);
+  if (!statement.IsQuery()) {
+    throw Error(ErrorCategory::kInvalidStatement,
+                "Somente uma instrução SELECT pode ser executada nesta consulta");
+  }
+  Statement read_only(handles_, "SET TRANSACTION READ ONLY", 0);
+  read_only.Execute(false);
+  in_transaction_ = true;
+  SetCallTimeout(static_cast<unsigned>(options_.read_only_timeout.count()));
+  try {
+    statement.Execute(false);
+    ResultSet rows = statement.Fetch(options_.read_only_max_bytes);
+    SetCallTimeout(0);
+    Rollback();
+    return rows;
+  } catch (...) {
+    SetCallTimeout(0);
+    Rollback();
+    // A call cut by its time limit may leave the session unusable: find out now.
+    if (!handles_.lost && Oci().Ping(handles_.svc, handles_.error, kDefault) != kSuccess) {
+      handles_.lost = true;
+    }
+    throw;
+  }
+}
+
+void OracleConnection::Begin() {
+  CheckOpen();
+  if (in_transaction_) {
+    throw Error(ErrorCategory::kOther, "A transaction is already open on this connection");
+  }
+  in_transaction_ = true;  // Oracle opens it with the first statement
+}
+
+void OracleConnection::Commit() {
+  CheckOpen();
+  if (!in_transaction_) return;
+  in_transaction_ = false;  // a failed commit has rolled the transaction back
+  handles_.Check(Oci().TransCommit(handles_.svc, handles_.error, kDefault));
+}
+
+void OracleConnection::Rollback() noexcept {
+  if (handles_.svc && !handles_.lost &&
+      Oci().TransRollback(handles_.svc, handles_.error, kDefault) != kSuccess) {
+    int code = 0;
+    OciMessage(Oci(), handles_.error, kHtypeError, &code);
+    if (IsConnectionLost(code)) handles_.lost = true;
+  }
+  in_transaction_ = false;
+}
+
+}  // namespace db::oracle

@@ -1,0 +1,148 @@
+// The Oracle driver against a real Oracle database, when ORACLE_TEST_DSN names one as
+// "USER/PASSWORD@CONNECT" (a TNS name or Easy Connect string). Point it at a test copy of the
+// ERP, never at production: the suite creates and drops its own tables (SYNC_TESTE_*), and the
+// corpus run executes every statement the server sends, writes included, each rolled back.
+// Without ORACLE_TEST_DSN every test is skipped with the reason.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "db/connection.h"
+#include "db/db_test_support.h"
+#include "db/oracle/driver_options.h"
+#include "db/oracle/session_pool.h"
+
+namespace db::oracle {
+namespace {
+
+using ::testing::StartsWith;
+using db::testing::BindsOf;
+using db::testing::Blocks;
+using db::testing::Lines;
+using db::testing::ReadFile;
+
+constexpr const char* kSkipReason =
+    "ORACLE_TEST_DSN is not set (USER/PASSWORD@CONNECT of a test copy of the ERP): the driver "
+    "runs only against the stand-in client here";
+
+class OracleLiveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* dsn = std::getenv("ORACLE_TEST_DSN");
+    if (!dsn || !*dsn) GTEST_SKIP() << kSkipReason;
+    std::string text = dsn;
+    size_t slash = text.find('/');
+    size_t at = text.rfind('@');
+    ASSERT_TRUE(slash != std::string::npos && at != std::string::npos && slash < at)
+        << "ORACLE_TEST_DSN must read USER/PASSWORD@CONNECT";
+    account_ = Account{text.substr(0, slash), text.substr(slash + 1, at - slash - 1),
+                       "oracle:" + text.substr(at + 1)};
+    DriverOptions options;
+    if (const char* library = std::getenv("ORACLE_TEST_CLIENT")) options.client_library = library;
+    Configure(options);
+    conn_ = NewConnection();
+    conn_->Open(account_);
+  }
+  void TearDown() override {
+    if (conn_ && conn_->IsConnected()) {
+      for (const char* drop : {"DROP TABLE SYNC_TESTE_TIPOS", "DROP PROCEDURE SYNC_TESTE_P"}) {
+        try {
+          conn_->Execute(drop);
+        } catch (const Error&) {
+        }
+      }
+    }
+    conn_.reset();
+    SessionPool::CloseAll();
+    Configure(DriverOptions{});
+  }
+
+  Account account_;
+  std::unique_ptr<Connection> conn_;
+};
+
+TEST_F(OracleLiveTest, NumbersDatesTextsAndLobsRoundTripExactly) {
+  conn_->Execute(
+      "CREATE TABLE SYNC_TESTE_TIPOS (ID NUMBER(10), VALOR NUMBER, GRANDE NUMBER(38, 4), "
+      "NOME VARCHAR2(40), DT DATE, TEXTO CLOB, FOTO BLOB)");
+  const std::string long_text(100000, 'z');
+  conn_->Execute(
+      "INSERT INTO SYNC_TESTE_TIPOS VALUES (:ID, :VALOR, :GRANDE, :NOME, :DT, :TEXTO, "
+      "HEXTORAW('00FF10'))",
+      {{"ID", int64_t{1}},
+       {"VALOR", 0.1},
+       {"GRANDE", std::string("12345678901234567890,1234")},
+       {"NOME", std::string("ação é ótima")},
+       {"DT", Date{2026, 12, 13, 10, 20, 30}},
+       {"TEXTO", long_text}});
+  ResultSet rs = conn_->Query(
+      "SELECT ID, VALOR, VALOR + 0.2 SOMA, GRANDE, NOME, DT, TRUNC(DT) DIA, FOTO, "
+      "LENGTH(TEXTO) N FROM SYNC_TESTE_TIPOS");
+  EXPECT_EQ(Lines(rs), (std::vector<std::string>{
+                           "1|0,1|0,3|12345678901234567890,1234|ação é ótima|13/12/2026 "
+                           "10:20:30|13/12/2026|" +
+                           std::string("\0\xFF\x10", 3) + "|100000"}));
+  EXPECT_EQ(Render(conn_->Query("SELECT TEXTO FROM SYNC_TESTE_TIPOS").rows.at(0).at(0)),
+            long_text);
+  // The session speaks the Brazilian conventions when a statement gives no mask.
+  EXPECT_EQ(Lines(conn_->Query("SELECT TO_CHAR(1234.5) N, TO_CHAR(DATE '2026-12-13') D "
+                               "FROM DUAL")),
+            std::vector<std::string>{"1234,5|13/12/26"});
+}
+
+TEST_F(OracleLiveTest, ProceduresTakeAndReturnValuesByPosition) {
+  conn_->Execute(
+      "CREATE OR REPLACE PROCEDURE SYNC_TESTE_P(V_A IN NUMBER, V_TEXTO OUT VARCHAR2, "
+      "V_DATA IN OUT DATE) AS BEGIN V_TEXTO := 'recebi ' || V_A; V_DATA := V_DATA + 1; END;");
+  auto p = conn_->PrepareProcedure("SYNC_TESTE_P");
+  ASSERT_EQ(p->ParamCount(), 3u);
+  p->Set(0, std::string("2,5"));
+  p->Set(2, Date{2026, 12, 31});
+  p->Execute();
+  EXPECT_EQ(Render(p->Get(1)), "recebi 2,5");
+  EXPECT_EQ(p->Get(2), Value(Date{2027, 1, 1}));
+}
+
+TEST_F(OracleLiveTest, ErrorsTransactionsAndReadOnlyStatements) {
+  try {
+    conn_->Query("SELECT * FROM SYNC_TESTE_NAO_EXISTE");
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_THAT(e.what(), StartsWith("ORA-00942"));
+    EXPECT_EQ(e.category(), ErrorCategory::kInvalidStatement);
+  }
+  conn_->Execute("CREATE TABLE SYNC_TESTE_TIPOS (ID NUMBER(10))");
+  conn_->Begin();
+  conn_->Execute("INSERT INTO SYNC_TESTE_TIPOS VALUES (1)");
+  conn_->Rollback();
+  EXPECT_EQ(Lines(conn_->QueryReadOnly("SELECT COUNT(*) N FROM SYNC_TESTE_TIPOS")),
+            std::vector<std::string>{"0"});
+  EXPECT_THROW(conn_->QueryReadOnly("DELETE FROM SYNC_TESTE_TIPOS"), Error);
+}
+
+// Every statement shape of the server, on the real ERP schema, each in a rolled-back
+// transaction with its binds set to "1".
+TEST_F(OracleLiveTest, EveryCorpusStatementRunsOnTheErp) {
+  const std::string dir = std::string(SYNC_TEST_DATA) + "/sql/corpus";
+  size_t run = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.path().extension() != ".sql") continue;
+    for (const auto& [name, statement] : Blocks(ReadFile(entry.path().string()))) {
+      SCOPED_TRACE(entry.path().filename().string() + " " + name);
+      conn_->Begin();
+      try {
+        conn_->Query(statement, BindsOf(statement));
+        ++run;
+      } catch (const Error& e) {
+        ADD_FAILURE() << e.what() << "\n  " << statement;
+      }
+      conn_->Rollback();
+    }
+  }
+  EXPECT_GT(run, 50u);
+}
+
+}  // namespace
+}  // namespace db::oracle

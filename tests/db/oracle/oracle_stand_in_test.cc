@@ -1,0 +1,365 @@
+// The Oracle driver against the stand-in client library (tests/db/oracle/stand_in), which
+// implements the OCI calls over SQLite: connect, binds, defines, NUMBER/DATE/LOB conversion,
+// procedures with outputs, errors, transactions, read-only limits, pool limits, lost sessions.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <dlfcn.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+#include "db/connection.h"
+#include "db/sql_command.h"
+#include "db/oracle/driver_options.h"
+#include "db/oracle/session_pool.h"
+#include "db/db_test_support.h"
+
+namespace db::oracle {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+using db::testing::Lines;
+using db::testing::TempErp;
+using namespace std::chrono_literals;
+
+// The fixture file: tables as an Oracle ERP would declare them, the accounts, a procedure and
+// its dictionary rows.
+constexpr const char* kFixture = R"sql(
+CREATE TABLE STANDIN_USERS (USERNAME TEXT, PASSWORD TEXT);
+INSERT INTO STANDIN_USERS VALUES ('ERP', 'segredo');
+CREATE TABLE ITEM (ID NUMBER(10) PRIMARY KEY, NOME VARCHAR2(40) NOT NULL, VALOR NUMBER(12,2),
+                   DT DATE, TEXTO CLOB, FOTO BLOB);
+INSERT INTO ITEM VALUES (1, 'ação', 12.5, '2026-12-13 10:20:30', 'longo', X'00FF10');
+INSERT INTO ITEM VALUES (2, 'b', 1234567.89, '2026-01-02 00:00:00', NULL, NULL);
+CREATE TABLE ALL_ARGUMENTS (OWNER TEXT, PACKAGE_NAME TEXT, OBJECT_NAME TEXT, OVERLOAD TEXT,
+                            ARGUMENT_NAME TEXT, POSITION INTEGER, DATA_LEVEL INTEGER,
+                            IN_OUT TEXT, DATA_TYPE TEXT);
+INSERT INTO ALL_ARGUMENTS VALUES
+  ('ERP', 'PCK_TESTE', 'P_SOMA', NULL, 'V_A', 1, 0, 'IN', 'NUMBER'),
+  ('ERP', 'PCK_TESTE', 'P_SOMA', NULL, 'V_B', 2, 0, 'IN', 'NUMBER'),
+  ('ERP', 'PCK_TESTE', 'P_SOMA', NULL, 'V_TOTAL', 3, 0, 'OUT', 'NUMBER'),
+  ('ERP', 'PCK_TESTE', 'P_SOMA', NULL, 'V_ERRO', 4, 0, 'OUT', 'VARCHAR2'),
+  ('ERP', 'PCK_TESTE', 'P_SOMA', NULL, 'V_DATA', 5, 0, 'IN/OUT', 'DATE'),
+  ('OUTRO', 'PCK_TESTE', 'P_SOMA', NULL, 'V_X', 1, 0, 'IN', 'NUMBER'),
+  ('ERP', 'PCK_TESTE', 'P_SOMA', '2', 'V_Y', 1, 0, 'IN', 'NUMBER'),
+  ('ERP', NULL, 'P_FALHA', NULL, 'V_ID', 1, 0, 'IN', 'NUMBER');
+CREATE TABLE STANDIN_PROCEDURES (NAME TEXT, BODY TEXT);
+INSERT INTO STANDIN_PROCEDURES VALUES
+  ('PCK_TESTE.P_SOMA', 'SELECT ?1, ?2, ?1 + ?2, CASE WHEN ?2 IS NULL THEN ''B obrigatório'' END,
+                        date(?5, ''+1 day'') || '' 08:00:00'''),
+  ('P_FALHA', 'SELECT standin_raise(''ORA-20001: Pedido '' || ?1 || '' não encontrado'')');
+)sql";
+
+class OracleStandInTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DriverOptions options;
+    options.client_library = SYNC_OCI_STAND_IN;
+    options.pool_max = 2;
+    options.pool_wait = 200ms;
+    options.read_only_timeout = 300ms;
+    options.read_only_max_bytes = 4096;
+    Configure(options);
+    path_ = (erp_.dir() / "erp.db").string();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+    char* message = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, kFixture, nullptr, nullptr, &message), SQLITE_OK) << message;
+    sqlite3_free(message);
+    sqlite3_close(db);
+    conn_ = Open();
+  }
+  void TearDown() override {
+    conn_.reset();
+    SessionPool::CloseAll();
+    Configure(DriverOptions{});
+  }
+  Account MakeAccount(std::string password = "segredo") const {
+    return Account{"erp", std::move(password), "oracle:" + path_};
+  }
+  std::unique_ptr<Connection> Open() {
+    auto c = NewConnection();
+    c->Open(MakeAccount());
+    return c;
+  }
+  // The stand-in's own counters, read through the library the driver loaded.
+  static int StandIn(const char* function) {
+    void* library = dlopen(SYNC_OCI_STAND_IN, RTLD_NOW | RTLD_NOLOAD);
+    auto* counter = reinterpret_cast<int (*)()>(dlsym(library, function));
+    int value = counter ? counter() : -1;
+    dlclose(library);
+    return value;
+  }
+  static void DropSessions() {
+    void* library = dlopen(SYNC_OCI_STAND_IN, RTLD_NOW | RTLD_NOLOAD);
+    reinterpret_cast<void (*)()>(dlsym(library, "oci_stand_in_drop_sessions"))();
+    dlclose(library);
+  }
+
+  TempErp erp_;
+  std::string path_;
+  std::unique_ptr<Connection> conn_;
+};
+
+TEST_F(OracleStandInTest, ColumnsArriveTypedAndRenderedAsTheServerExpects) {
+  ResultSet rs = conn_->Query("SELECT ID, NOME, VALOR, DT, TEXTO, FOTO FROM ITEM ORDER BY ID");
+  ASSERT_EQ(rs.columns.size(), 6u);
+  EXPECT_EQ(rs.columns[0].name, "ID");
+  EXPECT_EQ(rs.columns[0].type, ColumnType::kNumber);
+  EXPECT_EQ(rs.columns[1].type, ColumnType::kText);
+  EXPECT_EQ(rs.columns[1].size, 40);
+  EXPECT_EQ(rs.columns[3].type, ColumnType::kDate);
+  EXPECT_EQ(Lines(rs), (std::vector<std::string>{
+                           "1|ação|12,5|13/12/2026 10:20:30|longo|" + std::string("\0\xFF\x10", 3),
+                           "2|b|1234567,89|02/01/2026||"}));
+  EXPECT_EQ(rs.rows[0][0], Value(int64_t{1}));
+  EXPECT_EQ(rs.rows[0][3], Value(Date{2026, 12, 13, 10, 20, 30}));
+}
+
+TEST_F(OracleStandInTest, BindsOfEveryKindGoInByNameOrPosition) {
+  const std::string long_text(10000, 'x');  // beyond a VARCHAR2: bound as LONG into the CLOB
+  conn_->Execute("INSERT INTO ITEM (ID, NOME, VALOR, DT, TEXTO) VALUES (:ID, :nome, :V, :DT, :T)",
+                 {{"ID", int64_t{3}},
+                  {":NOME", std::string("c'd")},
+                  {"V", 1234.56},
+                  {"DT", Date{2026, 2, 28, 23, 59, 59}},
+                  {"T", long_text}});
+  conn_->Execute("INSERT INTO ITEM (ID, NOME, VALOR) VALUES (:A, :B, :C)",
+                 {{"", int64_t{4}}, {"", std::string("e")}, {"", std::string()}});
+  ResultSet rs = conn_->Query("SELECT NOME, VALOR, DT, LENGTH(TEXTO) N FROM ITEM WHERE ID >= :X "
+                              "ORDER BY ID",
+                              {{"X", int64_t{3}}, {"UNUSED", int64_t{0}}});
+  EXPECT_EQ(Lines(rs),
+            (std::vector<std::string>{"c'd|1234,56|28/02/2026 23:59:59|10000", "e|||"}));
+  EXPECT_EQ(Render(conn_->Query("SELECT TEXTO FROM ITEM WHERE ID = 3").rows.at(0).at(0)),
+            long_text);
+}
+
+TEST_F(OracleStandInTest, ProceduresRunAsAnonymousBlocksWithModesFromTheDictionary) {
+  auto p = conn_->PrepareProcedure("pck_teste.p_soma");
+  ASSERT_EQ(p->ParamCount(), 5u);  // the caller's own schema, first overload
+  p->Set(0, int64_t{2});
+  p->Set(1, std::string("3,5"));
+  p->Set(4, Date{2026, 12, 31});
+  p->Execute();
+  EXPECT_EQ(Render(p->Get(2)), "5,5");
+  EXPECT_EQ(p->Get(3), Value());
+  EXPECT_EQ(p->Get(4), Value(Date{2027, 1, 1, 8, 0, 0}));
+  EXPECT_THROW(p->Set(5, int64_t{1}), Error);
+
+  // The dictionary is read once per procedure: later prepares do not need it.
+  conn_->Execute("DELETE FROM ALL_ARGUMENTS");
+  auto again = conn_->PrepareProcedure("PCK_TESTE.P_SOMA");
+  again->Set(0, int64_t{1});
+  again->Execute();
+  EXPECT_EQ(Render(again->Get(3)), "B obrigatório");
+
+  EXPECT_THROW(conn_->PrepareProcedure("P_X; DROP TABLE ITEM"), Error);
+}
+
+TEST_F(OracleStandInTest, ErrorsKeepOraclesTextAndCategory) {
+  struct Case {
+    std::string sql;
+    std::string message;
+    ErrorCategory category;
+  };
+  const Case cases[] = {
+      {"SELECT * FROM NAO_EXISTE", "ORA-00942", ErrorCategory::kInvalidStatement},
+      {"INSERT INTO ITEM (ID, NOME) VALUES (1, 'x')", "ORA-00001", ErrorCategory::kConstraint},
+      {"INSERT INTO ITEM (ID) VALUES (9)", "ORA-01400", ErrorCategory::kConstraint},
+      {"SELECT :FALTA FROM DUAL", "ORA-01008", ErrorCategory::kInvalidStatement},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    try {
+      conn_->Query(c.sql);
+      ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+      EXPECT_THAT(e.what(), StartsWith(c.message));
+      EXPECT_EQ(e.category(), c.category);
+    }
+  }
+  auto p = conn_->PrepareProcedure("P_FALHA");
+  p->Set(0, int64_t{7});
+  try {
+    p->Execute();
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_STREQ(e.what(), "ORA-20001: Pedido 7 não encontrado");
+  }
+  EXPECT_TRUE(conn_->IsConnected());
+}
+
+TEST_F(OracleStandInTest, LoginAndAddressFailuresAreConnectionErrorsWithOraclesText) {
+  auto c = NewConnection();
+  try {
+    c->Open(MakeAccount("errada"));
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_THAT(e.what(), StartsWith("ORA-01017"));
+    EXPECT_EQ(e.category(), ErrorCategory::kConnection);
+  }
+  EXPECT_FALSE(c->IsConnected());
+  try {
+    c->Open(Account{"erp", "segredo", (erp_.dir() / "nao_existe.db").string()});
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_THAT(e.what(), StartsWith("ORA-12154"));
+  }
+}
+
+TEST_F(OracleStandInTest, TransactionsCommitAndRollBackAndAutocommitOutside) {
+  auto other = Open();
+  conn_->Begin();
+  conn_->Execute("UPDATE ITEM SET NOME = 'z' WHERE ID = 2");
+  EXPECT_TRUE(conn_->InTransaction());
+  conn_->Rollback();
+  EXPECT_EQ(Lines(other->Query("SELECT NOME FROM ITEM WHERE ID = 2")),
+            std::vector<std::string>{"b"});
+
+  {
+    Transaction t(*conn_);
+    EXPECT_EQ(conn_->Execute("UPDATE ITEM SET NOME = 'y' WHERE ID >= 1"), 2);
+    t.Commit();
+  }
+  EXPECT_EQ(Lines(other->Query("SELECT COUNT(*) N FROM ITEM WHERE NOME = 'y'")),
+            std::vector<std::string>{"2"});
+  conn_->Execute("DELETE FROM ITEM WHERE ID = 2");  // autocommit
+  other.reset();
+  auto third = Open();
+  EXPECT_EQ(Lines(third->Query("SELECT COUNT(*) N FROM ITEM")), std::vector<std::string>{"1"});
+}
+
+TEST_F(OracleStandInTest, DeviceStatementsRunReadOnlyWithinTimeAndSizeLimits) {
+  EXPECT_EQ(Lines(conn_->QueryReadOnly("SELECT NOME FROM ITEM WHERE ID = 2")),
+            std::vector<std::string>{"b"});
+  EXPECT_THROW(conn_->QueryReadOnly("DELETE FROM ITEM"), Error);
+  EXPECT_THROW(conn_->QueryReadOnly("SELECT NOME FROM ITEM; DELETE FROM ITEM"), Error);
+  try {
+    conn_->QueryReadOnly(
+        "WITH RECURSIVE C(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C WHERE X < 1000) "
+        "SELECT 'linha ' || X || ' de uma resposta grande' L FROM C");
+    ADD_FAILURE() << "no size error";
+  } catch (const Error& e) {
+    EXPECT_THAT(e.what(), HasSubstr("4096 bytes"));
+  }
+  auto started = std::chrono::steady_clock::now();
+  try {
+    conn_->QueryReadOnly(
+        "WITH RECURSIVE C(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C) SELECT COUNT(*) FROM C");
+    ADD_FAILURE() << "no time-out";
+  } catch (const Error& e) {
+    EXPECT_THAT(e.what(), StartsWith("ORA-03156"));
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+  // The session stays usable and writable afterwards.
+  EXPECT_TRUE(conn_->IsConnected());
+  EXPECT_EQ(conn_->Execute("UPDATE ITEM SET NOME = 'w' WHERE ID = 2"), 1);
+}
+
+TEST_F(OracleStandInTest, ThePoolBoundsSessionsAndSetsEachUpOnce) {
+  auto second = Open();  // pool_max is 2
+  int setups = StandIn("oci_stand_in_session_setups");
+  auto started = std::chrono::steady_clock::now();
+  try {
+    Open();
+    ADD_FAILURE() << "a third session was lent";
+  } catch (const Error& e) {
+    EXPECT_THAT(e.what(), StartsWith("ORA-24457"));
+    EXPECT_EQ(e.category(), ErrorCategory::kConnection);
+  }
+  EXPECT_GE(std::chrono::steady_clock::now() - started, 150ms);
+  second->Close();
+  for (int i = 0; i < 3; ++i) Open()->Query("SELECT 1 X FROM DUAL");
+  EXPECT_EQ(StandIn("oci_stand_in_open_sessions"), 2);
+  EXPECT_EQ(StandIn("oci_stand_in_session_setups"), setups);  // both were set up when first lent
+
+  // A waiting connection gets the session a closing one gives back.
+  auto holder = Open();
+  std::thread closer([&] {
+    std::this_thread::sleep_for(50ms);
+    holder.reset();
+  });
+  auto waited = Open();
+  closer.join();
+  EXPECT_TRUE(waited->IsConnected());
+}
+
+TEST_F(OracleStandInTest, ALostSessionClosesTheConnectionAndIsNeverLentAgain) {
+  conn_->Begin();
+  conn_->Execute("UPDATE ITEM SET NOME = 'perdido' WHERE ID = 1");
+  DropSessions();
+  try {
+    conn_->Query("SELECT 1 X FROM DUAL");
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_THAT(e.what(), StartsWith("ORA-03113"));
+    EXPECT_EQ(e.category(), ErrorCategory::kConnection);
+  }
+  EXPECT_FALSE(conn_->IsConnected());
+  conn_->Rollback();
+  conn_->Close();
+  EXPECT_EQ(StandIn("oci_stand_in_open_sessions"), 0);
+  conn_->Open(MakeAccount());
+  EXPECT_EQ(Lines(conn_->Query("SELECT NOME FROM ITEM WHERE ID = 1")),
+            std::vector<std::string>{"ação"});
+}
+
+TEST_F(OracleStandInTest, TheClientIsPreparedForUtf8AndTheBrazilianSession) {
+  EXPECT_EQ(StandIn("oci_stand_in_env_charset"), 873);  // AL32UTF8
+  EXPECT_STREQ(std::getenv("NLS_LANG"), "BRAZILIAN PORTUGUESE_BRAZIL.WE8MSWIN1252");
+  ASSERT_NE(std::getenv("TNS_ADMIN"), nullptr);
+}
+
+TEST_F(OracleStandInTest, TheSqlCommandRunsScriptsOnOracle) {
+  setenv("SYNC_DB_PASSWORD", "segredo", 1);
+  std::istringstream script(
+      "CREATE TABLE T2 (ID NUMBER(5), NOME VARCHAR2(10))\n/\n"
+      "INSERT INTO T2 VALUES (1, 'um')\n/\n"
+      "select id, nome from t2\n/\n");
+  std::streambuf* stdin_buffer = std::cin.rdbuf(script.rdbuf());
+  std::string database = "oracle:erp@" + path_;
+  std::string library = SYNC_OCI_STAND_IN;
+  char* argv[] = {const_cast<char*>("--db"), database.data(),
+                  const_cast<char*>("--oracle-client"), library.data()};
+  ::testing::internal::CaptureStdout();
+  int status = SqlCommand(4, argv);
+  std::string output = ::testing::internal::GetCapturedStdout();
+  std::cin.rdbuf(stdin_buffer);
+  unsetenv("SYNC_DB_PASSWORD");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(output, "Table created\n\n1 row\n\nID\tNOME\n1\tum\n");
+
+  char* with_password[] = {const_cast<char*>("--db"), const_cast<char*>("oracle:erp/segredo@x")};
+  EXPECT_EQ(SqlCommand(2, with_password), 2);  // a password never goes on the command line
+}
+
+TEST(OracleDriverTest, AMissingClientLibraryNamesWhatWasTriedAndHowToInstallIt) {
+  DriverOptions options;
+  options.client_library = "/nonexistent/libclntsh.so";
+  Configure(options);
+  auto c = NewConnection();
+  try {
+    c->Open(Account{"u", "p", "ERP_PRODUCAO"});
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.category(), ErrorCategory::kConnection);
+    EXPECT_THAT(e.what(), StartsWith("Oracle driver not available"));
+    EXPECT_THAT(e.what(), HasSubstr("/nonexistent/libclntsh.so"));
+    EXPECT_THAT(e.what(), HasSubstr("Instant Client"));
+  }
+  Configure(DriverOptions{});
+  // The embedded engine keeps working.
+  TempErp erp("oracle_missing_library");
+  c->Open(erp.MakeAccount());
+  EXPECT_EQ(Lines(c->Query("SELECT 1 X FROM DUAL")), std::vector<std::string>{"1"});
+}
+
+}  // namespace
+}  // namespace db::oracle
