@@ -28,14 +28,14 @@ constexpr int kQualidadeImagem = 30;
 
 // The copy of one picture, loaded back as the format its name says, as Base64
 // (MIME lines).
-media::ImageStatus CopiaImagem(const fs::path &origem, const fs::path &pasta, std::string &base64) {
+media::ImageStatus CopiaImagem(const fs::path &origem, const fs::path &pasta, uint64_t max_pixels,
+                               std::string &base64) {
   const std::string nome = origem.filename().string();
   if (nome.empty() || nome == "." || nome == "..") {
     return media::ImageStatus::Failure("Nome de arquivo inválido: " + origem.string());
   }
   const fs::path destino = pasta / nome;
-  if (auto status =
-          media::ComprimirImagem(kQualidadeImagem, origem, destino, media::kDefaultMaxPixels);
+  if (auto status = media::ComprimirImagem(kQualidadeImagem, origem, destino, max_pixels);
       !status.ok()) {
     return status;
   }
@@ -48,10 +48,11 @@ media::ImageStatus CopiaImagem(const fs::path &origem, const fs::path &pasta, st
   return media::ImageStatus::Ok();
 }
 
-// The call's folders; `pasta_pronta` once the copy folder was emptied.
+// The call's folders and pixel limit; `pasta_pronta` once the copy folder was emptied.
 struct PicturePrelude {
   std::string exe_folder;
   fs::path pasta;
+  uint64_t max_pixels = media::kDefaultMaxPixels;
   bool pasta_pronta = false;
   std::function<void(const std::string &)> log;
 };
@@ -60,6 +61,7 @@ void PicturePreludeOf(const lists::ListContext &context, const lists::ListCall &
                       PicturePrelude &prelude) {
   prelude.exe_folder = context.dados->RetornaCaminhoEXE();
   prelude.pasta = lists::PastaImagemOperador(prelude.exe_folder, std::string(call.vCd_Operador));
+  prelude.max_pixels = media::kDefaultMaxPixels;
   prelude.log = context.log;
 }
 
@@ -74,7 +76,7 @@ void FillPicture(TImagem_Produto &record, const lists::Row &row, PicturePrelude 
   if (!fs::exists(origem, error)) return;  // no file: an empty picture, silently
   media::ImageStatus status = media::ImageStatus::Ok();
   try {
-    status = CopiaImagem(origem, prelude.pasta, record.FImagem);
+    status = CopiaImagem(origem, prelude.pasta, prelude.max_pixels, record.FImagem);
   } catch (const std::exception &failure) {  // out of memory, a file system error
     status = media::ImageStatus::Failure(failure.what());
   }
