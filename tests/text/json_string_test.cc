@@ -18,7 +18,7 @@ TEST(JsonStringTest, EscapesWhatJsonRequiresAndReplacesInvalidUtf8) {
       {std::string("\x00\x01\x1f", 3), R"("\u0000\u0001\u001f")"},
       // DEL, U+2028 and U+2029 are valid inside a JSON string and travel raw.
       {"del\x7f", "\"del\x7f\""},
-      {"a\xE2\x80\xA8" "b\xE2\x80\xA9", "\"a\xE2\x80\xA8" "b\xE2\x80\xA9\""},
+      {"a\u2028b\u2029", "\"a\u2028b\u2029\""},
       {"São Paulo ✓ 😀 ção", R"("São Paulo ✓ 😀 ção")"},
       {"bad \xe9 byte", std::string("\"bad ") + kFffd + " byte\""},
       {"\xC3", std::string("\"") + kFffd + "\""},
@@ -32,7 +32,7 @@ TEST(JsonStringTest, EscapesWhatJsonRequiresAndReplacesInvalidUtf8) {
       {"\n2345678abcdefgh", R"("\n2345678abcdefgh")"},
       {"abcdefgh\x01", R"("abcdefgh\u0001")"},
       {"abcdefgç12345678", R"("abcdefgç12345678")"},
-      {"abcdefg\xff" "12345678", std::string("\"abcdefg") + kFffd + "12345678\""},
+      {std::string("abcdefg\xff") + "12345678", std::string("\"abcdefg") + kFffd + "12345678\""},
   };
   for (const auto& [text, expected] : cases) {
     std::string out = "prefix:";

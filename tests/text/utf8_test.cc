@@ -36,8 +36,8 @@ TEST(Utf8Test, DecodesWellFormedCharactersAndRejectsTheRest) {
       {"lead FF", "\xFF", 0xFF, 1, false},
       {"truncated two bytes", "\xC3", 0xC3, 1, false},
       {"truncated four bytes", "\xF0\x9F\x98", 0xF0, 1, false},
-      {"lead before ASCII", "\xC3" "A", 0xC3, 1, false},
-      {"bad third byte", "\xE2\x82" "A", 0xE2, 1, false},
+      {"lead before ASCII", "\xC3\x41", 0xC3, 1, false},  // "\xC3" then "A"
+      {"bad third byte", "\xE2\x82\x41", 0xE2, 1, false},
   };
   for (const DecodeCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -51,7 +51,7 @@ TEST(Utf8Test, DecodesWellFormedCharactersAndRejectsTheRest) {
 
 TEST(Utf8Test, InvalidBytesAreCharactersOfTheirOwn) {
   // A truncated lead byte never swallows the ASCII after it.
-  const std::string bytes = "a\xC3" "b\xE2\x82\xAC\xF0\x9F\x98";
+  const std::string bytes = std::string("a\xC3") + "b€\xF0\x9F\x98";
   const std::vector<std::string_view> expected = {"a", "\xC3", "b", "€", "\xF0", "\x9F", "\x98"};
   EXPECT_EQ(Utf8Characters(bytes), expected);
   EXPECT_EQ(Utf8CharacterCount(bytes), expected.size());
@@ -62,9 +62,15 @@ TEST(Utf8Test, InvalidBytesAreCharactersOfTheirOwn) {
 
 TEST(Utf8Test, EncodesEveryLengthAndRoundTrips) {
   const std::pair<char32_t, std::string> cases[] = {
-      {U'A', "A"},          {0x7F, "\x7F"},         {0x80, "\xC2\x80"},
-      {0xE7, "ç"},          {0x7FF, "\xDF\xBF"},    {0x800, "\xE0\xA0\x80"},
-      {0x20AC, "€"},        {0xFFFD, "\xEF\xBF\xBD"}, {0x10000, "\xF0\x90\x80\x80"},
+      {U'A', "A"},
+      {0x7F, "\x7F"},
+      {0x80, "\xC2\x80"},
+      {0xE7, "ç"},
+      {0x7FF, "\xDF\xBF"},
+      {0x800, "\xE0\xA0\x80"},
+      {0x20AC, "€"},
+      {0xFFFD, "\xEF\xBF\xBD"},
+      {0x10000, "\xF0\x90\x80\x80"},
       {0x10FFFF, "\xF4\x8F\xBF\xBF"},
   };
   for (const auto& [code_point, bytes] : cases) {
