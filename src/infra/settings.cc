@@ -62,6 +62,8 @@ SettingsRead ReadSettings(const IniFile& ini) {
       {"CONEXOES_BANCO", 0, 1024, [](Settings& s, int64_t v) { s.pool_connections = int(v); }},
       {"ESPERA_CONEXAO_MS", 100, 3'600'000,
        [](Settings& s, int64_t v) { s.pool_wait = std::chrono::milliseconds(v); }},
+      {"LIMITE_PIXELS_IMAGEM", 1, int64_t{1} << 40,
+       [](Settings& s, int64_t v) { s.max_picture_pixels = uint64_t(v); }},
       {"ORACLE_SESSOES", 1, 100'000, [](Settings& s, int64_t v) { s.oracle_sessions = int(v); }},
   };
   for (const IntegerKey& key : kIntegers) {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,8 @@ struct Settings {
   int pool_connections = 0;                                 // CONEXOES_BANCO
   std::chrono::milliseconds pool_wait{30'000};              // ESPERA_CONEXAO_MS
   int log_retention_months = 0;  // RETENCAO_LOG_MESES: monthly logs kept; 0 keeps every one
+  // Pictures with more pixels than this are refused from their header, before decoding.
+  uint64_t max_picture_pixels = 50'000'000;  // LIMITE_PIXELS_IMAGEM
   std::string cipher_key = std::string(kDefaultCipherKey);  // CHAVE_CIFRA
   // The key the ERP's CRIPT enciphers operator passwords with for the devices (operator list).
   std::string operator_password_key = "ORVAMB-SYNCM";  // CHAVE_SENHA_OPERADOR

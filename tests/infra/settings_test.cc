@@ -42,7 +42,8 @@ TEST(SettingsTest, ReadsEveryKey) {
                                "CHAVE_CIFRA=OUTRACHAVE42\r\n"
                                "CHAVE_SENHA_OPERADOR=SITEAB-CHAVE\r\n"
                                "ORACLE_BIBLIOTECA=/opt/oracle/instantclient/libclntsh.so\r\n"
-                               "ORACLE_SESSOES=40\r\n");
+                               "ORACLE_SESSOES=40\r\n"
+                               "LIMITE_PIXELS_IMAGEM=1000000\r\n");
   ASSERT_EQ(read.error, "");
   EXPECT_EQ(read.settings.worker_threads, 4);
   EXPECT_EQ(read.settings.max_sessions, 50);
@@ -57,6 +58,7 @@ TEST(SettingsTest, ReadsEveryKey) {
   EXPECT_EQ(read.settings.operator_password_key, "SITEAB-CHAVE");
   EXPECT_EQ(read.settings.oracle_client_library, "/opt/oracle/instantclient/libclntsh.so");
   EXPECT_EQ(read.settings.oracle_sessions, 40);
+  EXPECT_EQ(read.settings.max_picture_pixels, 1'000'000u);
 }
 
 TEST(SettingsTest, InvalidValuesAreReportedByKey) {
@@ -72,6 +74,7 @@ TEST(SettingsTest, InvalidValuesAreReportedByKey) {
       {"CHAVE_CIFRA=\"com espaço\"", "CHAVE_CIFRA"},
       {"CHAVE_SENHA_OPERADOR=com espaço", "CHAVE_SENHA_OPERADOR"},
       {"ORACLE_SESSOES=0", "ORACLE_SESSOES"},
+      {"LIMITE_PIXELS_IMAGEM=0", "LIMITE_PIXELS_IMAGEM"},
   };
   for (const auto& [line, key] : cases) {
     TempDir dir;

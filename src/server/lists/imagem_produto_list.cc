@@ -61,7 +61,7 @@ void PicturePreludeOf(const lists::ListContext &context, const lists::ListCall &
                       PicturePrelude &prelude) {
   prelude.exe_folder = context.dados->RetornaCaminhoEXE();
   prelude.pasta = lists::PastaImagemOperador(prelude.exe_folder, std::string(call.vCd_Operador));
-  prelude.max_pixels = media::kDefaultMaxPixels;
+  prelude.max_pixels = context.dados->settings.max_picture_pixels;
   prelude.log = context.log;
 }
 
