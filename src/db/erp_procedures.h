@@ -96,8 +96,7 @@ inline constexpr ProcedureParam kGeraPedidoParams[] = {
     {27, "V_TIPO_COLETA_REC", kText, kIn},
     {28, "V_NR_DOCUMENTO_FINANCEIRO", kText, kIn},
 };
-inline constexpr ProcedureSignature kGeraPedido{"PCK_GESTAO_WEB.P_GERA_PEDIDO",
-                                                kGeraPedidoParams};
+inline constexpr ProcedureSignature kGeraPedido{"PCK_GESTAO_WEB.P_GERA_PEDIDO", kGeraPedidoParams};
 
 // PCK_GESTAO_WEB.P_GERA_ITENS_PEDIDO: one product line; V_ERRO answers why it was refused.
 inline constexpr ProcedureParam kGeraItensPedidoParams[] = {
@@ -124,10 +123,10 @@ inline constexpr ProcedureSignature kGeraItensPedido{"PCK_GESTAO_WEB.P_GERA_ITEN
 // PCK_GESTAO_WEB.P_GERA_ITENS_SERVICO: one service line. The last parameter carries the
 // contract kind in and the error text out.
 inline constexpr ProcedureParam kGeraItensServicoParams[] = {
-    {0, "V_TIPO_PEDIDO", kText, kIn},     {1, "V_CODIGO", kNumber, kIn},
-    {2, "V_CD_SERVICO", kNumber, kIn},    {3, "V_QTD_HORAS", kNumber, kIn},
-    {4, "V_VL_UNITARIO", kNumber, kIn},   {5, "V_CD_CONTRATO", kNumber, kIn},
-    {6, "V_OBSERVACAO", kText, kIn},      {7, "V_TP_CONTRATO_ERRO", kText, kInOut},
+    {0, "V_TIPO_PEDIDO", kText, kIn},   {1, "V_CODIGO", kNumber, kIn},
+    {2, "V_CD_SERVICO", kNumber, kIn},  {3, "V_QTD_HORAS", kNumber, kIn},
+    {4, "V_VL_UNITARIO", kNumber, kIn}, {5, "V_CD_CONTRATO", kNumber, kIn},
+    {6, "V_OBSERVACAO", kText, kIn},    {7, "V_TP_CONTRATO_ERRO", kText, kInOut},
 };
 inline constexpr ProcedureSignature kGeraItensServico{"PCK_GESTAO_WEB.P_GERA_ITENS_SERVICO",
                                                       kGeraItensServicoParams};
@@ -176,14 +175,10 @@ inline constexpr ProcedureSignature kCalculaImposto{"PCK_FISCAL.P_CALCULA_IMPOST
 
 // PCK_FINANCEIRO.P_GERA_VENCIMENTO: a document's instalments.
 inline constexpr ProcedureParam kGeraVencimentoParams[] = {
-    {0, "V_CD_FORMA_PAGTO", kNumber, kIn},
-    {1, "V_CD_TIPO_PAGTO", kNumber, kIn},
-    {2, "V_DT_ENTRADA", kText, kIn},
-    {3, "V_CD_TRANSPORTADORA", kText, kIn},
-    {4, "V_VL_FRETE", kNumber, kIn},
-    {5, "V_CODIGO", kNumber, kIn},
-    {6, "V_SEQUENCIA", kNumber, kIn},
-    {7, "V_TIPO_PEDIDO", kText, kIn},
+    {0, "V_CD_FORMA_PAGTO", kNumber, kIn}, {1, "V_CD_TIPO_PAGTO", kNumber, kIn},
+    {2, "V_DT_ENTRADA", kText, kIn},       {3, "V_CD_TRANSPORTADORA", kText, kIn},
+    {4, "V_VL_FRETE", kNumber, kIn},       {5, "V_CODIGO", kNumber, kIn},
+    {6, "V_SEQUENCIA", kNumber, kIn},      {7, "V_TIPO_PEDIDO", kText, kIn},
 };
 inline constexpr ProcedureSignature kGeraVencimento{"PCK_FINANCEIRO.P_GERA_VENCIMENTO",
                                                     kGeraVencimentoParams};
@@ -191,9 +186,12 @@ inline constexpr ProcedureSignature kGeraVencimento{"PCK_FINANCEIRO.P_GERA_VENCI
 // PCK_MOBILE.P_ENVIA_MENSAGEM_AVISO_MOBILE: V_PARAMETRO_DESTINO names the ERP parameter that
 // holds the operator to notify.
 inline constexpr ProcedureParam kEnviaMensagemAvisoMobileParams[] = {
-    {0, "V_CHAVE", kText, kIn},      {1, "V_CD_OPERADOR", kNumber, kIn},
-    {2, "V_MENSAGEM", kText, kIn},   {3, "V_TIPO", kText, kIn},
-    {4, "V_PARAMETRO_DESTINO", kText, kIn}, {5, "V_CD_CLIENTE", kNumber, kIn},
+    {0, "V_CHAVE", kText, kIn},
+    {1, "V_CD_OPERADOR", kNumber, kIn},
+    {2, "V_MENSAGEM", kText, kIn},
+    {3, "V_TIPO", kText, kIn},
+    {4, "V_PARAMETRO_DESTINO", kText, kIn},
+    {5, "V_CD_CLIENTE", kNumber, kIn},
 };
 inline constexpr ProcedureSignature kEnviaMensagemAvisoMobile{
     "PCK_MOBILE.P_ENVIA_MENSAGEM_AVISO_MOBILE", kEnviaMensagemAvisoMobileParams};
@@ -234,10 +232,18 @@ inline constexpr ProcedureSignature kMovimentaNumeroDeSerie{
 
 // Every signature above, for look-up by procedure name.
 inline constexpr const ProcedureSignature* kAll[] = {
-    &kGeraPedido,     &kGeraItensPedido,      &kGeraItensServico, &kExcluiItensPedido,
-    &kEncerraPedido,  &kCancelaPedido,        &kAtualizaGradeAcrescimo,
-    &kCalculaImposto, &kGeraVencimento,       &kEnviaMensagemAvisoMobile,
-    &kEncontraDataFim, &kMovimentaNumeroDeSerie,
+    &kGeraPedido,
+    &kGeraItensPedido,
+    &kGeraItensServico,
+    &kExcluiItensPedido,
+    &kEncerraPedido,
+    &kCancelaPedido,
+    &kAtualizaGradeAcrescimo,
+    &kCalculaImposto,
+    &kGeraVencimento,
+    &kEnviaMensagemAvisoMobile,
+    &kEncontraDataFim,
+    &kMovimentaNumeroDeSerie,
 };
 
 consteval bool AllPositionsInOrder() {

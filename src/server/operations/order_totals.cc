@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "db/connection.h"
+#include "db/erp_procedures.h"
 #include "server/server_methods.h"
 #include "server/statement_text.h"
 #include "server/uploads/text_number.h"
@@ -106,15 +107,15 @@ bool TServerMethods1::CancelaPedido(const std::string& vTipo, const std::string&
                                     const std::string& vSeq, const std::string& vStatus,
                                     const std::string& vOperador, const std::string& vObservacao) {
   try {
-    auto procedure = FDConnection->PrepareProcedure("PCK_GESTAO_WEB.P_CANCELA_PEDIDO");
-    procedure->Set(0, db::Value(vTipo));
-    procedure->Set(1, db::Value(vCodigo));
-    procedure->Set(2, db::Value(vSeq));
-    procedure->Set(3, db::Value(vStatus));
-    procedure->Set(4, db::Value(vObservacao));  // observation before operator
-    procedure->Set(5, db::Value(vOperador));
-    procedure->Execute();
-    const std::string erro = db::Render(procedure->Get(6));
+    db::ProcedureCall<db::procedures::kCancelaPedido> procedure(*FDConnection);
+    procedure.Set<"V_TIPO">(db::Value(vTipo));
+    procedure.Set<"V_CODIGO">(db::Value(vCodigo));
+    procedure.Set<"V_SEQUENCIA">(db::Value(vSeq));
+    procedure.Set<"V_STATUS">(db::Value(vStatus));
+    procedure.Set<"V_OBSERVACAO">(db::Value(vObservacao));  // observation before operator
+    procedure.Set<"V_CD_OPERADOR">(db::Value(vOperador));
+    procedure.Execute();
+    const std::string erro = db::Render(procedure.Get<"V_ERRO">());
     if (erro.empty()) {
       P_Gera_Log("Cancelando pedido: Tipo: " + vTipo + " - Código: " + vCodigo);
       return true;

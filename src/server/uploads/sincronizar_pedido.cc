@@ -160,10 +160,10 @@ class Documento {
     auto& p = sp_.SP_Pedido;
     p.Set<"V_TIPO_PEDIDO">(Text(pedido_.FTipo_Pedido));
     p.Set<"V_CD_CLIENTE">(Text(pedido_.FCd_Cliente));
-    p.Set<"V_OBSERVACAO">(Text(pedido_.FObservacao.empty()
-                                   ? label_ + " realizada pelo ORVA Mobile"
-                                   : label_ + " realizada pelo ORVA Mobile - " +
-                                         pedido_.FObservacao));
+    p.Set<"V_OBSERVACAO">(
+        Text(pedido_.FObservacao.empty()
+                 ? label_ + " realizada pelo ORVA Mobile"
+                 : label_ + " realizada pelo ORVA Mobile - " + pedido_.FObservacao));
     p.Set<"V_ID">(Text(id));
     p.Set<"V_VL_TOTAL">(Total());
     p.Set<"V_VL_DESCONTO">(Zero());

@@ -37,6 +37,7 @@
 //   }
 #pragma once
 
+#include <boost/json/value.hpp>
 #include <functional>
 #include <optional>
 #include <string>
@@ -44,8 +45,6 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
-
-#include <boost/json/value.hpp>
 
 #include "base/input_error.h"
 #include "entities/envelope_reader.h"
@@ -91,9 +90,7 @@ struct UploadEnd {
   bool commit = true;
   std::string line;  // the commit line, or the reason for the rollback
 
-  static UploadEnd Commit(std::string commit_line = "") {
-    return {true, std::move(commit_line)};
-  }
+  static UploadEnd Commit(std::string commit_line = "") { return {true, std::move(commit_line)}; }
   static UploadEnd Rollback(std::string reason) { return {false, std::move(reason)}; }
 };
 
@@ -147,8 +144,8 @@ bool RunUpload(db::Connection& connection, const LogLine& log, const Upload<List
       return body(*work, std::as_const(*list), files);
     }
   };
-  return detail::RunFrame(connection, log, {upload.method, upload.opening, upload.missing},
-                          rebuild, write);
+  return detail::RunFrame(connection, log, {upload.method, upload.opening, upload.missing}, rebuild,
+                          write);
 }
 
 // The same on a module: its connection and its log.
@@ -156,8 +153,8 @@ template <class List, class Work, class Body>
 bool RunUpload(TServerMethods1& module, const Upload<List, Work>& upload,
                const boost::json::value& json, Body&& body) {
   return RunUpload(
-      *module.FDConnection, [&module](const std::string& line) { module.P_Gera_Log(line); },
-      upload, json, std::forward<Body>(body));
+      *module.FDConnection, [&module](const std::string& line) { module.P_Gera_Log(line); }, upload,
+      json, std::forward<Body>(body));
 }
 
 }  // namespace server::uploads

@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/json/parse.hpp>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <boost/json/parse.hpp>
 
 #include "base/input_error.h"
 #include "entities/envelope_writer.h"
@@ -107,9 +106,9 @@ TEST_F(UploadFrameTest, RebuildFailureAndMissingList) {
       R"({"type":"utCliente.TListaCliente","id":1,"fields":{"FListaCliente":[]}})");
   EXPECT_THROW(RunUpload(*module_->FDConnection, Log(), kTeste, outra_classe, never),
                base::InputError);
-  EXPECT_EQ(lines_.back().rfind("SincronizarTeste - Erro:Envelope inválido: Invalid class typecast",
-                                0),
-            0u)
+  EXPECT_EQ(
+      lines_.back().rfind("SincronizarTeste - Erro:Envelope inválido: Invalid class typecast", 0),
+      0u)
       << lines_.back();
   EXPECT_FALSE(
       RunUpload(*module_->FDConnection, Log(), kTeste, boost::json::value(nullptr), never));
