@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "db/error.h"
+#include "base/input_error.h"
 
 namespace server {
 namespace {
@@ -49,9 +49,8 @@ std::string BareInteger(std::string_view text, std::string_view what) {
   bool plain = !digits.empty() && digits.size() <= 18;
   for (char c : digits) plain = plain && c >= '0' && c <= '9';
   if (!plain) {
-    throw db::Error(
-        db::ErrorCategory::kInvalidStatement,
-        std::string(what) + " inválido (não é um número): \"" + std::string(text) + "\"");
+    throw base::InputError(std::string(what) + " inválido (não é um número): \"" +
+                           std::string(text) + "\"");
   }
   return std::string(text);
 }

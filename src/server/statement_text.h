@@ -18,7 +18,7 @@ void AppendQuoted(std::string& sql, std::string_view text);
 std::string D(std::string_view text);
 
 // `text` when it is a plain decimal integer (optional '-', digits only, at most 18 digits);
-// otherwise throws db::Error naming `what`.
+// otherwise throws base::InputError naming `what` (the device sent it; it answers 400).
 std::string BareInteger(std::string_view text, std::string_view what);
 
 // FROM and WHERE of the operator's customers: the customers (C) of the quote categories (CC)

@@ -4,6 +4,8 @@
 
 #include <deque>
 
+#include "base/input_error.h"
+
 namespace server::lists {
 namespace {
 
@@ -106,7 +108,7 @@ TEST(ListQueryText, BareIntegerAcceptsOnlyPlainNumbers) {
   }
   for (const char* bad : {"", "-", "1.5", "1,5", " 1", "1 ", "1e3", "1 OR 1=1", "0x10",
                           "1234567890123456789", "５"}) {
-    EXPECT_THROW(BareInteger(bad, "Código"), db::Error) << bad;
+    EXPECT_THROW(BareInteger(bad, "Código"), base::InputError) << bad;
   }
 }
 
