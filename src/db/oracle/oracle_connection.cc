@@ -93,26 +93,21 @@ void OracleConnection::CheckOpen() const {
   if (!handles_.svc) throw Error(ErrorCategory::kConnection, "Connection is not open");
 }
 
-ResultSet OracleConnection::RunQuery(std::string_view sql, const Binds& binds,
-                                     size_t max_bytes) {
+template <typename Then>
+auto OracleConnection::Run(std::string_view sql, const Binds& binds, Then then) {
   CheckOpen();
   Statement statement(handles_, sql, options_.prefetch_rows);
   statement.Bind(binds);
-  statement.Execute(!in_transaction_);
-  if (!statement.IsQuery()) return {};
-  return statement.Fetch(max_bytes);
+  statement.Execute(!in_transaction_);  // outside a transaction each statement commits
+  return then(statement);
 }
 
 ResultSet OracleConnection::Query(std::string_view sql, const Binds& binds) {
-  return RunQuery(sql, binds, 0);
+  return Run(sql, binds, [](Statement& s) { return s.IsQuery() ? s.Fetch(0) : ResultSet{}; });
 }
 
 int64_t OracleConnection::Execute(std::string_view sql, const Binds& binds) {
-  CheckOpen();
-  Statement statement(handles_, sql, options_.prefetch_rows);
-  statement.Bind(binds);
-  statement.Execute(!in_transaction_);
-  return statement.IsQuery() ? 0 : statement.RowCount();
+  return Run(sql, binds, [](Statement& s) { return s.IsQuery() ? int64_t{0} : s.RowCount(); });
 }
 
 void OracleConnection::SetCallTimeout(unsigned milliseconds) noexcept {

@@ -274,6 +274,7 @@ Value Statement::ReadCell(ColumnBuffer& column) {
                                   &char_amount, 1, bytes.data(), bytes.size(), kOnePiece, nullptr,
                                   nullptr, 0, kCharsetFormImplicit));
       bytes.resize(std::min<size_t>(byte_amount, bytes.size()));
+      bytes.shrink_to_fit();
       return bytes;
     }
     default:
