@@ -57,9 +57,9 @@ bool Startup::ReadConfiguration() {
   cipher_ = std::make_unique<Cipher>(dados_.settings.cipher_key);
   db::oracle::DriverOptions oracle;
   oracle.client_library = dados_.settings.oracle_client_library;
-  oracle.pool_max = static_cast<unsigned>(dados_.settings.oracle_sessions
-                                              ? dados_.settings.oracle_sessions
-                                              : dados_.settings.worker_threads);
+  oracle.pool_max =
+      static_cast<unsigned>(dados_.settings.oracle_sessions ? dados_.settings.oracle_sessions
+                                                            : dados_.settings.worker_threads);
   db::oracle::Configure(oracle);
 
   P_Cryptografia_Conexao(*ini_, *cipher_);

@@ -75,10 +75,10 @@ std::shared_ptr<const OciLibrary> OciLibrary::Load(const std::string& configured
   Resolve(handle, "OCILobRead2", lib->LobRead2, missing);
   Resolve(handle, "OCIPing", lib->Ping, missing);
   if (!missing.empty()) {
-    throw Error(ErrorCategory::kConnection,
-                "Oracle driver not available: " + loaded +
-                    " lacks OCI functions this server needs (" + missing +
-                    "); install Oracle Instant Client 19c or later.");
+    throw Error(ErrorCategory::kConnection, "Oracle driver not available: " + loaded +
+                                                " lacks OCI functions this server needs (" +
+                                                missing +
+                                                "); install Oracle Instant Client 19c or later.");
   }
   return lib;
 }

@@ -113,15 +113,13 @@ int64_t OracleConnection::Execute(std::string_view sql, const Binds& binds) {
 void OracleConnection::SetCallTimeout(unsigned milliseconds) noexcept {
   ub4 value = milliseconds;
   // Clients before 18c lack the attribute; the statement then runs without a time limit.
-  Oci().AttrSet(handles_.svc, kHtypeSvcCtx, &value, sizeof value, kAttrCallTimeout,
-                handles_.error);
+  Oci().AttrSet(handles_.svc, kHtypeSvcCtx, &value, sizeof value, kAttrCallTimeout, handles_.error);
 }
 
 ResultSet OracleConnection::QueryReadOnly(std::string_view sql) {
   CheckOpen();
   if (in_transaction_) {
-    throw Error(ErrorCategory::kOther,
-                "A device statement cannot run inside an open transaction");
+    throw Error(ErrorCategory::kOther, "A device statement cannot run inside an open transaction");
   }
   Statement statement(handles_, sql, options_.prefetch_rows);
   if (!statement.IsQuery()) {
