@@ -173,6 +173,8 @@ TEST_F(OracleStandInTest, ErrorsKeepOraclesTextAndCategory) {
       {"INSERT INTO ITEM (ID, NOME) VALUES (1, 'x')", "ORA-00001", ErrorCategory::kConstraint},
       {"INSERT INTO ITEM (ID) VALUES (9)", "ORA-01400", ErrorCategory::kConstraint},
       {"SELECT :FALTA FROM DUAL", "ORA-01008", ErrorCategory::kInvalidStatement},
+      // A value longer than its column's buffer is an error, never silently cut.
+      {"SELECT hex(zeroblob(10000)) X FROM DUAL", "ORA-01406", ErrorCategory::kOther},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sql);
@@ -239,6 +241,9 @@ TEST_F(OracleStandInTest, DeviceStatementsRunReadOnlyWithinTimeAndSizeLimits) {
   EXPECT_EQ(Lines(conn_->QueryReadOnly("SELECT NOME FROM ITEM WHERE ID = 2")),
             std::vector<std::string>{"b"});
   EXPECT_THROW(conn_->QueryReadOnly("DELETE FROM ITEM"), Error);
+  conn_->Begin();
+  EXPECT_THROW(conn_->QueryReadOnly("SELECT NOME FROM ITEM"), Error);  // not inside a write
+  conn_->Rollback();
   EXPECT_THROW(conn_->QueryReadOnly("SELECT NOME FROM ITEM; DELETE FROM ITEM"), Error);
   try {
     conn_->QueryReadOnly(
