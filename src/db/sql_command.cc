@@ -163,8 +163,7 @@ int RunSqlScript(std::istream& in, std::ostream& out, std::ostream& err,
   });
 }
 
-int RunSqlScript(std::istream& in, std::ostream& out, std::ostream& err,
-                 Connection& connection) {
+int RunSqlScript(std::istream& in, std::ostream& out, std::ostream& err, Connection& connection) {
   return RunStatements(in, out, err, [&](const std::string& statement) {
     std::string verb = FirstWords(statement, 1);
     if (verb == "SELECT" || verb == "WITH") {

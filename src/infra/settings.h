@@ -35,7 +35,8 @@ struct Settings {
   std::string operator_password_key = "ORVAMB-SYNCM";  // CHAVE_SENHA_OPERADOR
   // The Oracle client library's path; empty searches the loader path for libclntsh.
   std::string oracle_client_library;  // ORACLE_BIBLIOTECA
-  // Oracle sessions open at once for the server's account; 0 takes the worker count.
+  // Oracle sessions open at once for the server's account; 0 takes the worker count plus one
+  // (the start-up connection keeps a session for the life of the process).
   int oracle_sessions = 0;  // ORACLE_SESSOES
 };
 

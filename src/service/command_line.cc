@@ -30,6 +30,7 @@ constexpr std::string_view kUsage =
     "  syncserver demo [--dir DIR] [--port PORT] [--listen ADDR]\n"
     "  syncserver config --user U [--password P] --database D [--port P] [--dir DIR]\n"
     "  syncserver sql --db sqlite:FILE [--explain]   (Oracle statements on stdin, '/' lines)\n"
+    "  syncserver sql --db oracle:USER@CONNECT [--oracle-client LIBRARY]\n"
     "  syncserver call [--tcp] [--host H] --port P [--session ID] METHOD [ARGS...]\n"
     "  syncserver erp demo --dir DIR | erp generate --dir DIR --scale N\n";
 

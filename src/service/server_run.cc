@@ -8,6 +8,7 @@
 #include <csignal>
 #include <ostream>
 
+#include "db/oracle/session_pool.h"
 #include "infra/data_module.h"
 #include "infra/startup.h"
 #include "service/ports.h"
@@ -107,6 +108,8 @@ int RunServer(const RunOptions& options, infra::OperatorPrompt& prompt, std::ost
   out << "syncserver: stopping" << std::endl;
   container.Stop(dados.settings.drain);
   dados.FdOracle->Close();
+  // Oracle sessions log off once the last connection of their pool is gone.
+  db::oracle::SessionPool::CloseAll();
   return 0;
 }
 

@@ -131,36 +131,35 @@ using OCIEnvNlsCreateFn = sword (*)(OCIEnv** envhpp, ub4 mode, void* ctxp,
                                     void* (*ralocfp)(void*, void*, size_t),
                                     void (*mfreefp)(void*, void*), size_t xtramem_sz,
                                     void** usrmempp, ub2 charset, ub2 ncharset);
-using OCIHandleAllocFn = sword (*)(const void* parenth, void** hndlpp, ub4 type,
-                                   size_t xtramem_sz, void** usrmempp);
+using OCIHandleAllocFn = sword (*)(const void* parenth, void** hndlpp, ub4 type, size_t xtramem_sz,
+                                   void** usrmempp);
 using OCIHandleFreeFn = sword (*)(void* hndlp, ub4 type);
 using OCIDescriptorAllocFn = sword (*)(const void* parenth, void** descpp, ub4 type,
                                        size_t xtramem_sz, void** usrmempp);
 using OCIDescriptorFreeFn = sword (*)(void* descp, ub4 type);
 using OCIAttrSetFn = sword (*)(void* trgthndlp, ub4 trghndltyp, void* attributep, ub4 size,
                                ub4 attrtype, OCIError* errhp);
-using OCIAttrGetFn = sword (*)(const void* trgthndlp, ub4 trghndltyp, void* attributep,
-                               ub4* sizep, ub4 attrtype, OCIError* errhp);
+using OCIAttrGetFn = sword (*)(const void* trgthndlp, ub4 trghndltyp, void* attributep, ub4* sizep,
+                               ub4 attrtype, OCIError* errhp);
 using OCIErrorGetFn = sword (*)(void* hndlp, ub4 recordno, OraText* sqlstate, sb4* errcodep,
                                 OraText* bufp, ub4 bufsiz, ub4 type);
 using OCISessionPoolCreateFn = sword (*)(OCIEnv* envhp, OCIError* errhp, OCISPool* spoolhp,
                                          OraText** poolName, ub4* poolNameLen,
                                          const OraText* connStr, ub4 connStrLen, ub4 sessMin,
-                                         ub4 sessMax, ub4 sessIncr, OraText* userid,
-                                         ub4 useridLen, OraText* password, ub4 passwordLen,
-                                         ub4 mode);
+                                         ub4 sessMax, ub4 sessIncr, OraText* userid, ub4 useridLen,
+                                         OraText* password, ub4 passwordLen, ub4 mode);
 using OCISessionPoolDestroyFn = sword (*)(OCISPool* spoolhp, OCIError* errhp, ub4 mode);
 using OCISessionGetFn = sword (*)(OCIEnv* envhp, OCIError* errhp, OCISvcCtx** svchp,
                                   OCIAuthInfo* authhp, OraText* poolName, ub4 poolName_len,
                                   const OraText* tagInfo, ub4 tagInfo_len, OraText** retTagInfo,
                                   ub4* retTagInfo_len, boolean* found, ub4 mode);
-using OCISessionReleaseFn = sword (*)(OCISvcCtx* svchp, OCIError* errhp, OraText* tag,
-                                      ub4 tag_len, ub4 mode);
+using OCISessionReleaseFn = sword (*)(OCISvcCtx* svchp, OCIError* errhp, OraText* tag, ub4 tag_len,
+                                      ub4 mode);
 using OCIStmtPrepare2Fn = sword (*)(OCISvcCtx* svchp, OCIStmt** stmtp, OCIError* errhp,
                                     const OraText* stmt, ub4 stmt_len, const OraText* key,
                                     ub4 key_len, ub4 language, ub4 mode);
-using OCIStmtReleaseFn = sword (*)(OCIStmt* stmtp, OCIError* errhp, const OraText* key,
-                                   ub4 key_len, ub4 mode);
+using OCIStmtReleaseFn = sword (*)(OCIStmt* stmtp, OCIError* errhp, const OraText* key, ub4 key_len,
+                                   ub4 mode);
 using OCIStmtExecuteFn = sword (*)(OCISvcCtx* svchp, OCIStmt* stmtp, OCIError* errhp, ub4 iters,
                                    ub4 rowoff, const OCISnapshot* snap_in, OCISnapshot* snap_out,
                                    ub4 mode);
@@ -173,9 +172,9 @@ using OCIBindByNameFn = sword (*)(OCIStmt* stmtp, OCIBind** bindp, OCIError* err
                                   const OraText* placeholder, sb4 placeh_len, void* valuep,
                                   sb4 value_sz, ub2 dty, void* indp, ub2* alenp, ub2* rcodep,
                                   ub4 maxarr_len, ub4* curelep, ub4 mode);
-using OCIDefineByPosFn = sword (*)(OCIStmt* stmtp, OCIDefine** defnp, OCIError* errhp,
-                                   ub4 position, void* valuep, sb4 value_sz, ub2 dty, void* indp,
-                                   ub2* rlenp, ub2* rcodep, ub4 mode);
+using OCIDefineByPosFn = sword (*)(OCIStmt* stmtp, OCIDefine** defnp, OCIError* errhp, ub4 position,
+                                   void* valuep, sb4 value_sz, ub2 dty, void* indp, ub2* rlenp,
+                                   ub2* rcodep, ub4 mode);
 using OCIParamGetFn = sword (*)(const void* hndlp, ub4 htype, OCIError* errhp, void** parmdpp,
                                 ub4 pos);
 using OCITransCommitFn = sword (*)(OCISvcCtx* svchp, OCIError* errhp, ub4 flags);

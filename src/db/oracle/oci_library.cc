@@ -35,14 +35,16 @@ std::shared_ptr<const OciLibrary> OciLibrary::Load(const std::string& configured
       loaded = name;
       break;
     }
+    // dlerror() names the file itself.
     const char* why = dlerror();
-    tried += "\n  " + name + ": " + (why ? why : "not found");
+    tried += (tried.empty() ? "" : "; ") + (why ? std::string(why) : name + ": not found");
   }
   if (!handle) {
+    // One line: it is logged after "Erro ao conectar: ".
     throw Error(ErrorCategory::kConnection,
-                "Oracle driver not available: the Oracle client library could not be loaded." +
+                "Oracle driver not available: the Oracle client library could not be loaded (" +
                     tried +
-                    "\nInstall Oracle Instant Client (Basic or Basic Light, 19c or later) and "
+                    "). Install Oracle Instant Client (Basic or Basic Light, 19c or later) and "
                     "register its folder with ldconfig, or name the library's full path in the "
                     "setting ORACLE_BIBLIOTECA of section [SERVIDOR] (docs/deployment-oracle.md).");
   }
@@ -75,10 +77,10 @@ std::shared_ptr<const OciLibrary> OciLibrary::Load(const std::string& configured
   Resolve(handle, "OCILobRead2", lib->LobRead2, missing);
   Resolve(handle, "OCIPing", lib->Ping, missing);
   if (!missing.empty()) {
-    throw Error(ErrorCategory::kConnection,
-                "Oracle driver not available: " + loaded +
-                    " lacks OCI functions this server needs (" + missing +
-                    "); install Oracle Instant Client 19c or later.");
+    throw Error(ErrorCategory::kConnection, "Oracle driver not available: " + loaded +
+                                                " lacks OCI functions this server needs (" +
+                                                missing +
+                                                "); install Oracle Instant Client 19c or later.");
   }
   return lib;
 }

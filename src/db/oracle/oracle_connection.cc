@@ -93,40 +93,33 @@ void OracleConnection::CheckOpen() const {
   if (!handles_.svc) throw Error(ErrorCategory::kConnection, "Connection is not open");
 }
 
-ResultSet OracleConnection::RunQuery(std::string_view sql, const Binds& binds,
-                                     size_t max_bytes) {
+template <typename Then>
+auto OracleConnection::Run(std::string_view sql, const Binds& binds, Then then) {
   CheckOpen();
   Statement statement(handles_, sql, options_.prefetch_rows);
   statement.Bind(binds);
-  statement.Execute(!in_transaction_);
-  if (!statement.IsQuery()) return {};
-  return statement.Fetch(max_bytes);
+  statement.Execute(!in_transaction_);  // outside a transaction each statement commits
+  return then(statement);
 }
 
 ResultSet OracleConnection::Query(std::string_view sql, const Binds& binds) {
-  return RunQuery(sql, binds, 0);
+  return Run(sql, binds, [](Statement& s) { return s.IsQuery() ? s.Fetch(0) : ResultSet{}; });
 }
 
 int64_t OracleConnection::Execute(std::string_view sql, const Binds& binds) {
-  CheckOpen();
-  Statement statement(handles_, sql, options_.prefetch_rows);
-  statement.Bind(binds);
-  statement.Execute(!in_transaction_);
-  return statement.IsQuery() ? 0 : statement.RowCount();
+  return Run(sql, binds, [](Statement& s) { return s.IsQuery() ? int64_t{0} : s.RowCount(); });
 }
 
 void OracleConnection::SetCallTimeout(unsigned milliseconds) noexcept {
   ub4 value = milliseconds;
   // Clients before 18c lack the attribute; the statement then runs without a time limit.
-  Oci().AttrSet(handles_.svc, kHtypeSvcCtx, &value, sizeof value, kAttrCallTimeout,
-                handles_.error);
+  Oci().AttrSet(handles_.svc, kHtypeSvcCtx, &value, sizeof value, kAttrCallTimeout, handles_.error);
 }
 
 ResultSet OracleConnection::QueryReadOnly(std::string_view sql) {
   CheckOpen();
   if (in_transaction_) {
-    throw Error(ErrorCategory::kOther,
-                "A device statement cannot run inside an open transaction");
+    throw Error(ErrorCategory::kOther, "A device statement cannot run inside an open transaction");
   }
   Statement statement(handles_, sql, options_.prefetch_rows);
   if (!statement.IsQuery()) {

@@ -46,7 +46,9 @@ class OracleConnection final : public Connection {
  private:
   class OracleProcedure;
 
-  ResultSet RunQuery(std::string_view sql, const Binds& binds, size_t max_bytes);
+  // Prepares `sql`, binds, executes, and hands the statement to `then`.
+  template <typename Then>
+  auto Run(std::string_view sql, const Binds& binds, Then then);
   std::vector<ProcedureArgument> LookUpArguments(const std::string& name);
   void SetUpSession();
   void SetCallTimeout(unsigned milliseconds) noexcept;

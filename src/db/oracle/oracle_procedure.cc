@@ -73,9 +73,9 @@ class OracleConnection::OracleProcedure final : public Procedure {
  private:
   size_t Checked(size_t position) const {
     if (position >= arguments_.size()) {
-      throw Error(ErrorCategory::kInvalidStatement,
-                  name_ + " has no parameter at position " + std::to_string(position) + " (it has " +
-                      std::to_string(arguments_.size()) + ")");
+      throw Error(ErrorCategory::kInvalidStatement, name_ + " has no parameter at position " +
+                                                        std::to_string(position) + " (it has " +
+                                                        std::to_string(arguments_.size()) + ")");
     }
     return position;
   }
@@ -124,8 +124,8 @@ std::vector<ProcedureArgument> OracleConnection::LookUpArguments(const std::stri
     std::string data_type = rows.Text(r, "DATA_TYPE");
     if (data_type.empty()) continue;  // the placeholder row of a procedure without arguments
     std::string mode = rows.Text(r, "IN_OUT");
-    arguments.push_back(ProcedureArgument{rows.Text(r, "ARGUMENT_NAME"), data_type,
-                                          mode != "OUT", mode == "OUT" || mode == "IN/OUT"});
+    arguments.push_back(ProcedureArgument{rows.Text(r, "ARGUMENT_NAME"), data_type, mode != "OUT",
+                                          mode == "OUT" || mode == "IN/OUT"});
   }
   return arguments;
 }

@@ -80,8 +80,8 @@ BindSlot ParameterSlot(const std::string& data_type, const Value& value) {
   BindSlot slot = InSlot(value);
   const bool null = slot.indicator == -1;
   if (data_type == "NUMBER" || data_type == "INTEGER" || data_type == "FLOAT" ||
-      data_type == "BINARY_INTEGER" || data_type == "PLS_INTEGER" ||
-      data_type == "BINARY_DOUBLE" || data_type == "BINARY_FLOAT") {
+      data_type == "BINARY_INTEGER" || data_type == "PLS_INTEGER" || data_type == "BINARY_DOUBLE" ||
+      data_type == "BINARY_FLOAT") {
     NumberBytes number{};
     const auto* text = std::get_if<std::string>(&value);
     if (slot.type == kSqltVnu || null || (text && ParseDecimal(*text, number))) {
@@ -179,8 +179,8 @@ void Statement::Bind(const Binds& binds) {
 void Statement::BindAt(ub4 position, BindSlot& slot) {
   handles_.Check(handles_.oci->BindByPos(stmt_, &slot.handle, handles_.error, position,
                                          slot.buffer.data(), static_cast<sb4>(slot.buffer.size()),
-                                         slot.type, &slot.indicator, nullptr, nullptr, 0,
-                                         nullptr, kDefault));
+                                         slot.type, &slot.indicator, nullptr, nullptr, 0, nullptr,
+                                         kDefault));
 }
 
 void Statement::Execute(bool commit) {
@@ -274,6 +274,7 @@ Value Statement::ReadCell(ColumnBuffer& column) {
                                   &char_amount, 1, bytes.data(), bytes.size(), kOnePiece, nullptr,
                                   nullptr, 0, kCharsetFormImplicit));
       bytes.resize(std::min<size_t>(byte_amount, bytes.size()));
+      bytes.shrink_to_fit();
       return bytes;
     }
     default:

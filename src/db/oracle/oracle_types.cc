@@ -168,9 +168,12 @@ Date DateFromBytes(const uint8_t* b) {
 }
 
 DateBytes DateToBytes(const Date& d) {
-  return DateBytes{static_cast<uint8_t>(d.year / 100 + 100), static_cast<uint8_t>(d.year % 100 + 100),
-                   static_cast<uint8_t>(d.month),           static_cast<uint8_t>(d.day),
-                   static_cast<uint8_t>(d.hour + 1),        static_cast<uint8_t>(d.minute + 1),
+  return DateBytes{static_cast<uint8_t>(d.year / 100 + 100),
+                   static_cast<uint8_t>(d.year % 100 + 100),
+                   static_cast<uint8_t>(d.month),
+                   static_cast<uint8_t>(d.day),
+                   static_cast<uint8_t>(d.hour + 1),
+                   static_cast<uint8_t>(d.minute + 1),
                    static_cast<uint8_t>(d.second + 1)};
 }
 

@@ -74,17 +74,16 @@ std::string OciMessage(const OciLibrary& oci, void* handle, ub4 handle_type, int
 }
 
 bool IsConnectionLost(int code) {
-  static constexpr int kLost[] = {22,   28,   31,   45,    378,   602,   603,   609,
-                                  1012, 1033, 1034, 1041,  1043,  1089,  1092,  2396,
-                                  3113, 3114, 3122, 3135,  12153, 12537, 12547, 12570,
-                                  12583, 27146, 28511, 56600};
+  static constexpr int kLost[] = {22,    28,    31,    45,    378,   602,   603,   609,  1012, 1033,
+                                  1034,  1041,  1043,  1089,  1092,  2396,  3113,  3114, 3122, 3135,
+                                  12153, 12537, 12547, 12570, 12583, 27146, 28511, 56600};
   return std::find(std::begin(kLost), std::end(kLost), code) != std::end(kLost);
 }
 
 Error OciError(int code, const std::string& message) {
   ErrorCategory category = ErrorCategory::kOther;
-  if (IsConnectionLost(code) || code == 1017 || code == 12154 || code == 12514 ||
-      code == 12541 || code == 12543 || code == 24457 || code == 28000 || code == 28001) {
+  if (IsConnectionLost(code) || code == 1017 || code == 12154 || code == 12514 || code == 12541 ||
+      code == 12543 || code == 24457 || code == 28000 || code == 28001) {
     category = ErrorCategory::kConnection;
   } else if (code == 1 || code == 1400 || code == 1407 || code == 2290 || code == 2291 ||
              code == 2292) {
@@ -122,8 +121,8 @@ std::shared_ptr<SessionPool> SessionPool::ForAccount(const Account& account) {
   std::lock_guard lock(registry.mutex);
   std::shared_ptr<SessionPool>& pool = registry.pools[key];
   if (!pool) {
-    pool = std::make_shared<SessionPool>(OciLibrary::Load(options.client_library), account,
-                                         options);
+    pool =
+        std::make_shared<SessionPool>(OciLibrary::Load(options.client_library), account, options);
   }
   return pool;
 }
@@ -163,12 +162,12 @@ SessionPool::SessionPool(std::shared_ptr<const OciLibrary> library, const Accoun
     ub4 name_length = 0;
     std::string user = account.user;
     std::string password = account.password;
-    if (oci.SessionPoolCreate(env_, error_, pool_, &name, &name_length, Text(account.database),
-                              static_cast<ub4>(account.database.size()), options_.pool_min,
-                              std::max(1u, options_.pool_max), std::max(1u, options_.pool_increment),
-                              Text(user), static_cast<ub4>(user.size()), Text(password),
-                              static_cast<ub4>(password.size()),
-                              kSpcHomogeneous | kSpcStmtCache) != kSuccess) {
+    if (oci.SessionPoolCreate(
+            env_, error_, pool_, &name, &name_length, Text(account.database),
+            static_cast<ub4>(account.database.size()), options_.pool_min,
+            std::max(1u, options_.pool_max), std::max(1u, options_.pool_increment), Text(user),
+            static_cast<ub4>(user.size()), Text(password), static_cast<ub4>(password.size()),
+            kSpcHomogeneous | kSpcStmtCache) != kSuccess) {
       int code = 0;
       std::string message = OciMessage(oci, error_, kHtypeError, &code);
       throw OciError(code, message);
@@ -201,8 +200,8 @@ OCISvcCtx* SessionPool::Acquire(OCIError* error, const std::string& tag, bool& f
   ub4 returned_tag_length = 0;
   boolean found = 0;
   if (oci.SessionGet(env_, error, &session, nullptr, Text(pool_name_),
-                     static_cast<ub4>(pool_name_.size()), Text(tag),
-                     static_cast<ub4>(tag.size()), &returned_tag, &returned_tag_length, &found,
+                     static_cast<ub4>(pool_name_.size()), Text(tag), static_cast<ub4>(tag.size()),
+                     &returned_tag, &returned_tag_length, &found,
                      kSessGetSpool | kSessGetStmtCache) != kSuccess) {
     int code = 0;
     std::string message = OciMessage(oci, error, kHtypeError, &code);

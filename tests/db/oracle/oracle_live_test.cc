@@ -17,11 +17,11 @@
 namespace db::oracle {
 namespace {
 
-using ::testing::StartsWith;
 using db::testing::BindsOf;
 using db::testing::Blocks;
 using db::testing::Lines;
 using db::testing::ReadFile;
+using ::testing::StartsWith;
 
 constexpr const char* kSkipReason =
     "ORACLE_TEST_DSN is not set (USER/PASSWORD@CONNECT of a test copy of the ERP): the driver "
@@ -80,12 +80,11 @@ TEST_F(OracleLiveTest, NumbersDatesTextsAndLobsRoundTripExactly) {
   ResultSet rs = conn_->Query(
       "SELECT ID, VALOR, VALOR + 0.2 SOMA, GRANDE, NOME, DT, TRUNC(DT) DIA, FOTO, "
       "LENGTH(TEXTO) N FROM SYNC_TESTE_TIPOS");
-  EXPECT_EQ(Lines(rs), (std::vector<std::string>{
-                           "1|0,1|0,3|12345678901234567890,1234|ação é ótima|13/12/2026 "
-                           "10:20:30|13/12/2026|" +
-                           std::string("\0\xFF\x10", 3) + "|100000"}));
-  EXPECT_EQ(Render(conn_->Query("SELECT TEXTO FROM SYNC_TESTE_TIPOS").rows.at(0).at(0)),
-            long_text);
+  EXPECT_EQ(Lines(rs),
+            (std::vector<std::string>{"1|0,1|0,3|12345678901234567890,1234|ação é ótima|13/12/2026 "
+                                      "10:20:30|13/12/2026|" +
+                                      std::string("\0\xFF\x10", 3) + "|100000"}));
+  EXPECT_EQ(Render(conn_->Query("SELECT TEXTO FROM SYNC_TESTE_TIPOS").rows.at(0).at(0)), long_text);
   // The session speaks the Brazilian conventions when a statement gives no mask.
   EXPECT_EQ(Lines(conn_->Query("SELECT TO_CHAR(1234.5) N, TO_CHAR(DATE '2026-12-13') D "
                                "FROM DUAL")),

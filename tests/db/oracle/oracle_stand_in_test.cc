@@ -1,11 +1,10 @@
 // The Oracle driver against the stand-in client library (tests/db/oracle/stand_in), which
 // implements the OCI calls over SQLite: connect, binds, defines, NUMBER/DATE/LOB conversion,
 // procedures with outputs, errors, transactions, read-only limits, pool limits, lost sessions.
+#include <dlfcn.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-
-#include <dlfcn.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -14,18 +13,18 @@
 #include <thread>
 
 #include "db/connection.h"
-#include "db/sql_command.h"
+#include "db/db_test_support.h"
 #include "db/oracle/driver_options.h"
 #include "db/oracle/session_pool.h"
-#include "db/db_test_support.h"
+#include "db/sql_command.h"
 
 namespace db::oracle {
 namespace {
 
-using ::testing::HasSubstr;
-using ::testing::StartsWith;
 using db::testing::Lines;
 using db::testing::TempErp;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
 using namespace std::chrono_literals;
 
 // The fixture file: tables as an Oracle ERP would declare them, the accounts, a procedure and
@@ -132,11 +131,11 @@ TEST_F(OracleStandInTest, BindsOfEveryKindGoInByNameOrPosition) {
                   {"T", long_text}});
   conn_->Execute("INSERT INTO ITEM (ID, NOME, VALOR) VALUES (:A, :B, :C)",
                  {{"", int64_t{4}}, {"", std::string("e")}, {"", std::string()}});
-  ResultSet rs = conn_->Query("SELECT NOME, VALOR, DT, LENGTH(TEXTO) N FROM ITEM WHERE ID >= :X "
-                              "ORDER BY ID",
-                              {{"X", int64_t{3}}, {"UNUSED", int64_t{0}}});
-  EXPECT_EQ(Lines(rs),
-            (std::vector<std::string>{"c'd|1234,56|28/02/2026 23:59:59|10000", "e|||"}));
+  ResultSet rs = conn_->Query(
+      "SELECT NOME, VALOR, DT, LENGTH(TEXTO) N FROM ITEM WHERE ID >= :X "
+      "ORDER BY ID",
+      {{"X", int64_t{3}}, {"UNUSED", int64_t{0}}});
+  EXPECT_EQ(Lines(rs), (std::vector<std::string>{"c'd|1234,56|28/02/2026 23:59:59|10000", "e|||"}));
   EXPECT_EQ(Render(conn_->Query("SELECT TEXTO FROM ITEM WHERE ID = 3").rows.at(0).at(0)),
             long_text);
 }
@@ -174,6 +173,8 @@ TEST_F(OracleStandInTest, ErrorsKeepOraclesTextAndCategory) {
       {"INSERT INTO ITEM (ID, NOME) VALUES (1, 'x')", "ORA-00001", ErrorCategory::kConstraint},
       {"INSERT INTO ITEM (ID) VALUES (9)", "ORA-01400", ErrorCategory::kConstraint},
       {"SELECT :FALTA FROM DUAL", "ORA-01008", ErrorCategory::kInvalidStatement},
+      // A value longer than its column's buffer is an error, never silently cut.
+      {"SELECT hex(zeroblob(10000)) X FROM DUAL", "ORA-01406", ErrorCategory::kOther},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sql);
@@ -240,6 +241,9 @@ TEST_F(OracleStandInTest, DeviceStatementsRunReadOnlyWithinTimeAndSizeLimits) {
   EXPECT_EQ(Lines(conn_->QueryReadOnly("SELECT NOME FROM ITEM WHERE ID = 2")),
             std::vector<std::string>{"b"});
   EXPECT_THROW(conn_->QueryReadOnly("DELETE FROM ITEM"), Error);
+  conn_->Begin();
+  EXPECT_THROW(conn_->QueryReadOnly("SELECT NOME FROM ITEM"), Error);  // not inside a write
+  conn_->Rollback();
   EXPECT_THROW(conn_->QueryReadOnly("SELECT NOME FROM ITEM; DELETE FROM ITEM"), Error);
   try {
     conn_->QueryReadOnly(
@@ -326,8 +330,8 @@ TEST_F(OracleStandInTest, TheSqlCommandRunsScriptsOnOracle) {
   std::streambuf* stdin_buffer = std::cin.rdbuf(script.rdbuf());
   std::string database = "oracle:erp@" + path_;
   std::string library = SYNC_OCI_STAND_IN;
-  char* argv[] = {const_cast<char*>("--db"), database.data(),
-                  const_cast<char*>("--oracle-client"), library.data()};
+  char* argv[] = {const_cast<char*>("--db"), database.data(), const_cast<char*>("--oracle-client"),
+                  library.data()};
   ::testing::internal::CaptureStdout();
   int status = SqlCommand(4, argv);
   std::string output = ::testing::internal::GetCapturedStdout();

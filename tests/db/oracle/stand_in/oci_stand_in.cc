@@ -187,16 +187,18 @@ sword FailSqlite(OCIError* error, sqlite3* db, Session* session) {
     return Fail(error, 942, "ORA-00942: table or view does not exist");
   }
   if (message.find("no such column") != std::string::npos) {
-    return Fail(error, 904, "ORA-00904: " + message.substr(message.find(':') + 2) +
-                                ": invalid identifier");
+    return Fail(error, 904,
+                "ORA-00904: " + message.substr(message.find(':') + 2) + ": invalid identifier");
   }
   if (message.find("UNIQUE constraint") != std::string::npos) {
-    return Fail(error, 1, "ORA-00001: unique constraint (" + message.substr(message.find(':') + 2) +
-                              ") violated");
+    return Fail(
+        error, 1,
+        "ORA-00001: unique constraint (" + message.substr(message.find(':') + 2) + ") violated");
   }
   if (message.find("NOT NULL constraint") != std::string::npos) {
-    return Fail(error, 1400, "ORA-01400: cannot insert NULL into (" +
-                                 message.substr(message.find(':') + 2) + ")");
+    return Fail(
+        error, 1400,
+        "ORA-01400: cannot insert NULL into (" + message.substr(message.find(':') + 2) + ")");
   }
   if (message.find("readonly") != std::string::npos) {
     return Fail(error, 1456,
@@ -300,8 +302,8 @@ void BindValue(sqlite3_stmt* stmt, int index, const OCIBind& bind) {
 }
 
 // Writes SQLite value `value` where an output or define points, in OCI type `type`.
-void WriteValue(sqlite3_value* value, void* target, sb4 size, ub2 type, sb2* indicator,
-                ub2* length, ub2* code) {
+void WriteValue(sqlite3_value* value, void* target, sb4 size, ub2 type, sb2* indicator, ub2* length,
+                ub2* code) {
   if (code) *code = 0;
   if (sqlite3_value_type(value) == SQLITE_NULL) {
     if (indicator) *indicator = -1;
@@ -397,8 +399,8 @@ sword RunProcedure(OCIStmt* s, OCIError* error) {
   Session* session = s->svc->session;
   // "BEGIN NAME(:1, :2); END;"
   size_t open = s->sql.find('(');
-  std::string name = Upper(s->sql.substr(6, open == std::string::npos ? std::string::npos
-                                                                       : open - 6));
+  std::string name =
+      Upper(s->sql.substr(6, open == std::string::npos ? std::string::npos : open - 6));
   name.erase(name.find_last_not_of(" ;") + 1);
   sqlite3_stmt* look_up = nullptr;
   std::string body;
@@ -411,9 +413,9 @@ sword RunProcedure(OCIStmt* s, OCIError* error) {
   }
   sqlite3_finalize(look_up);
   if (body.empty()) {
-    return Fail(error, 6550,
-                "ORA-06550: line 1, column 7:\nPLS-00201: identifier '" + name +
-                    "' must be declared");
+    return Fail(
+        error, 6550,
+        "ORA-06550: line 1, column 7:\nPLS-00201: identifier '" + name + "' must be declared");
   }
   sqlite3_stmt* stmt = nullptr;
   if (sqlite3_prepare_v2(session->db, body.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
@@ -538,8 +540,7 @@ sword OCIAttrGet(const void* target, ub4 type, void* value, ub4* size, ub4 attri
   return Fail(error, 24315, "ORA-24315: illegal attribute type");
 }
 
-sword OCIErrorGet(void* handle, ub4 record, OraText*, sb4* code, OraText* buf, ub4 size,
-                  ub4 type) {
+sword OCIErrorGet(void* handle, ub4 record, OraText*, sb4* code, OraText* buf, ub4 size, ub4 type) {
   if (record != 1 || type != kHtypeError) return kNoData;
   auto* error = static_cast<OCIError*>(handle);
   if (error->code == 0) return kNoData;
@@ -553,8 +554,8 @@ sword OCIErrorGet(void* handle, ub4 record, OraText*, sb4* code, OraText* buf, u
 
 sword OCISessionPoolCreate(OCIEnv*, OCIError*, OCISPool* pool, OraText** name, ub4* name_length,
                            const OraText* connect, ub4 connect_length, ub4, ub4 max, ub4,
-                           OraText* user, ub4 user_length, OraText* password,
-                           ub4 password_length, ub4) {
+                           OraText* user, ub4 user_length, OraText* password, ub4 password_length,
+                           ub4) {
   static std::atomic<int> counter{0};
   pool->path.assign(reinterpret_cast<const char*>(connect), connect_length);
   pool->user.assign(reinterpret_cast<const char*>(user), user_length);
@@ -638,8 +639,8 @@ sword OCISessionRelease(OCISvcCtx* svc, OCIError*, OraText* tag, ub4 tag_length,
   return kSuccess;
 }
 
-sword OCIStmtPrepare2(OCISvcCtx* svc, OCIStmt** stmtp, OCIError*, const OraText* text,
-                      ub4 length, const OraText*, ub4, ub4, ub4) {
+sword OCIStmtPrepare2(OCISvcCtx* svc, OCIStmt** stmtp, OCIError*, const OraText* text, ub4 length,
+                      const OraText*, ub4, ub4, ub4) {
   auto* s = new OCIStmt;
   s->svc = svc;
   s->sql.assign(reinterpret_cast<const char*>(text), length);
@@ -658,8 +659,8 @@ sword OCIStmtRelease(OCIStmt* s, OCIError*, const OraText*, ub4, ub4) {
 sword OCIBindByName(OCIStmt* s, OCIBind** bindp, OCIError* error, const OraText* placeholder,
                     sb4 length, void* value, sb4 size, ub2 type, void* indicator, ub2*, ub2*, ub4,
                     ub4*, ub4) {
-  std::string name = Upper(std::string(reinterpret_cast<const char*>(placeholder) + 1,
-                                       static_cast<size_t>(length) - 1));
+  std::string name = Upper(
+      std::string(reinterpret_cast<const char*>(placeholder) + 1, static_cast<size_t>(length) - 1));
   if (std::find(s->placeholders.begin(), s->placeholders.end(), name) == s->placeholders.end()) {
     return Fail(error, 1036, "ORA-01036: illegal variable name/number");
   }
@@ -710,8 +711,8 @@ sword OCIStmtExecute(OCISvcCtx* svc, OCIStmt* s, OCIError* error, ub4, ub4, cons
     s->has_row = false;
     s->columns.clear();
     const char* tail = nullptr;
-    if (sqlite3_prepare_v2(db, s->sql.c_str(), static_cast<int>(s->sql.size()), &s->stmt,
-                           &tail) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, s->sql.c_str(), static_cast<int>(s->sql.size()), &s->stmt, &tail) !=
+        SQLITE_OK) {
       status = FailSqlite(error, db, session);
     } else if (std::string_view(tail).find_first_not_of(" \t\r\n") != std::string_view::npos) {
       status = Fail(error, 911, "ORA-00911: invalid character");
@@ -790,9 +791,7 @@ sword OCITransRollback(OCISvcCtx* svc, OCIError* error, ub4) {
   return kSuccess;
 }
 
-sword OCIPing(OCISvcCtx* svc, OCIError* error, ub4) {
-  return Lost(svc, error) ? kError : kSuccess;
-}
+sword OCIPing(OCISvcCtx* svc, OCIError* error, ub4) { return Lost(svc, error) ? kError : kSuccess; }
 
 sword OCILobGetLength2(OCISvcCtx* svc, OCIError* error, OCILobLocator* lob, oraub8* length) {
   if (Lost(svc, error)) return kError;

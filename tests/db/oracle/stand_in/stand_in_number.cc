@@ -10,8 +10,8 @@ namespace stand_in {
 void EncodeNumber(const std::string& decimal, uint8_t* out) {
   std::memset(out, 0, 22);
   bool negative = !decimal.empty() && decimal[0] == '-';
-  std::string text = negative || (!decimal.empty() && decimal[0] == '+') ? decimal.substr(1)
-                                                                         : decimal;
+  std::string text =
+      negative || (!decimal.empty() && decimal[0] == '+') ? decimal.substr(1) : decimal;
   size_t dot = text.find('.');
   std::string integer = dot == std::string::npos ? text : text.substr(0, dot);
   std::string fraction = dot == std::string::npos ? "" : text.substr(dot + 1);
@@ -28,7 +28,8 @@ void EncodeNumber(const std::string& decimal, uint8_t* out) {
   std::vector<int> groups;
   for (size_t i = 0; i < integer.size(); i += 2) groups.push_back(std::stoi(integer.substr(i, 2)));
   int exponent = static_cast<int>(integer.size() / 2) - 1;
-  for (size_t i = 0; i < fraction.size(); i += 2) groups.push_back(std::stoi(fraction.substr(i, 2)));
+  for (size_t i = 0; i < fraction.size(); i += 2)
+    groups.push_back(std::stoi(fraction.substr(i, 2)));
   while (!groups.empty() && groups.front() == 0) {
     groups.erase(groups.begin());
     --exponent;
