@@ -58,10 +58,10 @@ bool Startup::ReadConfiguration() {
   cipher_ = std::make_unique<Cipher>(dados_.settings.cipher_key);
   db::oracle::DriverOptions oracle;
   oracle.client_library = dados_.settings.oracle_client_library;
-  // By default one session per worker, plus the one the start-up connection keeps for life.
+  // By default one session per pooled connection, plus the one the start-up connection keeps.
   const int oracle_sessions = dados_.settings.oracle_sessions;
   oracle.pool_max =
-      static_cast<unsigned>(oracle_sessions ? oracle_sessions : dados_.settings.worker_threads + 1);
+      static_cast<unsigned>(oracle_sessions ? oracle_sessions : PoolSize(dados_.settings) + 1);
   db::oracle::Configure(oracle);
 
   P_Cryptografia_Conexao(*ini_, *cipher_);

@@ -360,7 +360,7 @@ TEST(OracleDriverTest, AMissingClientLibraryNamesWhatWasTriedAndHowToInstallIt) 
   }
   Configure(DriverOptions{});
   // The embedded engine keeps working.
-  TempErp erp("oracle_missing_library");
+  TempErp erp;
   c->Open(erp.MakeAccount());
   EXPECT_EQ(Lines(c->Query("SELECT 1 X FROM DUAL")), std::vector<std::string>{"1"});
 }
