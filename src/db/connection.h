@@ -1,6 +1,7 @@
 // The driver-neutral database interface. A Connection is used by one thread at a time; the
-// server lends one to each call from a pool (connection_pool.h). This header is the contract between the server and the
-// drivers (sqlite now, Oracle OCI later); drivers live in sub-folders named after the engine.
+// server lends one to each call from a pool (connection_pool.h). This header is the contract
+// between the server and the drivers (sqlite now, Oracle OCI later); drivers live in sub-folders
+// named after the engine.
 // Every failure is a db::Error.
 #pragma once
 
