@@ -22,8 +22,9 @@ class PooledConnection::Lent final : public Connection {
     }
   }
 
-
-  void Open(const Account& account) override { Watch([&] { connection_->Open(account); }); }
+  void Open(const Account& account) override {
+    Watch([&] { connection_->Open(account); });
+  }
   void Close() noexcept override { connection_->Close(); }
   bool IsConnected() const noexcept override { return connection_->IsConnected(); }
   ResultSet Query(std::string_view sql, const Binds& binds) override {
@@ -39,8 +40,12 @@ class PooledConnection::Lent final : public Connection {
     return std::make_unique<WatchedProcedure>(
         *this, Watch([&] { return connection_->PrepareProcedure(name); }));
   }
-  void Begin() override { Watch([&] { connection_->Begin(); }); }
-  void Commit() override { Watch([&] { connection_->Commit(); }); }
+  void Begin() override {
+    Watch([&] { connection_->Begin(); });
+  }
+  void Commit() override {
+    Watch([&] { connection_->Commit(); });
+  }
   void Rollback() noexcept override { connection_->Rollback(); }
   bool InTransaction() const noexcept override { return connection_->InTransaction(); }
 
@@ -60,7 +65,9 @@ class PooledConnection::Lent final : public Connection {
     size_t ParamCount() const override { return procedure_->ParamCount(); }
     void Set(size_t position, Value value) override { procedure_->Set(position, std::move(value)); }
     const Value& Get(size_t position) const override { return procedure_->Get(position); }
-    void Execute() override { owner_.Watch([&] { procedure_->Execute(); }); }
+    void Execute() override {
+      owner_.Watch([&] { procedure_->Execute(); });
+    }
 
    private:
     Lent& owner_;
@@ -106,8 +113,7 @@ PooledConnection ConnectionPool::Borrow() {
   return PooledConnection(shared_from_this(), std::move(connection));
 }
 
-LocalPool::LocalPool(Opener open, PoolOptions options)
-    : open_(std::move(open)), options_(options) {
+LocalPool::LocalPool(Opener open, PoolOptions options) : open_(std::move(open)), options_(options) {
   if (options_.size == 0) options_.size = 1;
 }
 
@@ -120,9 +126,8 @@ ConnectionPool::Stats LocalPool::stats() const {
 
 std::unique_ptr<Connection> LocalPool::Acquire() {
   std::unique_lock lock(mutex_);
-  bool free = freed_.wait_for(lock, options_.wait, [&] {
-    return !idle_.empty() || open_count_ < options_.size;
-  });
+  bool free = freed_.wait_for(lock, options_.wait,
+                              [&] { return !idle_.empty() || open_count_ < options_.size; });
   if (!free) {
     throw Error(ErrorCategory::kConnection,
                 "Tempo esgotado aguardando uma conexão livre com o banco de dados (" +
@@ -169,8 +174,8 @@ void LocalPool::Release(std::unique_ptr<Connection> connection, bool reusable) n
 std::shared_ptr<ConnectionPool> NewConnectionPool(const Account& account,
                                                   const PoolOptions& options,
                                                   const SessionSettings& session) {
-  return std::make_shared<LocalPool>([account, session] { return OpenConnection(account, session); },
-                                     options);
+  return std::make_shared<LocalPool>(
+      [account, session] { return OpenConnection(account, session); }, options);
 }
 
 }  // namespace db

@@ -125,13 +125,17 @@ TEST_F(LocalPoolTest, ABrokenConnectionIsDroppedAndReplaced) {
     bool reused;
   };
   const Case cases[] = {
-      {"lost connection", [](Connection& c) {
+      {"lost connection",
+       [](Connection& c) {
          static_cast<FakeConnection&>(c).fail_with = ErrorCategory::kConnection;
-       }, false},
+       },
+       false},
       {"closed", [](Connection& c) { c.Close(); }, false},
-      {"statement error", [](Connection& c) {
+      {"statement error",
+       [](Connection& c) {
          static_cast<FakeConnection&>(c).fail_with = ErrorCategory::kInvalidStatement;
-       }, true},
+       },
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,8 +1,8 @@
 #include "db/sqlite/sqlite_connection.h"
 
 #include <cmath>
-#include <filesystem>
 #include <ctime>
+#include <filesystem>
 #include <mutex>
 #include <utility>
 

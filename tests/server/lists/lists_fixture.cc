@@ -60,7 +60,8 @@ std::unique_ptr<TServerMethods1> ListsErpTest::NewModule() {
   auto module = std::make_unique<TServerMethods1>(*dados_);
   module->DSServerModuleCreate();
   EXPECT_TRUE(module->FDConnection->IsConnected());
-  module->FDConnection = std::make_unique<RecordingConnection>(db::OpenConnection(dados_->Account()));
+  module->FDConnection =
+      std::make_unique<RecordingConnection>(db::OpenConnection(dados_->Account()));
   return module;
 }
 
