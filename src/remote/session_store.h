@@ -45,6 +45,12 @@ class Session {
   }
   // Calls submitted and not yet answered; a session with one is never expired nor evicted.
   std::atomic<int> calls{0};
+  // Takes the session for one call when it has none (the store takes it this way to end it):
+  // then nothing else runs on its object until the call ends (--calls).
+  bool TryClaim() {
+    int idle = 0;
+    return calls.compare_exchange_strong(idle, 1);
+  }
 
   // The object the calls run on, created by the first call that reaches a method.
   // REQUIRES: touched only on strand().

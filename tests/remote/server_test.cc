@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -62,7 +63,8 @@ class TestModule {
 };
 
 const MethodEntry<TestModule> kEntries[] = {
-    {"EchoString", &TestModule::EchoString}, {"InstanceId", &TestModule::InstanceId},
+    {"EchoString", &TestModule::EchoString, Blocking::kCannotBlock},
+    {"InstanceId", &TestModule::InstanceId},
     {"Slow", &TestModule::Slow},             {"Fail", &TestModule::Fail},
     {"Pdf", &TestModule::Pdf},
 };
@@ -319,6 +321,33 @@ TEST_F(ServerTest, CallsOfOneSessionRunOneAtATimeOthersInParallel) {
   d.get();
   e.get();
   EXPECT_EQ(probe_.max_running, 2);
+}
+
+// A long call occupies the only worker; calls that cannot block, of sessions that already have
+// their object, are answered meanwhile on the network thread.
+TEST_F(ServerTest, CallsThatCannotBlockAreAnsweredWhileEveryWorkerIsBusy) {
+  Settings settings;
+  settings.worker_threads = 1;
+  StartServer(settings);
+  HttpClient client = Http();
+  std::string pragma = "dssession=" + SessionOf(client.Send("GET", Target("EchoString/a")));
+  TcpClient tcp = Tcp();
+  EXPECT_EQ(tcp.Call("EchoString", {"t"}), R"({"result":["t"]})");
+  auto slow = std::async(std::launch::async,
+                         [this] { return Http().Send("GET", Target("Slow/2000")).body; });
+  ASSERT_TRUE(Eventually([&] { return probe_.running == 1; }));
+  std::vector<double> ms;
+  for (int i = 0; i < 100; ++i) {
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(client.Send("GET", Target("EchoString/x"), {}, pragma).body, R"({"result":["x"]})");
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                     .count());
+  }
+  EXPECT_EQ(tcp.Call("EchoString", {"u"}), R"({"result":["u"]})");
+  EXPECT_EQ(probe_.running, 1);  // all answered while the long call still ran
+  std::sort(ms.begin(), ms.end());
+  EXPECT_LT(ms[98], 100.0);  // p99, generous for a loaded, sanitized build
+  EXPECT_EQ(slow.get(), R"({"result":["done"]})");
 }
 
 TEST_F(ServerTest, OversizedAndMalformedRequestsGetAClearError) {
