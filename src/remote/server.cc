@@ -57,6 +57,7 @@ class SessionInstance final : public InstanceSource {
 Reply Execute(Server::Runtime& runtime, const std::shared_ptr<Session>& session,
               PendingCall& call) {
   if (runtime.stopping) return ErrorReply(Status::kUnavailable, "Server is stopping");
+  std::lock_guard running(session->running);
   Reply reply;
   try {
     if (call.frame) {

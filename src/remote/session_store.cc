@@ -124,7 +124,10 @@ void SessionStore::Retire(std::unordered_map<std::string, std::shared_ptr<Sessio
   // The object may close a database connection: never on a network thread, and never while a
   // call of the session is still running on it.
   auto strand = session->strand();
-  boost::asio::post(strand, [session = std::move(session)] { session->instance.reset(); });
+  boost::asio::post(strand, [session = std::move(session)] {
+    std::lock_guard running(session->running);
+    session->instance.reset();
+  });
 }
 
 }  // namespace remote

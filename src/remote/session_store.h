@@ -52,8 +52,11 @@ class Session {
     return calls.compare_exchange_strong(idle, 1);
   }
 
+  // Held while a call runs on the object: a call that runs on the network thread and one the
+  // strand starts meanwhile (from another connection of the session) take turns.
+  std::mutex running;
   // The object the calls run on, created by the first call that reaches a method.
-  // REQUIRES: touched only on strand().
+  // REQUIRES: touched only under `running` (or on strand() once the session has ended).
   std::unique_ptr<Instance> instance;
   // True once the store holds the session (SessionStore::Admit). Set on strand().
   bool admitted = false;

@@ -66,6 +66,7 @@ const MethodEntry<TestModule> kEntries[] = {
     {"EchoString", &TestModule::EchoString, Blocking::kCannotBlock},
     {"InstanceId", &TestModule::InstanceId},
     {"Slow", &TestModule::Slow},             {"Fail", &TestModule::Fail},
+    {"SlowInline", &TestModule::Slow, Blocking::kCannotBlock},  // misdeclared on purpose
     {"Pdf", &TestModule::Pdf},
 };
 
@@ -348,6 +349,21 @@ TEST_F(ServerTest, CallsThatCannotBlockAreAnsweredWhileEveryWorkerIsBusy) {
   std::sort(ms.begin(), ms.end());
   EXPECT_LT(ms[98], 100.0);  // p99, generous for a loaded, sanitized build
   EXPECT_EQ(slow.get(), R"({"result":["done"]})");
+}
+
+TEST_F(ServerTest, ACallOnTheNetworkThreadAndOneOnAWorkerTakeTurns) {
+  Settings settings;
+  settings.network_threads = 2;
+  StartServer(settings);
+  std::string pragma = "dssession=" + SessionOf(Http().Send("GET", Target("EchoString/a")));
+  auto on_network = std::async(std::launch::async, [&] {
+    return Http().Send("GET", Target("SlowInline/300"), {}, pragma).body;
+  });
+  ASSERT_TRUE(Eventually([&] { return probe_.running == 1; }));
+  EXPECT_EQ(Http().Send("GET", Target("Slow/10"), {}, pragma).body, R"({"result":["done"]})");
+  EXPECT_EQ(on_network.get(), R"({"result":["done"]})");
+  EXPECT_FALSE(probe_.overlapped);
+  EXPECT_EQ(probe_.max_running, 1);
 }
 
 TEST_F(ServerTest, OversizedAndMalformedRequestsGetAClearError) {
