@@ -51,9 +51,17 @@ run() {  # mode -> requests per second
   echo "$rps"
 }
 
-sync_rps=$(run serve)
-bare_rps=$(run bare)
-echo "sync server: $sync_rps requests/s"
-echo "bare Beast:  $bare_rps requests/s"
+# Alternated, three runs each, so both see the same state of the machine; medians compared.
+median() { printf '%s\n' "$@" | sort -g | sed -n 2p; }
+sync_runs=()
+bare_runs=()
+for _ in 1 2 3; do
+  sync_runs+=("$(run serve)")
+  bare_runs+=("$(run bare)")
+done
+sync_rps=$(median "${sync_runs[@]}")
+bare_rps=$(median "${bare_runs[@]}")
+echo "sync server: $sync_rps requests/s (runs: ${sync_runs[*]})"
+echo "bare Beast:  $bare_rps requests/s (runs: ${bare_runs[*]})"
 awk -v a="$sync_rps" -v b="$bare_rps" 'BEGIN { printf "ratio:       %.2f (target >= 0.70)\n", a / b }'
 "$build/bench/idle_sessions_bench" 10000

@@ -263,7 +263,9 @@ void AppendBodyArguments(std::string_view body, Arguments& arguments) {
 
 void KeepNumberTexts(std::string_view json, std::string_view member, Arguments& arguments,
                      size_t first) {
-  boost::json::basic_parser<NumberLiterals> parser(boost::json::parse_options{}, member);
+  boost::json::parse_options options;
+  options.max_depth = kMaxJsonDepth;
+  boost::json::basic_parser<NumberLiterals> parser(options, member);
   boost::system::error_code ec;
   parser.write_some(false, json.data(), json.size(), ec);
   if (ec) return;

@@ -48,6 +48,8 @@ std::string UrlEncode(std::string_view text) {
 std::string RestTarget(std::string_view method, const std::vector<std::string>& arguments) {
   std::string target = "/datasnap/rest/TServerMethods1/" + UrlEncode(method);
   for (const auto& argument : arguments) target += "/" + UrlEncode(argument);
+  // The server reads one trailing "/" as the end of the path, not as an empty argument.
+  if (!arguments.empty() && arguments.back().empty()) target += '/';
   return target;
 }
 

@@ -13,7 +13,8 @@ namespace remote {
 // Percent-encodes everything but unreserved characters (RFC 3986).
 std::string UrlEncode(std::string_view text);
 
-// "/datasnap/rest/TServerMethods1/<method>/<arg>/..." with every part URL-encoded.
+// "/datasnap/rest/TServerMethods1/<method>/<arg>/..." with every part URL-encoded, and a final
+// "/" when the last argument is empty (one trailing "/" ends the path without an argument).
 std::string RestTarget(std::string_view method, const std::vector<std::string>& arguments);
 
 struct HttpReply {

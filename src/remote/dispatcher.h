@@ -55,10 +55,16 @@ class ExistingInstance final : public InstanceSource {
   Instance& instance_;
 };
 
+// Whether a method may wait (on the database, a file, a lock). One that cannot (a computation
+// on its arguments alone) runs on the network thread when its session is idle and already has
+// its object, without handing the call to a worker and the reply back.
+enum class Blocking { kMayBlock, kCannotBlock };
+
 class Method {
  public:
   virtual ~Method() = default;
   virtual std::string_view name() const = 0;
+  virtual Blocking blocking() const { return Blocking::kMayBlock; }
   // Decodes `arguments`, then runs the method on the object `instance` gives and writes
   // {"result":[...]} (or the raw stream) into `reply`. Throws CallError for arguments that do not
   // fit (before asking `instance`); whatever the source or the method throws passes through.

@@ -169,25 +169,27 @@ void InvokeMember(std::string_view name, InstanceSource& source, Fn fn, Argument
 
 }  // namespace detail
 
-// One line of the catalogue: a name and a member function of M.
+// One line of the catalogue: a name, a member function of M and whether it may block.
 template <class M>
 class MethodEntry final : public Method {
  public:
   template <class R, class... P>
-  MethodEntry(std::string_view name, R (M::*fn)(P...))
-      : name_(name), invoke_([fn](std::string_view n, InstanceSource& source,
+  MethodEntry(std::string_view name, R (M::*fn)(P...), Blocking blocking = Blocking::kMayBlock)
+      : name_(name), blocking_(blocking), invoke_([fn](std::string_view n, InstanceSource& source,
                                   Arguments& arguments, const CallOptions& options, Reply& reply) {
           detail::InvokeMember<M, R, P...>(n, source, fn, arguments, options, reply);
         }) {}
 
   template <class R, class... P>
-  MethodEntry(std::string_view name, R (M::*fn)(P...) const)
-      : name_(name), invoke_([fn](std::string_view n, InstanceSource& source,
+  MethodEntry(std::string_view name, R (M::*fn)(P...) const,
+              Blocking blocking = Blocking::kMayBlock)
+      : name_(name), blocking_(blocking), invoke_([fn](std::string_view n, InstanceSource& source,
                                   Arguments& arguments, const CallOptions& options, Reply& reply) {
           detail::InvokeMember<M, R, P...>(n, source, fn, arguments, options, reply);
         }) {}
 
   std::string_view name() const override { return name_; }
+  Blocking blocking() const override { return blocking_; }
   void Invoke(InstanceSource& source, Arguments& arguments, const CallOptions& options,
               Reply& reply) const override {
     invoke_(name_, source, arguments, options, reply);
@@ -202,6 +204,7 @@ class MethodEntry final : public Method {
 
  private:
   std::string_view name_;
+  Blocking blocking_;
   std::function<void(std::string_view, InstanceSource&, Arguments&, const CallOptions&, Reply&)>
       invoke_;
 };

@@ -57,14 +57,13 @@ class SessionInstance final : public InstanceSource {
 Reply Execute(Server::Runtime& runtime, const std::shared_ptr<Session>& session,
               PendingCall& call) {
   if (runtime.stopping) return ErrorReply(Status::kUnavailable, "Server is stopping");
+  std::lock_guard running(session->running);
   Reply reply;
   try {
     if (call.frame) {
-      TcpRequest request = ParseTcpRequest(*call.frame);
+      std::string frame = std::move(*call.frame);
       call.frame.reset();
-      call.method = runtime.dispatcher->Find(request.method);
-      if (!call.method) throw CallError(Status::kNotFound, "Method not found: " + request.method);
-      call.arguments = std::move(request.arguments);
+      DecodeFrame(runtime, frame, call);
     }
     if (call.body) AppendBodyArguments(*call.body, call.arguments);
     call.body.reset();
@@ -155,6 +154,13 @@ tcp::acceptor Listen(asio::io_context& io, const asio::ip::address& address, uin
 
 }  // namespace
 
+void DecodeFrame(Server::Runtime& runtime, std::string_view frame, PendingCall& call) {
+  TcpRequest request = ParseTcpRequest(frame);
+  call.method = runtime.dispatcher->Find(request.method);
+  if (!call.method) throw CallError(Status::kNotFound, "Method not found: " + request.method);
+  call.arguments = std::move(request.arguments);
+}
+
 bool TakeConnectionSlot(Server::Runtime& runtime, const std::string& address) {
   std::lock_guard lock(runtime.address_mutex);
   if (runtime.connections >= runtime.settings.max_connections) return false;
@@ -194,6 +200,18 @@ bool BodyPace::TooSlow(size_t received) const {
 
 asio::awaitable<Reply> RunOnSession(Server::Runtime& runtime, std::shared_ptr<Session> session,
                                     PendingCall& call) {
+  // A call that cannot block, of an idle session that has its object, runs here.
+  bool small = (!call.body || call.body->size() <= kInlineBodyBytes) && !call.frame;
+  if (small && call.method && call.method->blocking() == Blocking::kCannotBlock &&
+      session->TryClaim()) {
+    if (session->instance) {
+      Reply reply = Execute(runtime, session, call);
+      session->Touch();
+      --session->calls;
+      co_return reply;
+    }
+    --session->calls;
+  }
   ++session->calls;
   Reply reply = co_await AsyncExecute(runtime, session, call, asio::use_awaitable);
   session->Touch();

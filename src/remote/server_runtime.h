@@ -140,9 +140,17 @@ inline constexpr std::string_view kBudgetSpent = "Too many request bytes in flig
 std::string ErrorBody(std::string_view message);
 Reply ErrorReply(Status status, std::string_view message);
 
+// Fills the method and arguments of `call` from a TCP frame. Throws CallError (400, 404).
+void DecodeFrame(Server::Runtime& runtime, std::string_view frame, PendingCall& call);
+
+// Largest body or frame a call that cannot block decodes on the network thread.
+inline constexpr size_t kInlineBodyBytes = 16 * 1024;
+
 // Runs `call` on the session's strand (a worker thread, one call of the session at a time) and
-// resumes the caller on its own executor with the reply. A session not yet in the store enters
-// it when the call reaches its method. Never throws: failures become {"error": ...} replies.
+// resumes the caller on its own executor with the reply; a call that cannot block, of an idle
+// session that has its object, runs at once on the caller's thread instead. A session not yet
+// in the store enters it when the call reaches its method. Never throws: failures become
+// {"error": ...} replies.
 boost::asio::awaitable<Reply> RunOnSession(Server::Runtime& runtime,
                                            std::shared_ptr<Session> session, PendingCall& call);
 

@@ -58,7 +58,7 @@ std::shared_ptr<Session> SessionStore::Find(std::string_view id) {
   std::lock_guard lock(mutex_);
   auto it = sessions_.find(std::string(id));
   if (it == sessions_.end() || !it->second->expires()) return nullptr;
-  if (Expired(*it->second, Session::Clock::now())) {
+  if (Expired(*it->second, Session::Clock::now()) && it->second->TryClaim()) {
     Retire(it);
     return nullptr;
   }
@@ -77,7 +77,7 @@ void SessionStore::SweepExpired() {
   std::lock_guard lock(mutex_);
   for (auto it = sessions_.begin(); it != sessions_.end();) {
     auto next = std::next(it);
-    if (Expired(*it->second, now)) Retire(it);
+    if (Expired(*it->second, now) && it->second->TryClaim()) Retire(it);
     it = next;
   }
 }
@@ -109,7 +109,7 @@ bool SessionStore::EvictOne() {
     if (!s.expires() || s.calls.load() != 0) continue;
     if (oldest == sessions_.end() || s.last_used() < oldest->second->last_used()) oldest = it;
   }
-  if (oldest == sessions_.end()) return false;
+  if (oldest == sessions_.end() || !oldest->second->TryClaim()) return false;
   Retire(oldest);
   return true;
 }
@@ -124,7 +124,10 @@ void SessionStore::Retire(std::unordered_map<std::string, std::shared_ptr<Sessio
   // The object may close a database connection: never on a network thread, and never while a
   // call of the session is still running on it.
   auto strand = session->strand();
-  boost::asio::post(strand, [session = std::move(session)] { session->instance.reset(); });
+  boost::asio::post(strand, [session = std::move(session)] {
+    std::lock_guard running(session->running);
+    session->instance.reset();
+  });
 }
 
 }  // namespace remote

@@ -45,9 +45,18 @@ class Session {
   }
   // Calls submitted and not yet answered; a session with one is never expired nor evicted.
   std::atomic<int> calls{0};
+  // Takes the session for one call when it has none (the store takes it this way to end it):
+  // then nothing else runs on its object until the call ends (--calls).
+  bool TryClaim() {
+    int idle = 0;
+    return calls.compare_exchange_strong(idle, 1);
+  }
 
+  // Held while a call runs on the object: a call that runs on the network thread and one the
+  // strand starts meanwhile (from another connection of the session) take turns.
+  std::mutex running;
   // The object the calls run on, created by the first call that reaches a method.
-  // REQUIRES: touched only on strand().
+  // REQUIRES: touched only under `running` (or on strand() once the session has ended).
   std::unique_ptr<Instance> instance;
   // True once the store holds the session (SessionStore::Admit). Set on strand().
   bool admitted = false;

@@ -35,7 +35,7 @@ struct Settings {
   // max_sessions_per_address (sessions begun from one client address) is refused.
   size_t max_sessions = 1000;
   size_t max_sessions_per_address = 1000;
-  // Threads that run the calls; the network threads never run a method.
+  // Threads that run the calls that may block; the network threads run only those that cannot.
   size_t worker_threads = 8;
   // Threads that serve the sockets.
   size_t network_threads = 1;

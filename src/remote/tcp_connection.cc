@@ -90,11 +90,19 @@ asio::awaitable<void> ServeTcp(Server::Runtime& runtime, tcp::socket socket, std
     if (runtime.stopping) {
       reply = ErrorReply(Status::kUnavailable, "Server is stopping");
     } else {
-      // Parsed on the worker: a large frame never holds up the network thread.
+      // A large frame is parsed on the worker, so it never holds up the network thread.
       PendingCall call;
       call.options.stream_as_json = true;  // the frame is JSON: streams travel as byte arrays
-      call.frame = std::move(payload);
-      reply = co_await RunOnSession(runtime, session, call);
+      if (payload.size() <= kInlineBodyBytes) {
+        try {
+          DecodeFrame(runtime, payload, call);
+        } catch (const CallError& e) {
+          reply = ErrorReply(e.status(), e.what());
+        }
+      } else {
+        call.frame = std::move(payload);
+      }
+      if (call.method || call.frame) reply = co_await RunOnSession(runtime, session, call);
     }
     co_await WriteFrame(stream, reply.body, settings.write_timeout, ec);
     if (ec || runtime.stopping) break;

@@ -15,9 +15,9 @@ namespace {
 
 // One line per remote method; arguments and results follow from the signature.
 const remote::MethodEntry<TServerMethods1> kMethods[] = {
-    {"FormataFone", &TServerMethods1::FormataFone},
-    {"EchoString", &TServerMethods1::EchoString},
-    {"ReverseString", &TServerMethods1::ReverseString},
+    {"FormataFone", &TServerMethods1::FormataFone, remote::Blocking::kCannotBlock},
+    {"EchoString", &TServerMethods1::EchoString, remote::Blocking::kCannotBlock},
+    {"ReverseString", &TServerMethods1::ReverseString, remote::Blocking::kCannotBlock},
     {"MudaSQL", &TServerMethods1::MudaSQL},
     {"P_Gera_Log", &TServerMethods1::P_Gera_Log},
     // Orders and small utilities.

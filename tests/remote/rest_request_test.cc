@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "remote/call_error.h"
+#include "remote/client.h"
 
 namespace remote {
 namespace {
@@ -56,6 +57,19 @@ TEST(RestTarget, DecodesMethodArgumentsAndVerbPrefixes) {
       } else {
         EXPECT_EQ(std::get<std::string>(call.path_arguments[i]), c.arguments[i]);
       }
+    }
+  }
+}
+
+TEST(RestTarget, TargetsOfTheClientReadBackAsTheirArguments) {
+  const std::vector<std::string> cases[] = {{}, {"a"}, {""}, {"a", ""}, {"", ""}, {"a/b", "", "c"}};
+  for (const auto& arguments : cases) {
+    std::string target = RestTarget("F", arguments);
+    SCOPED_TRACE(target);
+    RestCall call = ParseRestTarget(Verb::kGet, target);
+    ASSERT_EQ(call.path_arguments.size(), arguments.size());
+    for (size_t i = 0; i < arguments.size(); ++i) {
+      EXPECT_EQ(std::get<std::string>(call.path_arguments[i]), arguments[i]);
     }
   }
 }

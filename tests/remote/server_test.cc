@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -62,8 +63,10 @@ class TestModule {
 };
 
 const MethodEntry<TestModule> kEntries[] = {
-    {"EchoString", &TestModule::EchoString}, {"InstanceId", &TestModule::InstanceId},
+    {"EchoString", &TestModule::EchoString, Blocking::kCannotBlock},
+    {"InstanceId", &TestModule::InstanceId},
     {"Slow", &TestModule::Slow},             {"Fail", &TestModule::Fail},
+    {"SlowInline", &TestModule::Slow, Blocking::kCannotBlock},  // misdeclared on purpose
     {"Pdf", &TestModule::Pdf},
 };
 
@@ -319,6 +322,48 @@ TEST_F(ServerTest, CallsOfOneSessionRunOneAtATimeOthersInParallel) {
   d.get();
   e.get();
   EXPECT_EQ(probe_.max_running, 2);
+}
+
+// A long call occupies the only worker; calls that cannot block, of sessions that already have
+// their object, are answered meanwhile on the network thread.
+TEST_F(ServerTest, CallsThatCannotBlockAreAnsweredWhileEveryWorkerIsBusy) {
+  Settings settings;
+  settings.worker_threads = 1;
+  StartServer(settings);
+  HttpClient client = Http();
+  std::string pragma = "dssession=" + SessionOf(client.Send("GET", Target("EchoString/a")));
+  TcpClient tcp = Tcp();
+  EXPECT_EQ(tcp.Call("EchoString", {"t"}), R"({"result":["t"]})");
+  auto slow = std::async(std::launch::async,
+                         [this] { return Http().Send("GET", Target("Slow/2000")).body; });
+  ASSERT_TRUE(Eventually([&] { return probe_.running == 1; }));
+  std::vector<double> ms;
+  for (int i = 0; i < 100; ++i) {
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(client.Send("GET", Target("EchoString/x"), {}, pragma).body, R"({"result":["x"]})");
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                     .count());
+  }
+  EXPECT_EQ(tcp.Call("EchoString", {"u"}), R"({"result":["u"]})");
+  EXPECT_EQ(probe_.running, 1);  // all answered while the long call still ran
+  std::sort(ms.begin(), ms.end());
+  EXPECT_LT(ms[98], 100.0);  // p99, generous for a loaded, sanitized build
+  EXPECT_EQ(slow.get(), R"({"result":["done"]})");
+}
+
+TEST_F(ServerTest, ACallOnTheNetworkThreadAndOneOnAWorkerTakeTurns) {
+  Settings settings;
+  settings.network_threads = 2;
+  StartServer(settings);
+  std::string pragma = "dssession=" + SessionOf(Http().Send("GET", Target("EchoString/a")));
+  auto on_network = std::async(std::launch::async, [&] {
+    return Http().Send("GET", Target("SlowInline/300"), {}, pragma).body;
+  });
+  ASSERT_TRUE(Eventually([&] { return probe_.running == 1; }));
+  EXPECT_EQ(Http().Send("GET", Target("Slow/10"), {}, pragma).body, R"({"result":["done"]})");
+  EXPECT_EQ(on_network.get(), R"({"result":["done"]})");
+  EXPECT_FALSE(probe_.overlapped);
+  EXPECT_EQ(probe_.max_running, 1);
 }
 
 TEST_F(ServerTest, OversizedAndMalformedRequestsGetAClearError) {

@@ -236,7 +236,8 @@ TEST_F(ModuleTest, EverySessionGetsItsOwnInstanceAndConnection) {
   const Case cases[] = {
       {"EchoString/abc", R"({"result":["abc"]})"},
       {"ReverseString/S%C3%A3o", R"({"result":["oãS"]})"},
-      {"FormataFone/%2811%293456-7890/", R"({"result":["(11) 3456-7890"]})"},
+      {"FormataFone/%2811%293456-7890//", R"({"result":["(11) 3456-7890"]})"},
+      {"FormataFone/%2811%293456-7890/11/", R"({"result":["(11) 3456-7890"]})"},
       {"FormataFone/34567890/11", R"({"result":["(11) 3456-7890"]})"},
       {"MudaSQL/select/x", R"({"result":[]})"},
       {"P_Gera_Log/do%20aparelho%0D%0Aoutra", R"({"result":[]})"},
