@@ -225,7 +225,7 @@ TEST_F(ModuleTest, EveryCallGivesItsConnectionBack) {
   EXPECT_EQ(dados_->ConnectionPool()->stats().lent, 0u);
 }
 
-TEST_F(ModuleTest, EverySessionGetsItsOwnInstanceAndConnection) {
+TEST_F(ModuleTest, EverySessionGetsItsOwnInstanceAndProvesTheDatabase) {
   remote::Server server(remote::Settings{}, MakeDispatcher(*dados_));
   server.Start("127.0.0.1", 0, 0);
   const std::string base = "/datasnap/rest/TServerMethods1/";
