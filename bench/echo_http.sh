@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # EchoString over HTTP keep-alive: the sync server against a bare Beast server, both driven by
-# wrk with the same load, then what 10,000 idle sessions cost (memory, descriptors).
+# wrk with the same load, then what 10,000 idle sessions cost (memory, descriptors), then
+# EchoString's latency while a five-second query holds a worker.
 # Usage: bench/echo_http.sh [seconds per run, default 10] [wrk connections, default 16]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -65,3 +66,4 @@ echo "sync server: $sync_rps requests/s (runs: ${sync_runs[*]})"
 echo "bare Beast:  $bare_rps requests/s (runs: ${bare_runs[*]})"
 awk -v a="$sync_rps" -v b="$bare_rps" 'BEGIN { printf "ratio:       %.2f (target >= 0.70)\n", a / b }'
 "$build/bench/idle_sessions_bench" 10000
+"$bench" busy 20000

@@ -2,14 +2,16 @@
 //
 //   echo_http_bench serve PORT      the sync server (TServerMethods1 on a SQLite file) on PORT
 //   echo_http_bench bare PORT       a minimal Beast server answering the same reply, for scale
+//   echo_http_bench busy N          EchoString latency (up to N calls) during a 5-second query
 //   echo_http_bench [gbench flags]  in-process micro-benchmarks of decoding and encoding
 //
-// bench/echo_http.sh drives the first two with wrk and prints the ratio (what an idle session
-// costs is bench/idle_sessions_bench).
+// bench/echo_http.sh drives the first two with wrk and prints the ratio, then runs `busy` (what an
+// idle session costs is bench/idle_sessions_bench).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include <iostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
@@ -125,6 +128,72 @@ int Bare(uint16_t port) {
   return 0;
 }
 
+// Stands for a long database query: holds a worker for five seconds.
+class LongQuery final : public remote::Method {
+ public:
+  std::string_view name() const override { return "LongQuery"; }
+  void Invoke(remote::InstanceSource& instance, remote::Arguments&, const remote::CallOptions&,
+              remote::Reply& reply) const override {
+    instance.Get();
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    reply.body = "{\"result\":[]}";
+  }
+};
+
+// The server's catalogue plus LongQuery.
+class WithLongQuery final : public remote::Dispatcher {
+ public:
+  explicit WithLongQuery(std::shared_ptr<const remote::Dispatcher> inner)
+      : inner_(std::move(inner)) {}
+  const remote::Method* Find(std::string_view name) const override {
+    return name == "LongQuery" ? &long_query_ : inner_->Find(name);
+  }
+  std::unique_ptr<remote::Instance> CreateInstance() const override {
+    return inner_->CreateInstance();
+  }
+
+ private:
+  std::shared_ptr<const remote::Dispatcher> inner_;
+  LongQuery long_query_;
+};
+
+// EchoString of one session, one call after another, while a five-second query of another
+// session runs: latency percentiles of the calls made meanwhile.
+int Busy(int count) {
+  Fixture fixture;
+  remote::Server server(remote::Settings{},
+                        std::make_shared<WithLongQuery>(server::MakeDispatcher(*fixture.dados)));
+  server.Start("127.0.0.1", 0, 0);
+  remote::HttpClient client("127.0.0.1", server.http_port());
+  std::string pragma = client.Send("GET", remote::RestTarget("EchoString", {"x"})).pragma;
+  pragma = pragma.substr(0, pragma.find(','));
+  std::thread long_query([&] {
+    remote::HttpClient other("127.0.0.1", server.http_port());
+    other.Send("GET", remote::RestTarget("LongQuery", {}));
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::vector<double> ms;
+  auto begin = std::chrono::steady_clock::now();
+  while (static_cast<int>(ms.size()) < count &&
+         std::chrono::steady_clock::now() - begin < std::chrono::seconds(4)) {
+    auto start = std::chrono::steady_clock::now();
+    auto reply = client.Send("GET", remote::RestTarget("EchoString", {"x"}), {}, pragma);
+    if (reply.status != 200) {
+      std::fprintf(stderr, "call failed: %s\n", reply.body.c_str());
+      return 1;
+    }
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                           start)
+                     .count());
+  }
+  long_query.join();
+  server.Stop(std::chrono::seconds(1));
+  std::sort(ms.begin(), ms.end());
+  std::printf("calls=%zu p50_ms=%.3f p99_ms=%.3f max_ms=%.3f (target p99 < 10)\n", ms.size(),
+              ms[ms.size() / 2], ms[ms.size() * 99 / 100], ms.back());
+  return 0;
+}
+
 // In-process: decoding, the call and encoding of EchoString on an instance.
 void BM_DispatchEchoString(benchmark::State& state) {
   Fixture fixture;
@@ -149,6 +218,7 @@ int main(int argc, char** argv) {
     int value = std::atoi(argv[2]);
     if (mode == "serve") return Serve(static_cast<uint16_t>(value));
     if (mode == "bare") return Bare(static_cast<uint16_t>(value));
+    if (mode == "busy") return Busy(value);
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

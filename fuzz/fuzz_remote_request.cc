@@ -1,5 +1,6 @@
-// Device input as the transports see it: request targets, request bodies decoded into typed
-// arguments, TCP frames, and text written back as JSON (which must always parse again).
+// Device input as the transports see it: request targets, request bodies and TCP frames decoded
+// into typed arguments (numbers kept as written), and text written back as JSON (which must
+// always parse again).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -51,7 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       case 2: {
         auto request = remote::ParseTcpRequest(input);
-        (void)request;
+        auto instance = table.CreateInstance();
+        remote::ExistingInstance source(*instance);
+        remote::Reply reply;
+        table.Find("Upload")->Invoke(source, request.arguments, {}, reply);
         break;
       }
       case 3: {

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -324,8 +323,8 @@ TEST_F(ServerTest, CallsOfOneSessionRunOneAtATimeOthersInParallel) {
   EXPECT_EQ(probe_.max_running, 2);
 }
 
-// A long call occupies the only worker; calls that cannot block, of sessions that already have
-// their object, are answered meanwhile on the network thread.
+// A five-second call occupies the only worker; calls that cannot block, of sessions that already
+// have their object, are all answered meanwhile on the network thread.
 TEST_F(ServerTest, CallsThatCannotBlockAreAnsweredWhileEveryWorkerIsBusy) {
   Settings settings;
   settings.worker_threads = 1;
@@ -335,19 +334,18 @@ TEST_F(ServerTest, CallsThatCannotBlockAreAnsweredWhileEveryWorkerIsBusy) {
   TcpClient tcp = Tcp();
   EXPECT_EQ(tcp.Call("EchoString", {"t"}), R"({"result":["t"]})");
   auto slow = std::async(std::launch::async,
-                         [this] { return Http().Send("GET", Target("Slow/2000")).body; });
+                         [this] { return Http().Send("GET", Target("Slow/5000")).body; });
   ASSERT_TRUE(Eventually([&] { return probe_.running == 1; }));
-  std::vector<double> ms;
+  auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < 100; ++i) {
-    auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(client.Send("GET", Target("EchoString/x"), {}, pragma).body, R"({"result":["x"]})");
-    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                     .count());
   }
   EXPECT_EQ(tcp.Call("EchoString", {"u"}), R"({"result":["u"]})");
-  EXPECT_EQ(probe_.running, 1);  // all answered while the long call still ran
-  std::sort(ms.begin(), ms.end());
-  EXPECT_LT(ms[98], 100.0);  // p99, generous for a loaded, sanitized build
+  EXPECT_EQ(probe_.running, 1) << "answered only after the long call, in "
+                               << std::chrono::duration<double>(std::chrono::steady_clock::now() -
+                                                                start)
+                                      .count()
+                               << " s";
   EXPECT_EQ(slow.get(), R"({"result":["done"]})");
 }
 
