@@ -212,16 +212,17 @@ TEST_F(ModuleTest, ConcurrentSessionsShareThePoolWithoutSeeingOpenTransactions) 
 TEST_F(ModuleTest, EveryCallGivesItsConnectionBack) {
   db::OpenConnection(dados_->Account())->Execute("CREATE SEQUENCE SEQ_TESTE");
   auto dispatcher = MakeDispatcher(*dados_);
-  auto instance = dispatcher->CreateInstance();
+  auto created = dispatcher->CreateInstance();
+  remote::ExistingInstance instance(*created);
   const remote::Method* method = dispatcher->Find("ProximoCodigo");
   ASSERT_NE(method, nullptr);
   remote::Reply reply;
   remote::Arguments good{std::string("SEQ_TESTE")};
-  method->Invoke(*instance, good, {}, reply);
+  method->Invoke(instance, good, {}, reply);
   EXPECT_EQ(reply.body, R"({"result":["1"]})");
   EXPECT_EQ(dados_->ConnectionPool()->stats().lent, 0u);
   remote::Arguments unknown{std::string("SEQ_NENHUMA")};
-  EXPECT_ANY_THROW(method->Invoke(*instance, unknown, {}, reply));
+  EXPECT_ANY_THROW(method->Invoke(instance, unknown, {}, reply));
   EXPECT_EQ(dados_->ConnectionPool()->stats().lent, 0u);
 }
 
