@@ -1,14 +1,25 @@
-// `syncserver sql --db sqlite:FILE [--explain]`: runs Oracle statements read from standard input.
+// `syncserver sql --db sqlite:FILE [--file PATH] [--bind NAME[:TYPE]=VALUE]... [--format F]
+// [--explain]`: runs Oracle statements against an embedded ERP file.
 //
-// Statements are separated by lines holding only "/". Each runs in autocommit. A statement that
-// returns rows prints a header line of column names and one line per row, values separated by a
-// tab and rendered by db::Render (null as the empty text); any other statement prints its effect
-// ("1 row", "3 rows", "Table created", ...). A blank line separates statements. With --explain
-// each statement's SQLite translation comes first. The first error prints the database's message
-// on the error stream and ends the run with exit status 1. Scripts rely on this format.
+// Statements come from the file (standard input without --file) and are separated by lines
+// holding only "/". Each runs in autocommit. `:NAME` binds take the --bind values: TYPE is text
+// (the default), number (decimal comma or point) or date ("DD/MM/YYYY[ HH24:MI:SS]");
+// "NAME:null" binds NULL. "CALL PKG.PROC(args)" and "BEGIN PKG.PROC(args); END;" call an ERP
+// procedure (arguments are literals, NULL or binds) and print its output parameters as
+// "NAME = value"; functions are called in a SELECT ... FROM DUAL.
+//
+// Formats: "tsv" (scripts rely on it; the default when the output is not a terminal) prints a
+// header line of column names and one line per row, values separated by a tab and rendered by
+// db::Render (null as the empty text); "table" (the default on a terminal) aligns the columns
+// under a ruled header and ends with the row count. Other statements print their effect ("1 row",
+// "3 rows", "Table created", ...). A blank line separates statements. With --explain each
+// statement's SQLite translation comes first. The first error prints the database's message on
+// the error stream and ends the run with exit status 1.
 #pragma once
 
 #include <iosfwd>
+
+#include "db/connection.h"
 
 namespace db {
 
@@ -16,11 +27,18 @@ namespace sqlite {
 class SqliteConnection;
 }
 
+struct SqlOptions {
+  enum class Format { kTabs, kTable };
+  Format format = Format::kTabs;
+  bool explain = false;
+  Binds binds;
+};
+
 // argv holds the arguments after "sql". Returns the process exit status.
 int SqlCommand(int argc, char** argv);
 
 // The statement loop of SqlCommand on an open connection. Returns the exit status.
 int RunSqlScript(std::istream& in, std::ostream& out, std::ostream& err,
-                 sqlite::SqliteConnection& connection, bool explain);
+                 sqlite::SqliteConnection& connection, const SqlOptions& options);
 
 }  // namespace db
