@@ -18,7 +18,8 @@ namespace db {
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: syncserver sql --db sqlite:FILE [--file PATH] [--bind NAME[:text|number|date]=VALUE]...\n"
+    "usage: syncserver sql --db sqlite:FILE [--file PATH] [--bind "
+    "NAME[:text|number|date]=VALUE]...\n"
     "                      [--bind NAME:null] [--format table|tsv] [--explain]\n";
 
 std::string_view Trim(std::string_view s) {
@@ -54,11 +55,16 @@ std::vector<std::string> Statements(std::istream& in) {
 
 std::string Effect(const sqlite::SqliteConnection::Outcome& outcome) {
   switch (outcome.kind) {
-    case sql::StatementKind::kCreateTable: return "Table created";
-    case sql::StatementKind::kCreateView: return "View created";
-    case sql::StatementKind::kCreateSequence: return "Sequence created";
-    case sql::StatementKind::kCreateIndex: return "Index created";
-    default: return std::to_string(outcome.changes) + (outcome.changes == 1 ? " row" : " rows");
+    case sql::StatementKind::kCreateTable:
+      return "Table created";
+    case sql::StatementKind::kCreateView:
+      return "View created";
+    case sql::StatementKind::kCreateSequence:
+      return "Sequence created";
+    case sql::StatementKind::kCreateIndex:
+      return "Index created";
+    default:
+      return std::to_string(outcome.changes) + (outcome.changes == 1 ? " row" : " rows");
   }
 }
 
@@ -76,9 +82,7 @@ Bind ParseBind(std::string_view arg) {
   size_t colon = head.find(':');
   std::string name(head.substr(0, colon));
   std::string type = colon == std::string_view::npos ? "text" : std::string(head.substr(colon + 1));
-  auto invalid = [&] {
-    throw Error(ErrorCategory::kOther, "invalid --bind " + std::string(arg));
-  };
+  auto invalid = [&] { throw Error(ErrorCategory::kOther, "invalid --bind " + std::string(arg)); };
   if (name.empty()) invalid();
   if (type == "null") return {name, std::monostate{}};
   if (eq == std::string_view::npos) invalid();

@@ -26,21 +26,65 @@ struct Digits {
   int point = 0;
 };
 
-Digits SignificantDigits(double value) {
-  Digits d;
-  char buf[40];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
-                                 std::chars_format::scientific, kSignificantDigits - 1);
-  if (ec != std::errc()) return d;
-  // "d.dddddddddddddde[+-]XX"
-  const char* p = buf;
+// Reads "d.ddde[+-]XX" (the scientific form of to_chars) into `d`.
+void ReadScientific(const char* begin, const char* end, Digits& d) {
+  d.count = 0;
+  const char* p = begin;
   for (; p < end && *p != 'e'; ++p) {
-    if (IsDigit(*p)) d.digits[d.count++] = *p;
+    if (IsDigit(*p) && d.count < kSignificantDigits) d.digits[d.count++] = *p;
   }
   int exponent = 0;
   if (p < end) std::from_chars(p + (p[1] == '+' ? 2 : 1), end, exponent);
   while (d.count > 0 && d.digits[d.count - 1] == '0') --d.count;
   d.point = exponent + 1;
+}
+
+// How many significant digits the shortest form of |value| has (the usual values read from a
+// database have few), its text in `buf`.
+int ShortestDigits(double value, char (&buf)[40], const char*& end) {
+  end = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific).ptr;
+  int count = 0;
+  for (const char* p = buf; p < end && *p != 'e'; ++p) count += IsDigit(*p);
+  return count;
+}
+
+// The fast path for the usual values (money, quantities): `value` is the double nearest to
+// r / 10^decimals for an integer r of at most 15 digits and at most four decimals. Then r/10^d,
+// computed exactly rounded from exact operands, gives back `value` itself.
+bool ScaledInteger(double value, int64_t& r, int& decimals) {
+  constexpr double kScales[] = {1, 10, 100, 1000, 10000};
+  for (int d = 0; d < 5; ++d) {
+    double scaled = std::nearbyint(value * kScales[d]);
+    if (std::fabs(scaled) >= kExactIntegerLimit) return false;
+    if (scaled / kScales[d] == value) {
+      r = static_cast<int64_t>(scaled);
+      decimals = d;
+      return true;
+    }
+  }
+  return false;
+}
+
+Digits SignificantDigits(double value) {
+  Digits d;
+  int64_t scaled = 0;
+  int decimals = 0;
+  if (ScaledInteger(value, scaled, decimals)) {
+    char* end =
+        std::to_chars(d.digits, d.digits + kSignificantDigits, scaled < 0 ? -scaled : scaled).ptr;
+    d.count = static_cast<int>(end - d.digits);
+    d.point = d.count - decimals;
+    while (d.count > 0 && d.digits[d.count - 1] == '0') --d.count;
+    return d;
+  }
+  char buf[40];
+  const char* end = nullptr;
+  if (ShortestDigits(value, buf, end) > kSignificantDigits) {
+    end = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific,
+                        kSignificantDigits - 1)
+              .ptr;
+  }
+  ReadScientific(buf, end, d);
   return d;
 }
 
@@ -55,10 +99,16 @@ void AppendInteger(std::string& out, int64_t v) {
 double Normalize(double value) {
   if (!std::isfinite(value) || value == 0) return value;
   if (value == std::trunc(value) && std::fabs(value) < kExactIntegerLimit) return value;
+  int64_t scaled = 0;
+  int decimals = 0;
+  if (ScaledInteger(value, scaled, decimals)) return value;
   char buf[40];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific,
-                                 kSignificantDigits - 1);
-  if (ec != std::errc()) return value;
+  const char* end = nullptr;
+  // A value whose shortest form has at most 15 digits is already the nearest double of it.
+  if (ShortestDigits(value, buf, end) <= kSignificantDigits) return value;
+  end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific,
+                      kSignificantDigits - 1)
+            .ptr;
   double rounded = value;
   std::from_chars(buf, end, rounded, std::chars_format::scientific);
   return rounded;
@@ -123,9 +173,12 @@ std::optional<double> ParseDecimal(std::string_view input, DecimalMark mark) {
   std::string_view t = TrimBlanks(input);
   auto is_mark = [mark](char c) {
     switch (mark) {
-      case DecimalMark::kComma: return c == ',';
-      case DecimalMark::kPoint: return c == '.';
-      case DecimalMark::kEither: return c == ',' || c == '.';
+      case DecimalMark::kComma:
+        return c == ',';
+      case DecimalMark::kPoint:
+        return c == '.';
+      case DecimalMark::kEither:
+        return c == ',' || c == '.';
     }
     return false;
   };

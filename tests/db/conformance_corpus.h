@@ -74,7 +74,8 @@ inline void RunConformanceFile(Connection& connection, const std::string& path) 
     SCOPED_TRACE(path + ":" + std::to_string(c.line) + ": " + c.statement);
     try {
       std::string first_word = c.statement.substr(0, c.statement.find_first_of(" \n("));
-      for (char& ch : first_word) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      for (char& ch : first_word)
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
       if (c.setup || first_word != "SELECT") {
         connection.Execute(c.statement);
         EXPECT_TRUE(c.error.empty()) << "expected the error " << c.error;

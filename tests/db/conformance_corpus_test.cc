@@ -1,9 +1,10 @@
 // The conformance corpus (tests/data/conformance) run on the embedded engine.
+#include "conformance_corpus.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "conformance_corpus.h"
 #include "db_test_support.h"
 
 namespace db {

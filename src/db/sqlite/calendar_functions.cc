@@ -31,13 +31,20 @@ void OraExtract(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (!d) return sqlite3_result_null(ctx);
     std::string_view field = RawText(argv[0]);
     int value = 0;
-    if (field == "YEAR") value = d->year;
-    else if (field == "MONTH") value = d->month;
-    else if (field == "DAY") value = d->day;
-    else if (field == "HOUR") value = d->hour;
-    else if (field == "MINUTE") value = d->minute;
-    else if (field == "SECOND") value = d->second;
-    else Fail(sql::OraMessageAbout(sql::Ora::k00907, field));
+    if (field == "YEAR")
+      value = d->year;
+    else if (field == "MONTH")
+      value = d->month;
+    else if (field == "DAY")
+      value = d->day;
+    else if (field == "HOUR")
+      value = d->hour;
+    else if (field == "MINUTE")
+      value = d->minute;
+    else if (field == "SECOND")
+      value = d->second;
+    else
+      Fail(sql::OraMessageAbout(sql::Ora::k00907, field));
     sqlite3_result_int(ctx, value);
   });
 }

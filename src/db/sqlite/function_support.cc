@@ -33,9 +33,12 @@ std::string_view RawText(sqlite3_value* v) {
 // A NUMBER argument: int64, double or null. Text is converted by the session's rules.
 Value NumberArg(sqlite3_value* v, const SessionSettings& session) {
   switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER: return static_cast<int64_t>(sqlite3_value_int64(v));
-    case SQLITE_FLOAT: return sqlite3_value_double(v);
-    case SQLITE_NULL: return std::monostate{};
+    case SQLITE_INTEGER:
+      return static_cast<int64_t>(sqlite3_value_int64(v));
+    case SQLITE_FLOAT:
+      return sqlite3_value_double(v);
+    case SQLITE_NULL:
+      return std::monostate{};
     default:
       if (IsNull(v)) return std::monostate{};
       return ParseNumber(RawText(v), session);
@@ -50,9 +53,12 @@ double AsDouble(const Value& v) {
 // A VARCHAR2 argument; numbers are turned into text as TO_CHAR without a mask would.
 std::optional<std::string> TextArg(sqlite3_value* v, const SessionSettings& session) {
   switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER: return std::to_string(sqlite3_value_int64(v));
-    case SQLITE_FLOAT: return NumberText(sqlite3_value_double(v), session);
-    case SQLITE_NULL: return std::nullopt;
+    case SQLITE_INTEGER:
+      return std::to_string(sqlite3_value_int64(v));
+    case SQLITE_FLOAT:
+      return NumberText(sqlite3_value_double(v), session);
+    case SQLITE_NULL:
+      return std::nullopt;
     default:
       if (IsNull(v)) return std::nullopt;
       return std::string(RawText(v));
@@ -67,8 +73,7 @@ std::optional<Date> DateArg(sqlite3_value* v, RuntimeContext& context) {
   }
   std::string_view text = RawText(v);
   if (auto stored = ParseStoredDate(text)) return stored;
-  return ParseDate(text, context.Session().date_format, context.Session(),
-                   context.StatementTime());
+  return ParseDate(text, context.Session().date_format, context.Session(), context.StatementTime());
 }
 
 int64_t IntegerOf(const Value& v) {

@@ -64,7 +64,6 @@ void Guard(sqlite3_context* ctx, F&& body) {
   }
 }
 
-
 // One SQLite function of the runtime table (sql/runtime_functions.h) and its body.
 using SqlFunction = void (*)(sqlite3_context*, int, sqlite3_value**);
 struct FunctionEntry {

@@ -60,7 +60,8 @@ void OraStoreText(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (size > 0 && length > size) {
       std::string column(RawText(argv[3]));
       if (!c.User().empty()) column = "\"" + std::string(c.User()) + "\"." + column;
-      Fail(sql::OraMessage(sql::Ora::k12899, {column, std::to_string(length), std::to_string(size)}));
+      Fail(sql::OraMessage(sql::Ora::k12899,
+                           {column, std::to_string(length), std::to_string(size)}));
     }
     if (size > 0 && sqlite3_value_int(argv[2]) != 0 && length < size) {
       value->append(static_cast<size_t>(size - length), ' ');
@@ -156,7 +157,8 @@ void RegisterSumFunctions(sqlite3* db, RuntimeContext* context) {
     const char* name;
     void (*value)(sqlite3_context*);
   };
-  for (Aggregate a : {Aggregate{"ora_sum", SumValue<false>}, Aggregate{"ora_avg", SumValue<true>}}) {
+  for (Aggregate a :
+       {Aggregate{"ora_sum", SumValue<false>}, Aggregate{"ora_avg", SumValue<true>}}) {
     if (sqlite3_create_window_function(db, a.name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, context,
                                        SumStep<1>, a.value, a.value, SumStep<-1>,
                                        nullptr) != SQLITE_OK) {

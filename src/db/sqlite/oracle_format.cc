@@ -399,7 +399,9 @@ Date TruncDate(const Date& date, std::string_view unit) {
     r.month = (r.month - 1) / 3 * 3 + 1;
     return r;
   }
-  if (u == "D" || u == "DY" || u == "DAY") return CivilFromDays(DaysFromCivil(r.year, r.month, r.day) - DayOfWeek(r));
+  if (u == "D" || u == "DY" || u == "DAY") {
+    return CivilFromDays(DaysFromCivil(r.year, r.month, r.day) - DayOfWeek(r));
+  }
   if (u == "IW") return CivilFromDays(IsoWeekStart(r));
   if (u == "WW") {  // the weekday of the year's first day starts each week
     return CivilFromDays(DaysFromCivil(r.year, r.month, r.day) - (DayOfYear(r) - 1) % 7);
@@ -468,7 +470,9 @@ std::string FormatDate(const Date& d, std::string_view mask, const SessionSettin
   size_t longest_month = 0;
   for (const std::string& m : session.month_names) longest_month = std::max(longest_month, CharLength(m));
   size_t longest_day = 0;
-  for (const std::string& m : session.day_names) longest_day = std::max(longest_day, CharLength(m));
+  for (const std::string& m : session.day_names) {
+    longest_day = std::max(longest_day, CharLength(m));
+  }
   for (const Token& t : TokenizeDateMask(mask)) {
     switch (t.element) {
       case Element::kLiteral: out += t.text; break;

@@ -37,12 +37,23 @@ uint32_t Options(std::string_view match) {
   uint32_t options = PCRE2_UTF | PCRE2_UCP;  // accented letters are letters, as in Oracle
   for (char c : match) {
     switch (c) {
-      case 'i': options |= PCRE2_CASELESS; break;
-      case 'c': options &= ~PCRE2_CASELESS; break;
-      case 'n': options |= PCRE2_DOTALL; break;
-      case 'm': options |= PCRE2_MULTILINE; break;
-      case 'x': options |= PCRE2_EXTENDED; break;
-      default: Fail(sql::OraMessageAbout(sql::Ora::k01760, std::string(1, c)));
+      case 'i':
+        options |= PCRE2_CASELESS;
+        break;
+      case 'c':
+        options &= ~PCRE2_CASELESS;
+        break;
+      case 'n':
+        options |= PCRE2_DOTALL;
+        break;
+      case 'm':
+        options |= PCRE2_MULTILINE;
+        break;
+      case 'x':
+        options |= PCRE2_EXTENDED;
+        break;
+      default:
+        Fail(sql::OraMessageAbout(sql::Ora::k01760, std::string(1, c)));
     }
   }
   return options;
@@ -281,7 +292,7 @@ void OraRegexpCount(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 constexpr FunctionEntry kRegexpFunctions[] = {
-    {"ora_regexp_like", OraRegexpLike, true},   {"ora_regexp_substr", OraRegexpSubstr, true},
+    {"ora_regexp_like", OraRegexpLike, true},       {"ora_regexp_substr", OraRegexpSubstr, true},
     {"ora_regexp_replace", OraRegexpReplace, true}, {"ora_regexp_instr", OraRegexpInstr, true},
     {"ora_regexp_count", OraRegexpCount, true},
 };
