@@ -1,25 +1,11 @@
 #include "db/value.h"
 
-#include <charconv>
-#include <cmath>
 #include <cstdio>
+
+#include "text/decimal_text.h"
 
 namespace db {
 namespace {
-
-// Shortest text that reads back as `v`, in plain positional notation (never an exponent), with
-// the decimal comma. Whole values print as integers.
-std::string RenderDouble(double v) {
-  if (!std::isfinite(v)) return std::isnan(v) ? "NaN" : (v > 0 ? "Infinity" : "-Infinity");
-  if (v == 0) return "0";  // also -0
-  char buf[400];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
-  std::string s(buf, ec == std::errc() ? end : buf);
-  for (char& c : s) {
-    if (c == '.') c = ',';
-  }
-  return s;
-}
 
 std::string RenderDate(const Date& d) {
   char buf[64];
@@ -38,7 +24,7 @@ std::string Render(const Value& value) {
   struct Visitor {
     std::string operator()(std::monostate) const { return {}; }
     std::string operator()(int64_t v) const { return std::to_string(v); }
-    std::string operator()(double v) const { return RenderDouble(v); }
+    std::string operator()(double v) const { return text::FormatDecimal(v, ','); }
     std::string operator()(const std::string& v) const { return v; }
     std::string operator()(const Date& v) const { return RenderDate(v); }
   };

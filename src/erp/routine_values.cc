@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "text/decimal_text.h"
+
 namespace erp {
 
 bool IsNull(const db::Value& value) {
@@ -16,12 +18,7 @@ std::string TextOf(const db::Value& value) {
   if (const auto* text = std::get_if<std::string>(&value)) return *text;
   if (const auto* integer = std::get_if<int64_t>(&value)) return std::to_string(*integer);
   if (const auto* number = std::get_if<double>(&value)) {
-    if (std::isfinite(*number) && *number == std::trunc(*number) && std::fabs(*number) < 1e15) {
-      return std::to_string(static_cast<int64_t>(*number));
-    }
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.15g", *number);
-    return buffer;
+    return text::FormatDecimal(*number, '.');
   }
   if (const auto* date = std::get_if<db::Date>(&value)) {
     char buffer[40];
@@ -36,17 +33,7 @@ std::optional<double> NumberOf(const db::Value& value) {
   if (const auto* integer = std::get_if<int64_t>(&value)) return static_cast<double>(*integer);
   if (const auto* number = std::get_if<double>(&value)) return *number;
   if (const auto* text = std::get_if<std::string>(&value)) {
-    std::string copy = *text;
-    while (!copy.empty() && copy.front() == ' ') copy.erase(0, 1);
-    while (!copy.empty() && copy.back() == ' ') copy.pop_back();
-    if (copy.empty()) return std::nullopt;
-    for (char& c : copy) {
-      if (c == ',') c = '.';
-    }
-    char* end = nullptr;
-    const double parsed = std::strtod(copy.c_str(), &end);
-    if (end == copy.c_str() || *end != '\0' || !std::isfinite(parsed)) return std::nullopt;
-    return parsed;
+    return text::ParseDecimal(*text, text::DecimalMark::kEither);
   }
   return std::nullopt;
 }

@@ -29,8 +29,9 @@ constexpr std::string_view kUsage =
     "  syncserver [--dir DIR] [--install | --uninstall] [--silent] [--unit-dir DIR]\n"
     "  syncserver demo [--dir DIR] [--port PORT] [--listen ADDR]\n"
     "  syncserver config --user U [--password P] --database D [--port P] [--dir DIR]\n"
-    "  syncserver sql --db sqlite:FILE [--explain]   (Oracle statements on stdin, '/' lines)\n"
-    "  syncserver sql --db oracle:USER@CONNECT [--oracle-client LIBRARY]\n"
+    "  syncserver sql --db sqlite:FILE [--file PATH] [--bind NAME[:TYPE]=VALUE]... [--format F]\n"
+    "                 [--explain]   (statements separated by '/' lines; CALL for procedures)\n"
+    "  syncserver sql --db oracle:USER@CONNECT [--oracle-client LIBRARY] [the same options]\n"
     "  syncserver call [--tcp] [--host H] --port P [--session ID] METHOD [ARGS...]\n"
     "  syncserver erp demo --dir DIR | erp generate --dir DIR --scale N\n";
 

@@ -82,6 +82,8 @@ struct Expr {
   bool has_operand = false;
   bool has_else = false;
   bool quoted = false;
+  int cast_size = 0;    // CAST(x AS VARCHAR2(n)) / NUMBER(p, s): n or p
+  int cast_scale = -1;  // s
   std::vector<ExprPtr> args;
   std::vector<std::string> arg_names;
   std::unique_ptr<Select> subquery;

@@ -3,6 +3,8 @@
 #include <cctype>
 
 #include "sql/functions.h"
+#include "sql/oracle_messages.h"
+#include "sql/printer.h"
 #include "sql/translate_error.h"
 
 namespace sql {
@@ -29,7 +31,7 @@ class Binder {
         if (!st.columns.empty()) {
           auto& out = st.select->cores.front().output;
           if (out.size() != st.columns.size()) {
-            Fail(st.select->offset, "ORA-01730: invalid number of column names specified");
+            Fail(st.select->offset, OraMessage(Ora::k01730));
           }
           for (size_t i = 0; i < out.size(); ++i) out[i].name = st.columns[i];
         }
@@ -53,7 +55,7 @@ class Binder {
  private:
   const TableDef& Table(const std::string& name, size_t offset) {
     const TableDef* t = catalog_.FindTable(name);
-    if (!t) Fail(offset, "ORA-00942: table or view does not exist (unknown table " + name + ")");
+    if (!t) Fail(offset, OraMessageAbout(Ora::k00942, name));
     return *t;
   }
 
@@ -75,21 +77,21 @@ class Binder {
     for (size_t i = 0; i < st.columns.size(); ++i) {
       if (!FindColumn(table.columns, st.columns[i])) {
         Fail(st.column_offsets[i],
-             "ORA-00904: " + Quoted("", st.columns[i]) + ": invalid identifier");
+             OraMessage(Ora::k00904, {Quoted("", st.columns[i])}));
       }
     }
     if (st.select) {
       BindSelect(*st.select, nullptr);
       if (st.select->Output().size() != st.columns.size()) {
         Fail(st.select->offset, st.select->Output().size() < st.columns.size()
-                                    ? "ORA-00947: not enough values"
-                                    : "ORA-00913: too many values");
+                                    ? OraMessage(Ora::k00947)
+                                    : OraMessage(Ora::k00913));
       }
     } else {
       if (st.values.size() != st.columns.size()) {
         Fail(st.values.empty() ? st.table_offset : st.values.front()->offset,
-             st.values.size() < st.columns.size() ? "ORA-00947: not enough values"
-                                                  : "ORA-00913: too many values");
+             st.values.size() < st.columns.size() ? OraMessage(Ora::k00947)
+                                                  : OraMessage(Ora::k00913));
       }
       Scope scope;
       for (auto& v : st.values) BindExpr(*v, scope);
@@ -108,7 +110,7 @@ class Binder {
     scope.items.push_back(&target_);
     for (auto& a : st.sets) {
       if (!FindColumn(table.columns, a.column)) {
-        Fail(a.offset, "ORA-00904: " + Quoted("", a.column) + ": invalid identifier");
+        Fail(a.offset, OraMessage(Ora::k00904, {Quoted("", a.column)}));
       }
       BindExpr(*a.value, scope);
     }
@@ -121,7 +123,7 @@ class Binder {
       std::string name = st.columns[i];
       if (auto blank = name.find(' '); blank != std::string::npos) name.resize(blank);
       if (!FindColumn(table.columns, name)) {
-        Fail(st.column_offsets[i], "ORA-00904: " + Quoted("", name) + ": invalid identifier");
+        Fail(st.column_offsets[i], OraMessage(Ora::k00904, {Quoted("", name)}));
       }
     }
   }
@@ -133,7 +135,7 @@ class Binder {
     size_t width = sel.cores.front().output.size();
     for (auto& core : sel.cores) {
       if (core.output.size() != width) {
-        Fail(core.offset, "ORA-01789: query block has incorrect number of result columns");
+        Fail(core.offset, OraMessage(Ora::k01789));
       }
     }
     // Column types of a set operation: the first block's, unless unknown there (NULL).
@@ -155,7 +157,7 @@ class Binder {
         long position = std::strtol(e.text.c_str(), nullptr, 10);
         if (position < 1 || static_cast<size_t>(position) > out.size() ||
             e.text.find('.') != std::string::npos) {
-          Fail(e.offset, "ORA-01785: ORDER BY item must be the number of a SELECT-list expression");
+          Fail(e.offset, OraMessage(Ora::k01785));
         }
         e.type = out[position - 1].type;
         continue;
@@ -181,7 +183,7 @@ class Binder {
           continue;
         }
       }
-      Fail(e.offset, "ORA-01785: ORDER BY item must be the number of a SELECT-list expression");
+      Fail(e.offset, OraMessage(Ora::k01785));
     }
   }
 
@@ -235,7 +237,7 @@ class Binder {
           }
         }
         if (!found)
-          Fail(e.offset, "ORA-00904: " + Quoted(e.qualifier, "*") + ": invalid identifier");
+          Fail(e.offset, OraMessage(Ora::k00904, {Quoted(e.qualifier, "*")}));
         continue;
       }
       BindExpr(e, scope);
@@ -295,7 +297,7 @@ class Binder {
       for (FromItem* f : s->items) {
         const ColumnDef* c = FindColumn(f->columns, e.name);
         if (!c) continue;
-        if (found) Fail(e.offset, "ORA-00918: column ambiguously defined: " + e.name);
+        if (found) Fail(e.offset, OraMessageAbout(Ora::k00918, e.name));
         found = c;
         e.binding = {f->source_id, depth};
       }
@@ -327,7 +329,7 @@ class Binder {
         e.type = Type::kNumber;
         return;
       case ExprKind::kStar:
-        Fail(e.offset, "ORA-00936: missing expression");
+        Fail(e.offset, OraMessage(Ora::k00936));
       case ExprKind::kColumn: {
         if (const ColumnDef* c = Resolve(e, scope)) {
           e.type = c->type;
@@ -338,7 +340,7 @@ class Binder {
         if (const RoutineDef* r =
                 catalog_.FindRoutine(e.qualifier.empty() ? e.name : e.qualifier + "." + e.name)) {
           if (e.outer_mark)
-            Fail(e.offset, "ORA-00904: " + Quoted(e.qualifier, e.name) + ": invalid identifier");
+            Fail(e.offset, OraMessage(Ora::k00904, {Quoted(e.qualifier, e.name)}));
           e.kind = ExprKind::kFunction;
           e.routine = r;
           e.type = r->result;
@@ -346,13 +348,13 @@ class Binder {
         }
         if (!e.qualifier.empty() && (e.name == "NEXTVAL" || e.name == "CURRVAL")) {
           if (!catalog_.HasSequence(e.qualifier)) {
-            Fail(e.offset, "ORA-02289: sequence does not exist: " + e.qualifier);
+            Fail(e.offset, OraMessageAbout(Ora::k02289, e.qualifier));
           }
           e.kind = ExprKind::kSequence;
           e.type = Type::kNumber;
           return;
         }
-        Fail(e.offset, "ORA-00904: " + Quoted(e.qualifier, e.name) + ": invalid identifier");
+        Fail(e.offset, OraMessage(Ora::k00904, {Quoted(e.qualifier, e.name)}));
       }
       case ExprKind::kSubquery:
       case ExprKind::kExists:
@@ -360,11 +362,11 @@ class Binder {
         for (auto& a : e.args) BindExpr(*a, scope);
         BindSelect(*e.subquery, &scope);
         if (e.kind == ExprKind::kSubquery) {
-          if (e.subquery->Output().size() != 1) Fail(e.offset, "ORA-00913: too many values");
+          if (e.subquery->Output().size() != 1) Fail(e.offset, OraMessage(Ora::k00913));
           e.type = e.subquery->Output().front().type;
         }
         if (e.kind == ExprKind::kInSelect && e.subquery->Output().size() != 1) {
-          Fail(e.offset, "ORA-00913: too many values");
+          Fail(e.offset, OraMessage(Ora::k00913));
         }
         return;
       case ExprKind::kFunction:
@@ -422,8 +424,8 @@ class Binder {
     if (!info) {
       std::string full = e.qualifier.empty() ? e.name : e.qualifier + "." + e.name;
       const RoutineDef* r = catalog_.FindRoutine(full);
-      if (!r) Fail(e.offset, "ORA-00904: " + Quoted(e.qualifier, e.name) + ": invalid identifier");
-      if (e.window) Fail(e.offset, "ORA-30484: cláusula de janela ausente para esta função");
+      if (!r) Fail(e.offset, OraMessage(Ora::k00904, {Quoted(e.qualifier, e.name)}));
+      if (e.window) Fail(e.offset, OraMessage(Ora::k30484));
       BindRoutineArgs(e, *r);
       e.routine = r;
       e.type = r->result;
@@ -434,12 +436,12 @@ class Binder {
     }
     int n = static_cast<int>(e.args.size());
     if (n < info->min_args || (info->max_args >= 0 && n > info->max_args)) {
-      Fail(e.offset, "ORA-00909: invalid number of arguments: " + e.name);
+      Fail(e.offset, OraMessageAbout(Ora::k00909, e.name));
     }
     bool star = n == 1 && e.args[0]->kind == ExprKind::kStarArg;
-    if (star && e.name != "COUNT") Fail(e.offset, "ORA-00936: missing expression");
+    if (star && e.name != "COUNT") Fail(e.offset, OraMessage(Ora::k00936));
     if (info->cls == FunctionClass::kWindow && !e.window) {
-      Fail(e.offset, "ORA-30484: cláusula de janela ausente para esta função");
+      Fail(e.offset, OraMessage(Ora::k30484));
     }
     auto arg_type = [&](int i) { return i < n ? e.args[i]->type : Type::kUnknown; };
     switch (info->rule) {
@@ -467,13 +469,17 @@ class Binder {
       case ResultRule::kDateOrNumber:
         e.type = arg_type(0) == Type::kDate ? Type::kDate : Type::kNumber;
         break;
+      case ResultRule::kCastType:
+        e.type = OracleType(e.text);
+        if (e.type == Type::kUnknown) Fail(e.offset, "unsupported type in CAST: " + e.text);
+        break;
     }
   }
 
   // Checks named arguments against the routine's declared parameters.
   void BindRoutineArgs(Expr& e, const RoutineDef& r) {
     if (e.args.size() > r.params.size()) {
-      Fail(e.offset, "PLS-00306: wrong number or types of arguments in call to " + r.name);
+      Fail(e.offset, OraMessage(Ora::kPls00306, {r.name}));
     }
     std::vector<bool> given(r.params.size(), false);
     for (size_t i = 0; i < e.args.size(); ++i) {
@@ -484,12 +490,11 @@ class Binder {
           if (r.params[p].name == e.arg_names[i]) slot = p;
         }
         if (slot == r.params.size()) {
-          Fail(e.args[i]->offset, "PLS-00306: wrong number or types of arguments in call to " +
-                                      r.name + " (no parameter " + e.arg_names[i] + ")");
+          Fail(e.args[i]->offset, OraMessageAbout(Ora::kPls00306, e.arg_names[i], {r.name}));
         }
       }
       if (given[slot]) {
-        Fail(e.args[i]->offset, "PLS-00703: multiple instances of named argument in list");
+        Fail(e.args[i]->offset, OraMessage(Ora::kPls00703));
       }
       given[slot] = true;
     }

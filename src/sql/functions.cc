@@ -36,9 +36,22 @@ constexpr FunctionInfo kFunctions[] = {
     {"ADD_MONTHS", "ora_add_months", 2, 2, 2, C::kScalar, R::kFixed, D, {D, N}},
     {"MONTHS_BETWEEN", "ora_months_between", 2, 2, 2, C::kScalar, R::kFixed, N, {D, D}},
     {"CONCAT", "ora_concat", 2, 2, -1, C::kScalar, R::kFixed, T, {T, T}},
+    {"TRANSLATE", "ora_translate", 3, 3, 3, C::kScalar, R::kFixed, T, {T, T, T}},
+    {"ASCII", "ora_ascii", 1, 1, 1, C::kScalar, R::kFixed, N, {T}},
+    {"USER", "ora_user", 0, 0, 0, C::kScalar, R::kFixed, T, {}},
+    {"NEXT_DAY", "ora_next_day", 2, 2, 2, C::kScalar, R::kFixed, D, {D, T}},
+    {"EXTRACT", "ora_extract", 2, 2, 2, C::kScalar, R::kFixed, N, {T, D}},
+    // regular expressions: optional arguments are numbers or match texts, read at run time
+    {"REGEXP_LIKE", "ora_regexp_like", 2, 3, 3, C::kScalar, R::kFixed, N, {T, T, T}},
+    {"REGEXP_SUBSTR", "ora_regexp_substr", 2, 6, 6, C::kScalar, R::kFixed, T, {T, T, U}},
+    {"REGEXP_REPLACE", "ora_regexp_replace", 2, 6, 6, C::kScalar, R::kFixed, T, {T, T, T, U}},
+    {"REGEXP_INSTR", "ora_regexp_instr", 2, 7, 7, C::kScalar, R::kFixed, N, {T, T, U}},
+    {"REGEXP_COUNT", "ora_regexp_count", 2, 4, 4, C::kScalar, R::kFixed, N, {T, T, U}},
     // translation depends on the argument types
     {"NVL", "", 2, 2, -1, C::kSpecial, R::kFirstKnown, U, {}},
     {"NVL2", "", 3, 3, -1, C::kSpecial, R::kSecondArg, U, {}},
+    {"NULLIF", "", 2, 2, -1, C::kSpecial, R::kFirstArg, U, {}},
+    {"CAST", "", 1, 1, -1, C::kSpecial, R::kCastType, U, {}},
     {"COALESCE", "", 1, -1, -1, C::kSpecial, R::kFirstKnown, U, {}},
     {"DECODE", "", 3, -1, -1, C::kSpecial, R::kThirdArg, U, {}},
     {"GREATEST", "", 1, -1, -1, C::kSpecial, R::kFirstArg, U, {}},
@@ -48,10 +61,10 @@ constexpr FunctionInfo kFunctions[] = {
     {"TO_NUMBER", "", 1, 3, -1, C::kSpecial, R::kFixed, N, {}},
     {"TRUNC", "", 1, 2, -1, C::kSpecial, R::kDateOrNumber, U, {}},
     {"ROUND", "", 1, 2, -1, C::kSpecial, R::kDateOrNumber, U, {}},
-    // aggregates (SQLite's own)
+    // aggregates (SQLite's own, but sums that keep decimals exact)
     {"COUNT", "count", 1, 1, -1, C::kAggregate, R::kFixed, N, {U}},
-    {"SUM", "sum", 1, 1, -1, C::kAggregate, R::kFixed, N, {N}},
-    {"AVG", "avg", 1, 1, -1, C::kAggregate, R::kFixed, N, {N}},
+    {"SUM", "ora_sum", 1, 1, -1, C::kAggregate, R::kFixed, N, {N}},
+    {"AVG", "ora_avg", 1, 1, -1, C::kAggregate, R::kFixed, N, {N}},
     {"MIN", "min", 1, 1, -1, C::kAggregate, R::kFirstArg, U, {U}},
     {"MAX", "max", 1, 1, -1, C::kAggregate, R::kFirstArg, U, {U}},
     // window functions (SQLite's own)

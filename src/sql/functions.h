@@ -21,6 +21,7 @@ enum class ResultRule {
   kThirdArg,      // DECODE: type of the first result
   kSecondArg,     // NVL2
   kDateOrNumber,  // TRUNC / ROUND: date when the first argument is a date, else number
+  kCastType,      // CAST: the type named after AS
 };
 
 struct FunctionInfo {

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <map>
 
+#include "sql/oracle_messages.h"
+
 namespace sql {
 namespace {
 
@@ -132,10 +134,10 @@ std::optional<std::vector<Token>> Tokenize(std::string_view text, Error* error) 
       t.kind = TokenKind::kString;
       ++i;
       for (;;) {
-        if (i >= n) return fail(t.offset, "ORA-01756: quoted string not properly terminated");
+        if (i >= n) return fail(t.offset, OraMessage(Ora::k01756));
         size_t quote = text.find('\'', i);
         if (quote == std::string_view::npos) {
-          return fail(t.offset, "ORA-01756: quoted string not properly terminated");
+          return fail(t.offset, OraMessage(Ora::k01756));
         }
         t.text.append(text.data() + i, quote - i);
         i = quote;
@@ -150,8 +152,8 @@ std::optional<std::vector<Token>> Tokenize(std::string_view text, Error* error) 
     } else if (c == '"') {
       size_t end = text.find('"', i + 1);
       if (end == std::string_view::npos)
-        return fail(i, "ORA-01740: missing double quote in identifier");
-      if (end == i + 1) return fail(i, "ORA-01741: illegal zero-length identifier");
+        return fail(i, OraMessage(Ora::k01740));
+      if (end == i + 1) return fail(i, OraMessage(Ora::k01741));
       t.kind = TokenKind::kIdentifier;
       t.quoted = true;
       t.text = std::string(text.substr(i + 1, end - i - 1));
@@ -216,7 +218,7 @@ std::optional<std::vector<Token>> Tokenize(std::string_view text, Error* error) 
       if (!matched) {
         static constexpr std::string_view kOne = "(),.;+-*/=<>";
         if (kOne.find(static_cast<char>(c)) == std::string_view::npos) {
-          return fail(i, "ORA-00911: invalid character");
+          return fail(i, OraMessage(Ora::k00911));
         }
         t.text = std::string(1, static_cast<char>(c));
         ++i;

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "sql/oracle_messages.h"
 #include "sql/translate_error.h"
 
 namespace sql {
@@ -40,13 +41,13 @@ int MarkedSource(Expr& conjunct) {
     if (e.subquery) has_subquery = true;
     if (e.kind == ExprKind::kColumn && e.outer_mark) {
       if (under_or_in) {
-        Fail(e.offset, "ORA-01719: outer join operator (+) not allowed in operand of OR or IN");
+        Fail(e.offset, OraMessage(Ora::k01719));
       }
       if (e.binding.depth != 0) {
-        Fail(e.offset, "ORA-01705: an outer join cannot be specified on a correlation column");
+        Fail(e.offset, OraMessage(Ora::k01705));
       }
       if (source >= 0 && source != e.binding.source_id) {
-        Fail(e.offset, "ORA-01468: a predicate may reference only one outer-joined table");
+        Fail(e.offset, OraMessage(Ora::k01468));
       }
       if (source < 0) first_offset = e.offset;
       source = e.binding.source_id;
@@ -57,7 +58,7 @@ int MarkedSource(Expr& conjunct) {
   };
   visit(conjunct, false);
   if (source >= 0 && has_subquery) {
-    Fail(first_offset, "ORA-01799: a column may not be outer-joined to a subquery");
+    Fail(first_offset, OraMessage(Ora::k01799));
   }
   return source;
 }
@@ -77,7 +78,7 @@ void ForbidMarks(Expr* e) {
   Walk(*e, [](Expr& node) {
     if (node.kind == ExprKind::kColumn && node.outer_mark) {
       Fail(node.offset,
-           "ORA-00920: the outer join operator (+) is allowed only in WHERE conditions");
+           OraMessage(Ora::k00920));
     }
   });
 }
@@ -92,7 +93,7 @@ void RewriteOuterJoins(SelectCore& core) {
   if (!core.where || !HasMark(*core.where)) return;
   for (auto& f : core.from) {
     if (f.join != JoinKind::kComma) {
-      Fail(f.offset, "ORA-25156: old style outer join (+) cannot be used with ANSI joins");
+      Fail(f.offset, OraMessage(Ora::k25156));
     }
   }
 
@@ -149,7 +150,7 @@ void RewriteOuterJoins(SelectCore& core) {
     if (!progress) {
       for (auto& f : pending) {
         if (f.source_id >= 0) {
-          Fail(f.offset, "ORA-01416: two tables cannot be outer-joined to each other");
+          Fail(f.offset, OraMessage(Ora::k01416));
         }
       }
     }

@@ -4,6 +4,8 @@
 #include <set>
 #include <string>
 
+#include "sql/oracle_messages.h"
+
 namespace sql {
 namespace {
 
@@ -43,11 +45,11 @@ class Parser {
     } else if (Accept("CREATE")) {
       ParseCreate(st);
     } else {
-      Fail(Peek().offset, "ORA-00900: invalid SQL statement");
+      Fail(Peek().offset, OraMessage(Ora::k00900));
     }
     Accept(";");
     if (Peek().kind != TokenKind::kEnd)
-      Fail(Peek().offset, "ORA-00933: SQL command not properly ended");
+      Fail(Peek().offset, OraMessage(Ora::k00933));
     return st;
   }
 
@@ -177,7 +179,7 @@ class Parser {
     do {
       core.items.push_back(ParseSelectItem());
     } while (Accept(","));
-    if (!Peek().Is("FROM")) Fail(Peek().offset, "ORA-00923: FROM keyword not found where expected");
+    if (!Peek().Is("FROM")) Fail(Peek().offset, OraMessage(Ora::k00923));
     Next();
     ParseFromList(core);
     if (Accept("WHERE")) core.where = ParseExpr();
@@ -496,7 +498,7 @@ class Parser {
         return e;
       }
       case TokenKind::kEnd:
-        Fail(t.offset, "ORA-00936: missing expression");
+        Fail(t.offset, OraMessage(Ora::k00936));
       case TokenKind::kSymbol:
         if (t.Is("(")) {
           size_t offset = Next().offset;
@@ -512,7 +514,7 @@ class Parser {
           inner->end = Expect(")").offset + 1;
           return inner;
         }
-        Fail(t.offset, "ORA-00936: missing expression");
+        Fail(t.offset, OraMessage(Ora::k00936));
       case TokenKind::kIdentifier:
         break;
     }
@@ -530,8 +532,15 @@ class Parser {
         e->end = Expect(")").offset + 1;
         return e;
       }
-      if (t.Is("SYSDATE") && !Peek(1).Is("(")) {
+      // SYSTIMESTAMP is read as SYSDATE: the ERP's columns are DATEs, to the second.
+      if ((t.Is("SYSDATE") || t.Is("SYSTIMESTAMP")) && !Peek(1).Is("(")) {
         auto e = MakeExpr(ExprKind::kSysdate, t.offset);
+        e->end = TokenEnd(Next());
+        return e;
+      }
+      if (t.Is("USER") && !Peek(1).Is("(") && !Peek(1).Is(".")) {
+        auto e = MakeExpr(ExprKind::kFunction, t.offset);
+        e->name = "USER";
         e->end = TokenEnd(Next());
         return e;
       }
@@ -541,7 +550,7 @@ class Parser {
         return e;
       }
       if (Reserved().count(t.text) && !t.Is("LEFT") && !t.Is("RIGHT")) {
-        Fail(t.offset, "ORA-00936: missing expression");
+        Fail(t.offset, OraMessage(Ora::k00936));
       }
     }
     const Token& first = Next();
@@ -575,7 +584,40 @@ class Parser {
     return e;
   }
 
+  // EXTRACT(field FROM date): the field becomes a first text argument. CAST(x AS type[(n[,s])]):
+  // the type's name goes to `text`, its size and scale to `cast_size` and `cast_scale`.
+  ExprPtr ParseKeywordCall(size_t offset, std::string name) {
+    auto e = MakeExpr(ExprKind::kFunction, offset);
+    e->name = std::move(name);
+    Expect("(");
+    if (e->name == "EXTRACT") {
+      const Token& field = ExpectIdentifier("a date field");
+      auto f = MakeExpr(ExprKind::kString, field.offset);
+      f->text = field.text;
+      for (char& c : f->text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      e->args.push_back(std::move(f));
+      Expect("FROM");
+      e->args.push_back(ParseExpr());
+    } else {
+      e->args.push_back(ParseExpr());
+      Expect("AS");
+      e->text = ExpectIdentifier("a type name").text;
+      for (char& c : e->text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      if (Accept("(")) {
+        e->cast_size = static_cast<int>(ExpectInteger());
+        if (Accept(",")) e->cast_scale = static_cast<int>(ExpectInteger());
+        if (!Accept("BYTE")) Accept("CHAR");
+        Expect(")");
+      }
+    }
+    e->end = Expect(")").offset + 1;
+    return e;
+  }
+
   ExprPtr ParseCall(size_t offset, std::string qualifier, std::string name) {
+    if (qualifier.empty() && (name == "EXTRACT" || name == "CAST")) {
+      return ParseKeywordCall(offset, std::move(name));
+    }
     auto e = MakeExpr(ExprKind::kFunction, offset);
     e->qualifier = std::move(qualifier);
     e->name = std::move(name);
@@ -681,7 +723,7 @@ class Parser {
     } else if (Peek().Is("SELECT") || Peek().Is("(")) {
       st.select = ParseQuery();
     } else {
-      Fail(Peek().offset, "ORA-00926: missing VALUES keyword");
+      Fail(Peek().offset, OraMessage(Ora::k00926));
     }
   }
 
@@ -697,7 +739,7 @@ class Parser {
       a.column = c.text;
       if (Accept(".")) {
         if (c.text != st.alias && c.text != st.table) {
-          Fail(c.offset, "ORA-00904: \"" + c.text + "\": invalid identifier");
+          Fail(c.offset, OraMessage(Ora::k00904, {"\"" + c.text + "\""}));
         }
         a.column = ExpectIdentifier("a column name").text;
       }
@@ -751,7 +793,7 @@ class Parser {
           Expect("BY");
           st.increment_by = ExpectInteger();
           if (st.increment_by == 0)
-            Fail(tokens_[pos_ - 1].offset, "ORA-04002: INCREMENT must be a non-zero integer");
+            Fail(tokens_[pos_ - 1].offset, OraMessage(Ora::k04002));
         } else if (Accept("MINVALUE") || Accept("MAXVALUE") || Accept("CACHE")) {
           ExpectInteger();
         } else if (Accept("NOCACHE") || Accept("NOCYCLE") || Accept("CYCLE") ||

@@ -7,6 +7,7 @@
 
 #include "sql/binder.h"
 #include "sql/functions.h"
+#include "sql/oracle_messages.h"
 #include "sql/runtime_functions.h"
 #include "sql/translate_error.h"
 
@@ -242,11 +243,15 @@ class Printer {
     return out;
   }
 
-  Type TargetType(const std::string& column) const {
+  const ColumnDef* TargetColumn(const std::string& column) const {
     for (const auto& c : target_columns) {
-      if (c.name == column) return c.type;
+      if (c.name == column) return &c;
     }
-    return Type::kUnknown;
+    return nullptr;
+  }
+  Type TargetType(const std::string& column) const {
+    const ColumnDef* c = TargetColumn(column);
+    return c ? c->type : Type::kUnknown;
   }
 
   // ---- statements -------------------------------------------------------------------------
@@ -254,27 +259,37 @@ class Printer {
   std::string PrintInsert(Statement& st) {
     std::string out = "INSERT INTO " + Identifier(st.table) + " (" + Names(st.columns) + ") ";
     std::vector<Type> targets;
-    for (const auto& c : st.columns) targets.push_back(TargetType(c));
-    if (st.select) return out + PrintSelect(*st.select, &targets);
+    store_table_ = st.table;
+    store_columns_.clear();
+    for (const auto& c : st.columns) {
+      targets.push_back(TargetType(c));
+      store_columns_.push_back(TargetColumn(c));
+    }
+    if (st.select) {
+      store_names_ = &st.columns;
+      std::string select = PrintSelect(*st.select, &targets);
+      store_names_ = nullptr;
+      return out + select;
+    }
     RowScope row(this);
     out += "VALUES (";
     for (size_t i = 0; i < st.values.size(); ++i) {
       if (i) out += ", ";
-      out += Assign(*st.values[i], targets[i], st.columns[i], st.values[i]->offset);
+      out += Store(*st.values[i], store_columns_[i], st.columns[i], st.values[i]->offset);
     }
     return out + ")";
   }
 
   std::string PrintUpdate(Statement& st) {
     RowScope row(this);
+    store_table_ = st.table;
     std::string out = "UPDATE " + Identifier(st.table);
     if (!st.alias.empty()) out += " AS " + Identifier(st.alias);
     out += " SET ";
     for (size_t i = 0; i < st.sets.size(); ++i) {
       if (i) out += ", ";
       const Assignment& a = st.sets[i];
-      out +=
-          Identifier(a.column) + " = " + Assign(*a.value, TargetType(a.column), a.column, a.offset);
+      out += Identifier(a.column) + " = " + Store(*a.value, TargetColumn(a.column), a.column, a.offset);
     }
     if (st.where) out += " WHERE " + Cond(*st.where);
     return out;
@@ -284,10 +299,32 @@ class Printer {
   std::string Assign(const Expr& e, Type target, const std::string& column, size_t offset) {
     if ((target == Type::kNumber && e.type == Type::kDate) ||
         (target == Type::kDate && e.type == Type::kNumber)) {
-      Fail(offset, std::string("ORA-00932: inconsistent datatypes: expected ") + TypeName(target) +
-                       " got " + TypeName(e.type) + " (column " + column + ")");
+      Fail(offset, OraMessageAbout(Ora::k00932, column, {TypeName(target), TypeName(e.type)}));
     }
     return As(e, target, true);
+  }
+
+  // The same, then held to the column's declared size as Oracle holds it: NUMBER(p,s) rounds to
+  // s decimals and refuses more digits than p, any NUMBER keeps 15 significant digits,
+  // VARCHAR2(n) refuses longer texts and CHAR(n) pads with blanks (runtime_functions.h).
+  std::string Store(const Expr& e, const ColumnDef* column, const std::string& name,
+                    size_t offset) {
+    std::string v = Assign(e, column ? column->type : Type::kUnknown, name, offset);
+    if (!column || v == "NULL") return v;
+    if (column->type == Type::kNumber) {
+      // Integers and decimal literals need nothing when the column has no precision.
+      bool exact = e.kind == ExprKind::kNumber || e.kind == ExprKind::kSequence;
+      if (exact && column->size == 0) return v;
+      int scale = column->size == 0 ? 0 : std::max(column->scale, 0);  // NUMBER(p): scale 0
+      return "ora_store_num(" + v + ", " + std::to_string(column->size) + ", " +
+             std::to_string(scale) + ")";
+    }
+    if (column->type == Type::kText && column->size > 0) {
+      return "ora_store_text(" + v + ", " + std::to_string(column->size) + ", " +
+             (column->blank_padded ? "1" : "0") + ", " +
+             QuoteText("\"" + store_table_ + "\".\"" + name + "\"") + ")";
+    }
+    return v;
   }
 
   std::string PrintCreateTable(Statement& st) {
@@ -406,8 +443,13 @@ class Printer {
         out += hidden ? listed : e.qualifier.empty() ? "*" : Identifier(e.qualifier) + ".*";
         continue;
       }
-      Type target = targets && column < targets->size() ? (*targets)[column] : Type::kUnknown;
-      std::string value = targets ? As(e, target, true) : Value(e);
+      std::string value = Value(e);
+      if (targets && store_names_ && column < store_names_->size()) {
+        value = Store(e, store_columns_[column], (*store_names_)[column], e.offset);
+      } else if (targets) {
+        Type target = column < targets->size() ? (*targets)[column] : Type::kUnknown;
+        value = As(e, target, true);
+      }
       out += value;
       const std::string& name = core.output[column].name;
       bool plain = e.kind == ExprKind::kColumn && e.name == name && value == Value(e);
@@ -508,11 +550,11 @@ class Printer {
     switch (target) {
       case Type::kNumber:
         if (e.type == Type::kDate)
-          Fail(e.offset, "ORA-00932: inconsistent datatypes: expected NUMBER got DATE");
+          Fail(e.offset, OraMessage(Ora::k00932, {"NUMBER", "DATE"}));
         return "ora_to_number(" + v + ", NULL, " + nls_ + ")";
       case Type::kDate:
         if (e.type == Type::kNumber)
-          Fail(e.offset, "ORA-00932: inconsistent datatypes: expected DATE got NUMBER");
+          Fail(e.offset, OraMessage(Ora::k00932, {"DATE", "NUMBER"}));
         return "ora_to_date(" + v + ", " + date_format_ + ")";
       case Type::kText:
         if (e.type == Type::kNumber || (e.type == Type::kUnknown && render_unknown)) {
@@ -532,7 +574,7 @@ class Printer {
     if (x == y) return x;
     if (x == Type::kDate || y == Type::kDate) {
       if (x == Type::kNumber || y == Type::kNumber) {
-        Fail(a.offset, "ORA-00932: inconsistent datatypes: expected DATE got NUMBER");
+        Fail(a.offset, OraMessage(Ora::k00932, {"DATE", "NUMBER"}));
       }
       return Type::kDate;
     }
@@ -542,12 +584,21 @@ class Printer {
 
   std::string Cond(const Expr& e) { return Value(e); }
 
+  static bool IsTextLiteral(const Expr& e) {
+    return e.kind == ExprKind::kString && !e.text.empty();
+  }
+
+  // An operand of a comparison. A quotient is compared on its 15-digit value, as the decimal
+  // result Oracle would compare (1 / 4 = 0.25; other arithmetic is rounded where it is made).
+  std::string Compared(const Expr& e, Type target) {
+    std::string v = As(e, target);
+    bool quotient = e.kind == ExprKind::kBinary && e.type == Type::kNumber && e.op == "/";
+    return quotient ? "ora_num(" + v + ")" : v;
+  }
+
+  // Arithmetic prints as a function call (ora_num, ora_div, date functions), so only AND and
+  // OR bind looser than an operand.
   static int Precedence(const Expr& e) {
-    if (e.kind == ExprKind::kBinary && (e.op == "+" || e.op == "-") && e.type != Type::kDate &&
-        !(e.op == "-" && e.type == Type::kNumber && e.args[0]->type == Type::kDate)) {
-      return 1;
-    }
-    if (e.kind == ExprKind::kBinary && e.op == "*") return 2;
     if (e.kind == ExprKind::kOr) return -2;
     if (e.kind == ExprKind::kAnd) return -1;
     return 10;
@@ -596,8 +647,14 @@ class Printer {
       case ExprKind::kBinary:
         return Binary(e);
       case ExprKind::kCompare: {
-        Type t = Common(*e.args[0], *e.args[1]);
-        return As(*e.args[0], t) + " " + e.op + " " + As(*e.args[1], t);
+        const Expr& l = *e.args[0];
+        const Expr& r = *e.args[1];
+        if (IsTextLiteral(l) && IsTextLiteral(r)) {
+          // Two text literals compare blank-padded ('a' = 'a ' holds).
+          return "rtrim(" + Value(l) + ", ' ') " + e.op + " rtrim(" + Value(r) + ", ' ')";
+        }
+        Type t = Common(l, r);
+        return Compared(l, t) + " " + e.op + " " + Compared(r, t);
       }
       case ExprKind::kAnd:
       case ExprKind::kOr: {
@@ -620,8 +677,8 @@ class Printer {
       case ExprKind::kBetween: {
         Type t = Common(*e.args[0], *e.args[1]);
         t = t == Type::kUnknown ? Common(*e.args[0], *e.args[2]) : t;
-        return As(*e.args[0], t) + (e.negated ? " NOT BETWEEN " : " BETWEEN ") + As(*e.args[1], t) +
-               " AND " + As(*e.args[2], t);
+        return Compared(*e.args[0], t) + (e.negated ? " NOT BETWEEN " : " BETWEEN ") +
+               Compared(*e.args[1], t) + " AND " + Compared(*e.args[2], t);
       }
       case ExprKind::kLike: {
         std::string out = "ora_like(" + As(*e.args[0], Type::kText, true) + ", " +
@@ -635,7 +692,7 @@ class Printer {
           Type c = Common(*e.args[0], *e.args[i]);
           if (c != Type::kUnknown) t = c;
         }
-        std::string out = As(*e.args[0], t) + (e.negated ? " NOT IN (" : " IN (");
+        std::string out = Compared(*e.args[0], t) + (e.negated ? " NOT IN (" : " IN (");
         for (size_t i = 1; i < e.args.size(); ++i) {
           out += (i > 1 ? ", " : "") + As(*e.args[i], t);
         }
@@ -725,14 +782,14 @@ class Printer {
       if (e.op == "-" && l.type == Type::kDate) {
         return "ora_add_days(" + Value(l) + ", -(" + As(r, Type::kNumber) + "))";
       }
-      Fail(e.offset, "ORA-00932: inconsistent datatypes: expected NUMBER got DATE");
+      Fail(e.offset, OraMessage(Ora::k00932, {"NUMBER", "DATE"}));
     }
     if (e.op == "/") {
       return "ora_div(" + As(l, Type::kNumber) + ", " + As(r, Type::kNumber) + ")";
     }
-    int p = Precedence(e);
-    return Operand(l, Type::kNumber, p, false) + " " + e.op + " " +
-           Operand(r, Type::kNumber, p, true);
+    // Each step rounded to the 15 digits numbers carry, as Oracle's decimal result would be:
+    // 0.1 * 3 - 0.3 is 0, not 5.55e-17.
+    return "ora_num(" + As(l, Type::kNumber) + " " + e.op + " " + As(r, Type::kNumber) + ")";
   }
 
   std::string Case(const Expr& e) {
@@ -839,6 +896,19 @@ class Printer {
       if (i < e.args.size()) out += " ELSE " + arg(i, e.type);
       return out + " END";
     }
+    if (n == "NULLIF") {
+      Type t = e.args[0]->type != Type::kUnknown ? e.args[0]->type : e.args[1]->type;
+      return "nullif(" + arg(0, t) + ", " + arg(1, t) + ")";
+    }
+    if (n == "CAST") {
+      std::string v = As(*e.args[0], e.type, true);
+      // CAST(x AS NUMBER(p, s)) rounds and checks as storing into such a column does.
+      if (e.type == Type::kNumber && e.cast_size > 0) {
+        v = "ora_store_num(" + v + ", " + std::to_string(e.cast_size) + ", " +
+            std::to_string(std::max(e.cast_scale, 0)) + ")";
+      }
+      return v;
+    }
     if (n == "TO_CHAR") {
       if (first == Type::kDate) {
         return "ora_to_char_date(" + Value(*e.args[0]) + ", " + opt(1, Type::kText, date_format_) +
@@ -857,14 +927,14 @@ class Printer {
     }
     if (n == "TO_NUMBER") {
       if (first == Type::kDate)
-        Fail(e.offset, "ORA-00932: inconsistent datatypes: expected NUMBER got DATE");
+        Fail(e.offset, OraMessage(Ora::k00932, {"NUMBER", "DATE"}));
       return "ora_to_number(" + Value(*e.args[0]) + ", " + opt(1, Type::kText, "NULL") + ", " +
              nls_ + ")";
     }
     if (n == "TRUNC" || n == "ROUND") {
       if (first == Type::kDate) {
-        if (n == "ROUND") Fail(e.offset, "ROUND of a DATE is not supported");
-        return "ora_trunc_date(" + Value(*e.args[0]) + ", " + opt(1, Type::kText, "NULL") + ")";
+        return std::string(n == "TRUNC" ? "ora_trunc_date(" : "ora_round_date(") +
+               Value(*e.args[0]) + ", " + opt(1, Type::kText, "NULL") + ")";
       }
       return std::string(n == "TRUNC" ? "ora_trunc_num(" : "ora_round(") + arg(0, Type::kNumber) +
              ", " + opt(1, Type::kNumber, "0") + ")";
@@ -899,6 +969,10 @@ class Printer {
   std::string nls_;
   std::string date_format_;
   std::set<std::string> nextval_seen_;
+  // INSERT / UPDATE: the table written and, for INSERT, the target of each value.
+  std::string store_table_;
+  std::vector<const ColumnDef*> store_columns_;
+  const std::vector<std::string>* store_names_ = nullptr;  // INSERT ... SELECT
 };
 
 }  // namespace

@@ -26,6 +26,7 @@ struct RuntimeFunction {
   std::string_view name;       // SQLite function name
   int arity;                   // -1: variadic
   std::string_view semantics;  // one line, for the implementer and the docs
+  bool aggregate = false;      // an aggregate that also serves as a window function
 };
 
 inline constexpr std::array kRuntimeFunctions = {
@@ -53,6 +54,12 @@ inline constexpr std::array kRuntimeFunctions = {
     RuntimeFunction{"ora_floor", 1, "FLOOR(n)"},
     RuntimeFunction{"ora_ceil", 1, "CEIL(n)"},
     RuntimeFunction{"ora_power", 2, "POWER(a, b)"},
+    RuntimeFunction{"ora_num", 1,
+                    "n rounded to 15 significant digits (binary artefacts removed): the value "
+                    "of arithmetic that is compared"},
+    RuntimeFunction{"ora_sum", 1, "SUM: exact on integers, compensated on decimals, rounded to "
+                    "15 significant digits", true},
+    RuntimeFunction{"ora_avg", 1, "AVG: the sum of ora_sum divided by the count", true},
 
     // conversions (explicit and the implicit ones the translator inserts)
     RuntimeFunction{"ora_to_number", 3,
@@ -84,6 +91,13 @@ inline constexpr std::array kRuntimeFunctions = {
     RuntimeFunction{"ora_add_months", 2,
                     "(date, n) Oracle ADD_MONTHS: clamps to month end; last day stays last day"},
     RuntimeFunction{"ora_months_between", 2, "(date1, date2) Oracle MONTHS_BETWEEN"},
+    RuntimeFunction{"ora_round_date", 2,
+                    "(date, mask-or-NULL) ROUND(date): days at noon, 'MM' on the 16th, 'Q', "
+                    "'YYYY' on July 1st, 'HH' at 30 minutes, 'MI', weeks 'D'/'IW'/'WW' at the middle"},
+    RuntimeFunction{"ora_next_day", 2,
+                    "(date, day name) the first later date on that weekday (Portuguese names)"},
+    RuntimeFunction{"ora_extract", 2,
+                    "(field, date) YEAR, MONTH, DAY, HOUR, MINUTE or SECOND of the date"},
 
     // text
     RuntimeFunction{
@@ -111,8 +125,31 @@ inline constexpr std::array kRuntimeFunctions = {
                     "(s, n, pad-or-NULL) right-padded (default blank) or cut to n characters"},
     RuntimeFunction{"ora_replace", 3,
                     "(s, old, new) NULL old gives s; NULL new removes old; '' result is NULL"},
+    RuntimeFunction{"ora_translate", 3,
+                    "(s, from, to) characters of from replaced by those of to at the same place, "
+                    "removed where to is shorter; any NULL gives NULL"},
+    RuntimeFunction{"ora_ascii", 1, "code of the first character in WE8MSWIN1252"},
+    RuntimeFunction{"ora_user", 0, "the connection's account name, upper case"},
+    RuntimeFunction{"ora_regexp_like", 3, "(s, pattern, match-or-NULL) 1, 0 or NULL"},
+    RuntimeFunction{"ora_regexp_substr", 6,
+                    "(s, pattern, position, occurrence, match, group) the matched text or NULL"},
+    RuntimeFunction{"ora_regexp_replace", 6,
+                    "(s, pattern, replacement with \\n groups, position, occurrence (0: all), "
+                    "match)"},
+    RuntimeFunction{"ora_regexp_instr", 7,
+                    "(s, pattern, position, occurrence, return option, match, group) character "
+                    "position of the match (after it when the option is 1), 0 if none"},
+    RuntimeFunction{"ora_regexp_count", 4, "(s, pattern, position, match) number of matches"},
     RuntimeFunction{"ora_chr", 1,
                     "character of the code (Latin-1 code page as WE8MSWIN1252), as UTF-8"},
+
+    // storing into a column (INSERT values, UPDATE SET)
+    RuntimeFunction{"ora_store_num", 3,
+                    "(n, precision, scale) NUMBER(p,s): rounded to s decimals, ORA-01438 past p "
+                    "digits; precision 0: rounded to 15 significant digits only"},
+    RuntimeFunction{"ora_store_text", 4,
+                    "(s, size, blank-padded, '\"TABLE\".\"COLUMN\"') ORA-12899 when longer than "
+                    "size characters; CHAR(n) padded with blanks to n"},
 
     // sequences (kept outside the caller's transaction: a rollback never gives a value back)
     RuntimeFunction{

@@ -103,7 +103,8 @@ std::optional<Translation> Translate(std::string_view oracle_sql, const Catalog&
       TableDef def;
       def.name = statement->name;
       for (const auto& c : statement->column_specs) {
-        def.columns.push_back(ColumnDef{c.name, OracleType(c.type_name), c.size});
+        def.columns.push_back(ColumnDef{c.name, OracleType(c.type_name), c.size, c.scale,
+                                        c.type_name == "CHAR" || c.type_name == "NCHAR"});
       }
       tr.defined_table = std::move(def);
       break;

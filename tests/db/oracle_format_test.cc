@@ -40,7 +40,7 @@ TEST(OracleFormatTest, FormatsDatesWithTheServersMasks) {
   };
   for (const auto& c : cases) EXPECT_EQ(FormatDate(d, c.mask, kSession), c.text) << c.mask;
   EXPECT_EQ(FormatDate(Date{2025, 9, 1}, "MONTH", kSession), "SETEMBRO ");
-  EXPECT_THROW(FormatDate(d, "QQ", kSession), Error);
+  EXPECT_THROW(FormatDate(d, "XX", kSession), Error);
 }
 
 TEST(OracleFormatTest, ParsesDatesLenientlyLikeOracle) {

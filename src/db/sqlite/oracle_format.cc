@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "db/error.h"
+#include "sql/oracle_messages.h"
+#include "text/decimal_text.h"
 #include "text/utf8.h"
 
 namespace db::sqlite {
 namespace {
 
-[[noreturn]] void Fail(const char* message) {
+[[noreturn]] void Fail(const std::string& message) {
   throw Error(ErrorCategory::kInvalidStatement, message);
 }
 
@@ -69,7 +71,7 @@ Date FromSeconds(int64_t s) {
 
 void CheckYear(int64_t year) {
   if (year < -4712 || year > 9999 || year == 0) {
-    Fail("ORA-01841: o ano (completo) deve estar entre -4713 e +9999 e não ser 0");
+    Fail(sql::OraMessage(sql::Ora::k01841));
   }
 }
 
@@ -124,29 +126,11 @@ std::string MapChars(std::string_view text, F f) {
 
 // ---- numbers ---------------------------------------------------------------------------------
 
-// The shortest fixed-notation digits of |v|: integer digits (no leading zeros, "" for 0) and
-// fraction digits (no trailing zeros).
-struct Decimal {
-  bool negative = false;
-  std::string integer;
-  std::string fraction;
-};
+// The digits of |v| at 15 significant digits (text/decimal_text.h): integer digits (no leading
+// zeros, "" for 0) and fraction digits (no trailing zeros).
+using Decimal = text::DecimalParts;
 
-Decimal ToDecimal(double v) {
-  Decimal d;
-  d.negative = std::signbit(v) && v != 0;
-  char buf[400];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::fixed);
-  std::string_view s(buf, ec == std::errc() ? end - buf : 0);
-  size_t dot = s.find('.');
-  std::string_view ip = s.substr(0, dot);
-  std::string_view fp = dot == std::string_view::npos ? std::string_view() : s.substr(dot + 1);
-  while (!ip.empty() && ip.front() == '0') ip.remove_prefix(1);
-  while (!fp.empty() && fp.back() == '0') fp.remove_suffix(1);
-  d.integer = ip;
-  d.fraction = fp;
-  return d;
-}
+Decimal ToDecimal(double v) { return text::SplitDecimal(v); }
 
 // Rounds (half away from zero) or truncates `d` to `places` fraction digits, in decimal.
 Decimal Cut(Decimal d, int places, bool round) {
@@ -192,14 +176,37 @@ Decimal Cut(Decimal d, int places, bool round) {
 double FromDecimal(const Decimal& d) {
   std::string s = (d.negative ? "-" : "") + (d.integer.empty() ? "0" : d.integer);
   if (!d.fraction.empty()) s += "." + d.fraction;
-  return std::strtod(s.c_str(), nullptr);
+  return text::ParseDecimal(s, text::DecimalMark::kPoint).value_or(0.0);
+}
+
+// 0 = Sunday ... 6 = Saturday.
+int DayOfWeek(const Date& d) {
+  int64_t dow = (DaysFromCivil(d.year, d.month, d.day) + 4) % 7;
+  return static_cast<int>(dow < 0 ? dow + 7 : dow);
+}
+
+int DayOfYear(const Date& d) {
+  return static_cast<int>(DaysFromCivil(d.year, d.month, d.day) - DaysFromCivil(d.year, 1, 1) + 1);
+}
+
+// The Monday that starts the ISO week of `d`, in days since the epoch.
+int64_t IsoWeekStart(const Date& d) {
+  int64_t days = DaysFromCivil(d.year, d.month, d.day);
+  return days - (DayOfWeek(d) + 6) % 7;
+}
+
+// ISO 8601 week number: weeks start on Monday; week 1 holds the year's first Thursday.
+int IsoWeek(const Date& d) {
+  int64_t thursday = IsoWeekStart(d) + 3;
+  Date t = CivilFromDays(thursday);
+  return static_cast<int>((thursday - DaysFromCivil(t.year, 1, 1)) / 7 + 1);
 }
 
 // ---- date masks ------------------------------------------------------------------------------
 
 enum class Element {
   kLiteral, kDD, kMM, kYYYY, kYYY, kYY, kY, kRRRR, kRR, kHH24, kHH12, kMI, kSS, kMONTH, kMON,
-  kAM, kPM, kFM, kFX, kDDD, kD, kDAY, kDY,
+  kAM, kPM, kFM, kFX, kDDD, kD, kDAY, kDY, kQ, kWW, kIW,
 };
 
 struct Token {
@@ -221,8 +228,9 @@ std::vector<Token> TokenizeDateMask(std::string_view mask) {
       {"MM", Element::kMM},       {"YY", Element::kYY},     {"RR", Element::kRR},
       {"HH", Element::kHH12},     {"MI", Element::kMI},     {"SS", Element::kSS},
       {"AM", Element::kAM},       {"PM", Element::kPM},     {"FM", Element::kFM},
-      {"FX", Element::kFX},       {"DY", Element::kDY},     {"Y", Element::kY},
-      {"D", Element::kD},
+      {"FX", Element::kFX},       {"DY", Element::kDY},     {"WW", Element::kWW},
+      {"IW", Element::kIW},       {"Y", Element::kY},       {"D", Element::kD},
+      {"Q", Element::kQ},
   };
   std::vector<Token> tokens;
   size_t i = 0;
@@ -230,13 +238,13 @@ std::vector<Token> TokenizeDateMask(std::string_view mask) {
     char c = mask[i];
     if (c == '"') {
       size_t end = mask.find('"', i + 1);
-      if (end == std::string_view::npos) Fail("ORA-01821: formato de data não reconhecido");
+      if (end == std::string_view::npos) Fail(sql::OraMessage(sql::Ora::k01821));
       tokens.push_back({Element::kLiteral, std::string(mask.substr(i + 1, end - i - 1))});
       i = end + 1;
       continue;
     }
     if (!IsAsciiAlpha(c)) {
-      if (IsDigit(c)) Fail("ORA-01821: formato de data não reconhecido");
+      if (IsDigit(c)) Fail(sql::OraMessage(sql::Ora::k01821));
       tokens.push_back({Element::kLiteral, std::string(1, c)});
       ++i;
       continue;
@@ -254,7 +262,7 @@ std::vector<Token> TokenizeDateMask(std::string_view mask) {
         break;
       }
     }
-    if (!found) Fail("ORA-01821: formato de data não reconhecido");
+    if (!found) Fail(sql::OraMessage(sql::Ora::k01821));
   }
   return tokens;
 }
@@ -362,12 +370,80 @@ Date TruncDate(const Date& date, std::string_view unit) {
     r.day = 1;
     return r;
   }
-  if (u == "YYYY" || u == "RRRR" || u == "YEAR" || u == "YY" || u == "RR" || u == "Y") {
+  if (u == "YYYY" || u == "RRRR" || u == "YEAR" || u == "YY" || u == "RR" || u == "Y" ||
+      u == "SYYYY" || u == "YYY") {
     r.day = 1;
     r.month = 1;
     return r;
   }
-  Fail("ORA-01899: especificador de precisão inválido");
+  if (u == "Q") {
+    r.day = 1;
+    r.month = (r.month - 1) / 3 * 3 + 1;
+    return r;
+  }
+  if (u == "D" || u == "DY" || u == "DAY") {
+    return CivilFromDays(DaysFromCivil(r.year, r.month, r.day) - DayOfWeek(r));
+  }
+  if (u == "IW") return CivilFromDays(IsoWeekStart(r));
+  if (u == "WW") {  // the weekday of the year's first day starts each week
+    return CivilFromDays(DaysFromCivil(r.year, r.month, r.day) - (DayOfYear(r) - 1) % 7);
+  }
+  if (u == "HH" || u == "HH12" || u == "HH24") {
+    r.hour = date.hour;
+    return r;
+  }
+  if (u == "MI") {
+    r.hour = date.hour;
+    r.minute = date.minute;
+    return r;
+  }
+  Fail(sql::OraMessage(sql::Ora::k01899));
+}
+
+Date RoundDate(const Date& date, std::string_view unit) {
+  std::string u = Upper(unit);
+  Date t = TruncDate(date, u);
+  bool up = false;
+  Date next = t;
+  if (u == "DD" || u == "DDD" || u == "J") {
+    up = date.hour >= 12;
+    next = AddDays(t, 1);
+  } else if (u == "MM" || u == "MONTH" || u == "MON") {
+    up = date.day >= 16;
+    next = AddMonths(t, 1);
+  } else if (u == "Q") {
+    int in_quarter = (date.month - 1) % 3;
+    up = in_quarter == 2 || (in_quarter == 1 && date.day >= 16);
+    next = AddMonths(t, 3);
+  } else if (u == "HH" || u == "HH12" || u == "HH24") {
+    up = date.minute >= 30;
+    next = AddDays(t, 1.0 / 24);
+  } else if (u == "MI") {
+    up = date.second >= 30;
+    next = AddDays(t, 1.0 / 1440);
+  } else if (u == "D" || u == "DY" || u == "DAY" || u == "IW" || u == "WW") {
+    // Weeks round at their middle (three and a half days in).
+    up = DaysBetween(date, t) >= 3.5;
+    next = AddDays(t, 7);
+  } else {  // years
+    up = date.month >= 7;
+    next = AddMonths(t, 12);
+  }
+  return up ? next : t;
+}
+
+Date NextDay(const Date& date, std::string_view day, const SessionSettings& session) {
+  std::string wanted = Upper(day);
+  for (int i = 0; i < 7; ++i) {
+    const std::string& name = session.day_names[i];
+    bool match = wanted == name || wanted == session.day_abbreviations[i] ||
+                 (CharLength(wanted) >= 3 && name.starts_with(wanted));
+    if (match) {
+      int ahead = (i - DayOfWeek(date) + 7) % 7;
+      return AddDays(date, ahead == 0 ? 7 : ahead);
+    }
+  }
+  Fail(sql::OraMessage(sql::Ora::k01846));
 }
 
 std::string FormatDate(const Date& d, std::string_view mask, const SessionSettings& session) {
@@ -375,6 +451,10 @@ std::string FormatDate(const Date& d, std::string_view mask, const SessionSettin
   bool fm = false;
   size_t longest_month = 0;
   for (const std::string& m : session.month_names) longest_month = std::max(longest_month, CharLength(m));
+  size_t longest_day = 0;
+  for (const std::string& m : session.day_names) {
+    longest_day = std::max(longest_day, CharLength(m));
+  }
   for (const Token& t : TokenizeDateMask(mask)) {
     switch (t.element) {
       case Element::kLiteral: out += t.text; break;
@@ -413,14 +493,17 @@ std::string FormatDate(const Date& d, std::string_view mask, const SessionSettin
       case Element::kMON:
         out += CaseLike(t.text, CharSubstr(session.month_names[d.month - 1], 0, 3));
         break;
-      case Element::kD: {
-        int64_t dow = (DaysFromCivil(d.year, d.month, d.day) + 4) % 7;  // 0 = Sunday
-        if (dow < 0) dow += 7;
-        out += Padded(dow + 1, 1, false);
+      case Element::kD: out += Padded(DayOfWeek(d) + 1, 1, false); break;
+      case Element::kDAY: {
+        std::string name = CaseLike(t.text, session.day_names[DayOfWeek(d)]);
+        out += name;
+        if (!fm) out.append(longest_day - CharLength(name), ' ');
         break;
       }
-      case Element::kDAY:
-      case Element::kDY: Fail("ORA-01821: formato de data não reconhecido");
+      case Element::kDY: out += CaseLike(t.text, session.day_abbreviations[DayOfWeek(d)]); break;
+      case Element::kQ: out += Padded((d.month - 1) / 3 + 1, 1, false); break;
+      case Element::kWW: out += Padded((DayOfYear(d) - 1) / 7 + 1, 2, !fm); break;
+      case Element::kIW: out += Padded(IsoWeek(d), 2, !fm); break;
     }
   }
   return out;
@@ -456,7 +539,7 @@ Date ParseDate(std::string_view text, std::string_view mask, const SessionSettin
     if (digits_read) *digits_read = n;
     if (n == 0) {
       if (i >= text.size()) return std::nullopt;
-      Fail("ORA-01858: foi localizado um caractere não numérico onde se esperava um caractere numérico");
+      Fail(sql::OraMessage(sql::Ora::k01858));
     }
     return negative ? -v : v;
   };
@@ -479,7 +562,7 @@ Date ParseDate(std::string_view text, std::string_view mask, const SessionSettin
         if (i == start && IsAsciiAlpha(t.text[0])) {
           // A literal word must be there as written.
           if (text.substr(i, t.text.size()) != t.text) {
-            Fail("ORA-01861: o literal não corresponde à string de formato");
+            Fail(sql::OraMessage(sql::Ora::k01861));
           }
           i += t.text.size();
         }
@@ -522,7 +605,7 @@ Date ParseDate(std::string_view text, std::string_view mask, const SessionSettin
         } else if (word == "PM" || word == "P.M.") {
           pm = true;
         } else {
-          Fail("ORA-01855: AM/A.M. ou PM/P.M. obrigatório");
+          Fail(sql::OraMessage(sql::Ora::k01855));
         }
         i += t.text.size();
         break;
@@ -544,39 +627,42 @@ Date ParseDate(std::string_view text, std::string_view mask, const SessionSettin
             }
           }
         }
-        if (!matched) Fail("ORA-01843: não é um mês válido");
+        if (!matched) Fail(sql::OraMessage(sql::Ora::k01843));
         break;
       }
       case Element::kD:
         read_number(1, nullptr);
         break;
       case Element::kDAY:
-      case Element::kDY: Fail("ORA-01821: formato de data não reconhecido");
+      case Element::kDY:
+      case Element::kQ:
+      case Element::kWW:
+      case Element::kIW: Fail(sql::OraMessage(sql::Ora::k01821));
     }
   }
-  if (!at_end()) Fail("ORA-01830: a imagem do formato de data termina antes de converter toda a string de entrada");
+  if (!at_end()) Fail(sql::OraMessage(sql::Ora::k01830));
 
   Date d;
   d.year = static_cast<int>(year.value_or(now.year));
   CheckYear(year.value_or(now.year));
   int64_t m = month.value_or(now.month);
-  if (m < 1 || m > 12) Fail("ORA-01843: não é um mês válido");
+  if (m < 1 || m > 12) Fail(sql::OraMessage(sql::Ora::k01843));
   d.month = static_cast<int>(m);
   int64_t dd = day.value_or(1);
   if (dd < 1 || dd > DaysInMonth(d.year, d.month)) {
-    Fail("ORA-01847: o dia do mês deve estar entre 1 e o último dia do mês");
+    Fail(sql::OraMessage(sql::Ora::k01847));
   }
   d.day = static_cast<int>(dd);
   int64_t h = hour.value_or(0);
   if (hour12) {
-    if (h < 1 || h > 12) Fail("ORA-01849: a hora deve estar entre 1 e 12");
+    if (h < 1 || h > 12) Fail(sql::OraMessage(sql::Ora::k01849));
     h = h % 12 + (pm.value_or(false) ? 12 : 0);
   }
-  if (h < 0 || h > 23) Fail("ORA-01850: a hora deve estar entre 0 e 23");
+  if (h < 0 || h > 23) Fail(sql::OraMessage(sql::Ora::k01850));
   int64_t mi = minute.value_or(0);
-  if (mi < 0 || mi > 59) Fail("ORA-01851: os minutos devem estar entre 0 e 59");
+  if (mi < 0 || mi > 59) Fail(sql::OraMessage(sql::Ora::k01851));
   int64_t s = second.value_or(0);
-  if (s < 0 || s > 59) Fail("ORA-01852: os segundos devem estar entre 0 e 59");
+  if (s < 0 || s > 59) Fail(sql::OraMessage(sql::Ora::k01852));
   d.hour = static_cast<int>(h);
   d.minute = static_cast<int>(mi);
   d.second = static_cast<int>(s);
@@ -586,16 +672,8 @@ Date ParseDate(std::string_view text, std::string_view mask, const SessionSettin
 // ---- numbers ---------------------------------------------------------------------------------
 
 std::string NumberText(double value, const SessionSettings& session) {
-  if (!std::isfinite(value)) Fail("ORA-01426: overflow numérico");
-  Decimal d = ToDecimal(value);
-  if (d.integer.empty() && d.fraction.empty()) return "0";
-  std::string out = d.negative ? "-" : "";
-  out += d.integer;
-  if (!d.fraction.empty()) {
-    out += session.decimal_mark;
-    out += d.fraction;
-  }
-  return out;
+  if (!std::isfinite(value)) Fail(sql::OraMessage(sql::Ora::k01426));
+  return text::FormatDecimal(value, session.decimal_mark, /*leading_zero=*/false);
 }
 
 std::string FormatNumber(double value, std::string_view mask, const SessionSettings& session) {
@@ -610,16 +688,16 @@ std::string FormatNumber(double value, std::string_view mask, const SessionSetti
   for (char c : m) {
     char u = AsciiUpper(c);
     if (u == 'D' || u == '.') {
-      if (in_fraction) Fail("ORA-01481: modelo de formato de número inválido");
+      if (in_fraction) Fail(sql::OraMessage(sql::Ora::k01481));
       in_fraction = true;
       continue;
     }
-    if (u != '9' && u != '0' && u != 'G' && u != ',') Fail("ORA-01481: modelo de formato de número inválido");
-    if (in_fraction && (u == 'G' || u == ',')) Fail("ORA-01481: modelo de formato de número inválido");
+    if (u != '9' && u != '0' && u != 'G' && u != ',') Fail(sql::OraMessage(sql::Ora::k01481));
+    if (in_fraction && (u == 'G' || u == ',')) Fail(sql::OraMessage(sql::Ora::k01481));
     (in_fraction ? frac_mask : int_mask) += u;
   }
   bool has_point = in_fraction;
-  if (!std::isfinite(value)) Fail("ORA-01426: overflow numérico");
+  if (!std::isfinite(value)) Fail(sql::OraMessage(sql::Ora::k01426));
   Decimal d = Cut(ToDecimal(value), static_cast<int>(frac_mask.size()), true);
   size_t int_slots = 0;
   for (char c : int_mask) int_slots += c == '9' || c == '0';
@@ -682,49 +760,20 @@ std::string FormatNumber(double value, std::string_view mask, const SessionSetti
 }
 
 Value ParseNumber(std::string_view text, const SessionSettings& session) {
-  auto invalid = [] { Fail("ORA-01722: número inválido"); };
-  size_t b = 0, e = text.size();
-  while (b < e && (text[b] == ' ' || text[b] == '\t')) ++b;
-  while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t')) --e;
-  std::string_view t = text.substr(b, e - b);
-  std::string normal;
-  size_t i = 0;
-  if (i < t.size() && (t[i] == '-' || t[i] == '+')) {
-    if (t[i] == '-') normal += '-';
-    ++i;
-  }
-  size_t digits = 0;
-  bool fraction = false;
-  for (; i < t.size() && (IsDigit(t[i]) || t[i] == session.decimal_mark); ++i) {
-    if (t[i] == session.decimal_mark) {
-      if (fraction) invalid();
-      fraction = true;
-      normal += '.';
-    } else {
-      normal += t[i];
-      ++digits;
+  if (std::optional<int64_t> integer = text::ParseInteger(text)) return *integer;
+  text::DecimalMark mark =
+      session.decimal_mark == '.' ? text::DecimalMark::kPoint : text::DecimalMark::kComma;
+  if (session.decimal_mark != '.' && session.decimal_mark != ',') {
+    // An unusual mark: read it as the comma would be read.
+    std::string copy(text);
+    for (char& c : copy) {
+      if (c == session.decimal_mark) c = ',';
     }
+    return ParseNumber(copy, SessionSettings{});
   }
-  if (digits == 0) invalid();
-  bool exponent = false;
-  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-    exponent = true;
-    normal += 'e';
-    ++i;
-    if (i < t.size() && (t[i] == '-' || t[i] == '+')) normal += t[i++];
-    size_t exp_digits = 0;
-    for (; i < t.size() && IsDigit(t[i]); ++i, ++exp_digits) normal += t[i];
-    if (exp_digits == 0) invalid();
-  }
-  if (i != t.size()) invalid();
-  if (!fraction && !exponent) {
-    int64_t v = 0;
-    auto [p, ec] = std::from_chars(normal.data(), normal.data() + normal.size(), v);
-    if (ec == std::errc() && p == normal.data() + normal.size()) return v;
-  }
-  double v = std::strtod(normal.c_str(), nullptr);
-  if (!std::isfinite(v)) Fail("ORA-01426: overflow numérico");
-  return v;
+  std::optional<double> number = text::ParseDecimal(text, mark);
+  if (!number) Fail(sql::OraMessage(sql::Ora::k01722));
+  return *number;
 }
 
 Value ParseSqlNumber(std::string_view text) {
@@ -766,6 +815,11 @@ std::string InitCap(std::string_view text) {
     });
   }
   return out;
+}
+
+char32_t FirstCodePoint(std::string_view text) {
+  size_t i = 0;
+  return text.empty() ? 0 : NextCodePoint(text, i);
 }
 
 size_t CharLength(std::string_view text) { return text::Utf8CharacterCount(text); }

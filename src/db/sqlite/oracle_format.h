@@ -24,8 +24,15 @@ Date AddDays(const Date& date, double days);
 double DaysBetween(const Date& later, const Date& earlier);
 Date AddMonths(const Date& date, int64_t months);
 Date LastDay(const Date& date);
-// TRUNC(date[, unit]): unit "DD" (default), "MM", "YYYY"/"RRRR"/"YEAR".
+// TRUNC(date[, unit]): unit "DD" (default), "MM", "YYYY"/"RRRR"/"YEAR", "Q", "D"/"DY"/"DAY"
+// (the week from Sunday), "IW" (from Monday), "WW" (from the year's first weekday), "HH", "MI".
 Date TruncDate(const Date& date, std::string_view unit = "DD");
+// ROUND(date[, unit]) with the same units: days at noon, months on the 16th, quarters on the
+// 16th of their second month, years on July 1st, hours at 30 minutes, weeks at their middle.
+Date RoundDate(const Date& date, std::string_view unit = "DD");
+// NEXT_DAY(date, day): the first later date on that weekday, named in the session's language
+// (full name, abbreviation or at least three letters of the name). ORA-01846 otherwise.
+Date NextDay(const Date& date, std::string_view day, const SessionSettings& session);
 
 // TO_CHAR(date, mask) and TO_DATE(text, mask). Elements are read case-insensitively; "MONTH"
 // takes the case of its letters and pads to the longest month name unless FM is set. Parsing is
@@ -58,6 +65,8 @@ std::string Upper(std::string_view text);
 std::string Lower(std::string_view text);
 std::string InitCap(std::string_view text);  // words end at any non-alphanumeric character
 size_t CharLength(std::string_view text);
+// The first character of UTF-8 text (0 for empty text).
+char32_t FirstCodePoint(std::string_view text);
 // Characters [start, start+count) counted from 0; count < 0 means to the end.
 std::string CharSubstr(std::string_view text, size_t start, int64_t count);
 

@@ -11,135 +11,15 @@
 #include <boost/container/small_vector.hpp>
 
 #include "db/error.h"
+#include "db/sqlite/function_support.h"
 #include "db/sqlite/oracle_format.h"
+#include "sql/oracle_messages.h"
 #include "sql/runtime_functions.h"
+#include "text/decimal_text.h"
 #include "text/utf8.h"
 
 namespace db::sqlite {
 namespace {
-
-[[noreturn]] void Fail(const std::string& message) {
-  throw Error(ErrorCategory::kInvalidStatement, message);
-}
-
-RuntimeContext& Context(sqlite3_context* ctx) {
-  return *static_cast<RuntimeContext*>(sqlite3_user_data(ctx));
-}
-
-// ---- reading arguments -----------------------------------------------------------------------
-
-bool IsNull(sqlite3_value* v) {
-  int t = sqlite3_value_type(v);
-  return t == SQLITE_NULL || (t == SQLITE_TEXT && sqlite3_value_bytes(v) == 0);
-}
-
-std::string_view RawText(sqlite3_value* v) {
-  const unsigned char* t = sqlite3_value_text(v);
-  return t ? std::string_view(reinterpret_cast<const char*>(t), sqlite3_value_bytes(v))
-           : std::string_view();
-}
-
-// A NUMBER argument: int64, double or null. Text is converted by the session's rules.
-Value NumberArg(sqlite3_value* v, const SessionSettings& session) {
-  switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER: return static_cast<int64_t>(sqlite3_value_int64(v));
-    case SQLITE_FLOAT: return sqlite3_value_double(v);
-    case SQLITE_NULL: return std::monostate{};
-    default:
-      if (IsNull(v)) return std::monostate{};
-      return ParseNumber(RawText(v), session);
-  }
-}
-
-double AsDouble(const Value& v) {
-  if (const int64_t* i = std::get_if<int64_t>(&v)) return static_cast<double>(*i);
-  return std::get<double>(v);
-}
-
-// A VARCHAR2 argument; numbers are turned into text as TO_CHAR without a mask would.
-std::optional<std::string> TextArg(sqlite3_value* v, const SessionSettings& session) {
-  switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER: return std::to_string(sqlite3_value_int64(v));
-    case SQLITE_FLOAT: return NumberText(sqlite3_value_double(v), session);
-    case SQLITE_NULL: return std::nullopt;
-    default:
-      if (IsNull(v)) return std::nullopt;
-      return std::string(RawText(v));
-  }
-}
-
-// A DATE argument: the stored form, or text in the session's date format.
-std::optional<Date> DateArg(sqlite3_value* v, RuntimeContext& context) {
-  if (IsNull(v)) return std::nullopt;
-  if (sqlite3_value_type(v) != SQLITE_TEXT) {
-    Fail("ORA-00932: tipos de dados inconsistentes: esperava DATE obteve NUMBER");
-  }
-  std::string_view text = RawText(v);
-  if (auto stored = ParseStoredDate(text)) return stored;
-  return ParseDate(text, context.Session().date_format, context.Session(),
-                   context.StatementTime());
-}
-
-int64_t IntegerOf(const Value& v) {
-  if (const int64_t* i = std::get_if<int64_t>(&v)) return *i;
-  double d = std::trunc(std::get<double>(v));
-  if (d >= 9.2e18 || d <= -9.2e18) Fail("ORA-01426: overflow numérico");
-  return static_cast<int64_t>(d);
-}
-
-// ---- results ---------------------------------------------------------------------------------
-
-void ResultText(sqlite3_context* ctx, const std::string& text) {
-  if (text.empty()) {
-    sqlite3_result_null(ctx);
-  } else {
-    sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-  }
-}
-
-void ResultNumber(sqlite3_context* ctx, double v) {
-  if (!std::isfinite(v)) Fail("ORA-01426: overflow numérico");
-  if (v == std::trunc(v) && std::fabs(v) < 9007199254740992.0) {
-    sqlite3_result_int64(ctx, static_cast<int64_t>(v));
-  } else {
-    sqlite3_result_double(ctx, v);
-  }
-}
-
-void ResultDate(sqlite3_context* ctx, const Date& d) { ResultText(ctx, StoreDate(d)); }
-
-void ResultValue(sqlite3_context* ctx, const Value& v) {
-  struct Visitor {
-    sqlite3_context* ctx;
-    void operator()(std::monostate) const { sqlite3_result_null(ctx); }
-    void operator()(int64_t i) const { sqlite3_result_int64(ctx, i); }
-    void operator()(double d) const { ResultNumber(ctx, d); }
-    void operator()(const std::string& s) const { ResultText(ctx, s); }
-    void operator()(const Date& d) const { ResultDate(ctx, d); }
-  };
-  std::visit(Visitor{ctx}, v);
-}
-
-// Runs `body`, turning exceptions into a SQLite error the statement rethrows with its category.
-template <typename F>
-void Guard(sqlite3_context* ctx, F&& body) {
-  try {
-    body();
-  } catch (const std::exception& e) {
-    Context(ctx).RecordError(std::current_exception());
-    sqlite3_result_error(ctx, e.what(), -1);
-  } catch (...) {
-    Context(ctx).RecordError(std::current_exception());
-    sqlite3_result_error(ctx, "erro desconhecido", -1);
-  }
-}
-
-bool AnyNull(int argc, sqlite3_value** argv) {
-  for (int i = 0; i < argc; ++i) {
-    if (IsNull(argv[i])) return true;
-  }
-  return false;
-}
 
 // SQLite's own order of values: numbers before text, numbers by value, text by bytes.
 int CompareValues(sqlite3_value* a, sqlite3_value* b) {
@@ -194,19 +74,8 @@ bool LikeChars(const std::vector<std::string_view>& t, const std::vector<std::st
 
 // ---- Windows-1252 ----------------------------------------------------------------------------
 
-char32_t Cp1252(int64_t code) {
-  static constexpr char32_t k80[32] = {
-      0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-      0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
-  code = ((code % 256) + 256) % 256;
-  if (code >= 0x80 && code < 0xA0) return k80[code - 0x80];
-  return static_cast<char32_t>(code);
-}
 
 // ---- the functions ---------------------------------------------------------------------------
-
-using Fn = void (*)(sqlite3_context*, int, sqlite3_value**);
 
 void OraNvl(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_value* v = IsNull(argv[0]) ? argv[1] : argv[0];
@@ -235,7 +104,7 @@ void OraLike(sqlite3_context* ctx, int, sqlite3_value** argv) {
     std::string escape;
     if (!IsNull(argv[2])) {
       escape = *TextArg(argv[2], s);
-      if (CharLength(escape) != 1) Fail("ORA-01425: o caractere de escape deve ser uma string de caractere de tamanho 1");
+      if (CharLength(escape) != 1) Fail(sql::OraMessage(sql::Ora::k01425));
     }
     const bool match =
         LikeChars(text::Utf8Characters(text), text::Utf8Characters(pattern), escape);
@@ -250,7 +119,7 @@ void OraDiv(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (std::holds_alternative<std::monostate>(a) || std::holds_alternative<std::monostate>(b)) {
       return sqlite3_result_null(ctx);
     }
-    if (AsDouble(b) == 0) Fail("ORA-01476: o divisor é igual a zero");
+    if (AsDouble(b) == 0) Fail(sql::OraMessage(sql::Ora::k01476));
     const int64_t* ia = std::get_if<int64_t>(&a);
     const int64_t* ib = std::get_if<int64_t>(&b);
     if (ia && ib && *ib != -1 && *ia % *ib == 0) return sqlite3_result_int64(ctx, *ia / *ib);
@@ -268,8 +137,8 @@ void OraMod(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const int64_t* ia = std::get_if<int64_t>(&a);
     const int64_t* ib = std::get_if<int64_t>(&b);
     if (ia && ib) return sqlite3_result_int64(ctx, *ib == 0 || *ib == -1 ? (*ib ? 0 : *ia) : *ia % *ib);
-    double x = AsDouble(a), y = AsDouble(b);
-    ResultNumber(ctx, y == 0 ? x : x - y * std::trunc(x / y));
+    double x = text::Normalize(AsDouble(a)), y = text::Normalize(AsDouble(b));
+    ResultNumber(ctx, text::Normalize(y == 0 ? x : x - y * std::trunc(x / y)));
   });
 }
 
@@ -320,8 +189,9 @@ void OraSign(sqlite3_context* ctx, int, sqlite3_value** argv) {
   });
 }
 
-double Floor(double v) { return std::floor(v); }
-double Ceil(double v) { return std::ceil(v); }
+// On the 15-digit value, so that CEIL(3 * 1.1 * 10) is 33 as in Oracle.
+double Floor(double v) { return std::floor(text::Normalize(v)); }
+double Ceil(double v) { return std::ceil(text::Normalize(v)); }
 
 void OraPower(sqlite3_context* ctx, int, sqlite3_value** argv) {
   Guard(ctx, [&] {
@@ -542,7 +412,7 @@ void OraSubstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 void OraInstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   Guard(ctx, [&] {
     const SessionSettings& s = Context(ctx).Session();
-    if (argc < 2) Fail("ORA-00909: número inválido de argumentos");
+    if (argc < 2) Fail(sql::OraMessage(sql::Ora::k00909));
     std::optional<std::string> text = TextArg(argv[0], s), sub = TextArg(argv[1], s);
     Value start = argc > 2 ? NumberArg(argv[2], s) : Value(int64_t{1});
     Value nth = argc > 3 ? NumberArg(argv[3], s) : Value(int64_t{1});
@@ -552,9 +422,8 @@ void OraInstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     }
     int64_t from = IntegerOf(start), occurrence = IntegerOf(nth);
     if (from == 0) return sqlite3_result_int(ctx, 0);
-    if (occurrence < 1) Fail("ORA-01428: argumento '" + std::to_string(occurrence) + "' está fora da faixa");
-    std::vector<std::string_view> t = text::Utf8Characters(*text);
-    std::vector<std::string_view> p = text::Utf8Characters(*sub);
+    if (occurrence < 1) Fail(sql::OraMessage(sql::Ora::k01428, {std::to_string(occurrence)}));
+    std::vector<std::string_view> t = Chars(*text), p = Chars(*sub);
     auto match_at = [&](int64_t i) {
       if (i < 0 || i + static_cast<int64_t>(p.size()) > static_cast<int64_t>(t.size())) return false;
       for (size_t k = 0; k < p.size(); ++k) {
@@ -683,7 +552,7 @@ void OraChr(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 std::string SequenceName(sqlite3_value* v) {
-  if (IsNull(v)) Fail("ORA-02289: a sequência não existe");
+  if (IsNull(v)) Fail(sql::OraMessage(sql::Ora::k02289));
   return Upper(RawText(v));
 }
 
@@ -696,19 +565,13 @@ void OraCurrval(sqlite3_context* ctx, int, sqlite3_value** argv) {
     std::string name = SequenceName(argv[0]);
     std::optional<int64_t> v = Context(ctx).CurrVal(name);
     if (!v) {
-      Fail("ORA-08002: a sequência " + name + ".CURRVAL ainda não foi definida nesta sessão");
+      Fail(sql::OraMessage(sql::Ora::k08002, {name}));
     }
     sqlite3_result_int64(ctx, *v);
   });
 }
 
-struct Entry {
-  std::string_view name;
-  Fn fn;
-  bool deterministic;
-};
-
-constexpr Entry kEntries[] = {
+constexpr FunctionEntry kEntries[] = {
     {"ora_nvl", OraNvl, true},
     {"ora_greatest", OraExtreme<1>, true},
     {"ora_least", OraExtreme<-1>, true},
@@ -776,8 +639,7 @@ void CallRoutine(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   try {
     const std::vector<sql::ParamDef>& params = routine.def.params;
     if (static_cast<size_t>(argc) > params.size()) {
-      Fail("PLS-00306: número incorreto de tipos de argumentos na chamada para '" +
-           routine.def.name + "'");
+      Fail(sql::OraMessage(sql::Ora::kPls00306, {routine.def.name}));
     }
     std::vector<Value> args(params.size());
     for (size_t i = 0; i < params.size(); ++i) {
@@ -801,8 +663,7 @@ Value ToDeclaredType(const Value& value, sql::Type type, const SessionSettings& 
     return std::monostate{};
   }
   auto inconsistent = [](const char* expected, const char* got) {
-    Fail(std::string("ORA-00932: tipos de dados inconsistentes: esperava ") + expected +
-         " obteve " + got);
+    Fail(sql::OraMessage(sql::Ora::k00932, {expected, got}));
   };
   switch (type) {
     case sql::Type::kUnknown: return value;
@@ -827,10 +688,15 @@ Value ToDeclaredType(const Value& value, sql::Type type, const SessionSettings& 
 }
 
 void RegisterOracleFunctions(sqlite3* db, RuntimeContext* context) {
+  const std::span<const FunctionEntry> tables[] = {kEntries, NumberFunctions(), CalendarFunctions(),
+                                                    TextFunctions(), RegexpFunctions()};
   for (const sql::RuntimeFunction& f : sql::kRuntimeFunctions) {
-    const Entry* entry = nullptr;
-    for (const Entry& e : kEntries) {
-      if (e.name == f.name) entry = &e;
+    if (f.aggregate) continue;  // RegisterSumFunctions
+    const FunctionEntry* entry = nullptr;
+    for (std::span<const FunctionEntry> table : tables) {
+      for (const FunctionEntry& e : table) {
+        if (e.name == f.name) entry = &e;
+      }
     }
     if (!entry) {
       throw Error(ErrorCategory::kOther,
@@ -843,6 +709,7 @@ void RegisterOracleFunctions(sqlite3* db, RuntimeContext* context) {
       throw Error(ErrorCategory::kOther, "cannot register " + name + ": " + sqlite3_errmsg(db));
     }
   }
+  RegisterSumFunctions(db, context);
   std::string collation(sql::kLinguisticCollation);
   if (sqlite3_create_collation_v2(db, collation.c_str(), SQLITE_UTF8, nullptr, LinguisticCompare,
                                   nullptr) != SQLITE_OK) {

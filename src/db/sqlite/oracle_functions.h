@@ -25,6 +25,8 @@ class RuntimeContext {
   virtual Date StatementTime() = 0;
   virtual int64_t NextVal(std::string_view sequence) = 0;  // throws db::Error
   virtual std::optional<int64_t> CurrVal(std::string_view sequence) const = 0;
+  // USER: the account the connection was opened with, in upper case.
+  virtual std::string_view User() const = 0;
   // The connection ERP routine bodies run statements on.
   virtual Connection& Owner() = 0;
   // A function failed with `error`; the statement rethrows it when its step fails, so that the

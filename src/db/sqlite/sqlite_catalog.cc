@@ -8,10 +8,10 @@
 namespace db::sqlite {
 namespace {
 
-const char* TypeName(sql::Type type) {
-  switch (type) {
+const char* TypeName(const sql::ColumnDef& column) {
+  switch (column.type) {
     case sql::Type::kNumber: return "NUMBER";
-    case sql::Type::kText: return "VARCHAR2";
+    case sql::Type::kText: return column.blank_padded ? "CHAR" : "VARCHAR2";
     case sql::Type::kDate: return "DATE";
     case sql::Type::kUnknown: break;
   }
@@ -20,7 +20,7 @@ const char* TypeName(sql::Type type) {
 
 sql::Type TypeFromName(std::string_view name) {
   if (name == "NUMBER") return sql::Type::kNumber;
-  if (name == "VARCHAR2") return sql::Type::kText;
+  if (name == "VARCHAR2" || name == "CHAR") return sql::Type::kText;
   if (name == "DATE") return sql::Type::kDate;
   return sql::Type::kUnknown;
 }
@@ -36,7 +36,8 @@ void Exec(sqlite3* db, const char* sql) {
 std::string ColumnsText(const sql::TableDef& table) {
   std::string out;
   for (const sql::ColumnDef& c : table.columns) {
-    out += c.name + '\t' + TypeName(c.type) + '\t' + std::to_string(c.size) + '\n';
+    out += c.name + '\t' + TypeName(c) + '\t' + std::to_string(c.size) + '\t' +
+           std::to_string(c.scale) + '\n';
   }
   return out;
 }
@@ -53,6 +54,10 @@ sql::TableDef ParseTable(std::string name, bool is_view, const std::string& text
     column.name = line.substr(0, a);
     column.type = TypeFromName(std::string_view(line).substr(a + 1, b - a - 1));
     column.size = std::atoi(line.c_str() + b + 1);
+    // The scale came later: files written before it have three fields.
+    size_t c = line.find('\t', b + 1);
+    column.scale = c == std::string::npos ? -1 : std::atoi(line.c_str() + c + 1);
+    column.blank_padded = line.compare(a + 1, b - a - 1, "CHAR") == 0;
     table.columns.push_back(std::move(column));
   }
   return table;

@@ -2,8 +2,10 @@
 // their Oracle definitions, and the routines of the process-wide registry.
 //
 // The definitions live in the file itself, in the table ORA_CATALOG (NAME, KIND, DEFINITION):
-// KIND is TABLE, VIEW or SEQUENCE; DEFINITION holds one line per column, "NAME<TAB>TYPE<TAB>SIZE"
-// with TYPE one of NUMBER, VARCHAR2, DATE, UNKNOWN (empty for sequences). DDL run through the
+// KIND is TABLE, VIEW or SEQUENCE; DEFINITION holds one line per column,
+// "NAME<TAB>TYPE<TAB>SIZE<TAB>SCALE" with TYPE one of NUMBER, VARCHAR2, CHAR, DATE, UNKNOWN and
+// SCALE -1 when none was declared (files written before the scale have no SCALE: -1) (empty for
+// sequences). DDL run through the
 // driver adds rows; Load() reads them all. DUAL is always known.
 #pragma once
 

@@ -9,6 +9,8 @@
 #include <boost/container/small_vector.hpp>
 
 #include "db/sqlite/oracle_format.h"
+#include "sql/oracle_messages.h"
+#include "text/decimal_text.h"
 
 namespace db::sqlite {
 namespace {
@@ -66,8 +68,10 @@ std::string ColumnText(sqlite3_stmt* stmt, int i) {
   return t ? std::string(reinterpret_cast<const char*>(t), sqlite3_column_bytes(stmt, i)) : "";
 }
 
-// A whole double read from a NUMBER column is handed on as an integer.
+// A double read from a NUMBER column, rounded to the 15 digits numbers carry (no binary
+// artefacts reach the caller); a whole one is handed on as an integer.
 Value NumberValue(double v) {
+  v = text::Normalize(v);
   if (v == std::trunc(v) && std::fabs(v) < 9007199254740992.0) return static_cast<int64_t>(v);
   return v;
 }
@@ -102,7 +106,7 @@ Value ReadCell(sqlite3_stmt* stmt, int i, sql::Type type, int storage,
   }
   switch (storage) {
     case SQLITE_INTEGER: return static_cast<int64_t>(sqlite3_column_int64(stmt, i));
-    case SQLITE_FLOAT: return sqlite3_column_double(stmt, i);
+    case SQLITE_FLOAT: return NumberValue(sqlite3_column_double(stmt, i));
     default: {
       std::string text = ColumnText(stmt, i);
       if (text.empty()) return std::monostate{};
@@ -276,8 +280,8 @@ class SqliteConnection::SqliteProcedure final : public Procedure {
   size_t Check(size_t position) const {
     if (position >= values_.size()) {
       throw Error(ErrorCategory::kInvalidStatement,
-                  "PLS-00306: número incorreto de argumentos na chamada para '" +
-                      routine_.def.name + "' (posição " + std::to_string(position) + ")");
+                  sql::OraMessageAbout(sql::Ora::kPls00306, "posição " + std::to_string(position),
+                                        {routine_.def.name}));
     }
     return position;
   }
@@ -305,6 +309,7 @@ void SqliteConnection::Open(const Account& account) {
                 "not an embedded database: '" + account.database + "'");
   }
   std::string path = account.database.substr(kPrefix.size());
+  user_ = Upper(account.user);
   const bool memory = path.empty() || path == ":memory:";
   // Opening never creates a file: a mistyped path must fail here, not later with every
   // statement finding no table (CreateDatabase makes new ones).
@@ -482,16 +487,16 @@ void SqliteConnection::ThrowSqlite(int rc, std::string_view) {
         case SQLITE_CONSTRAINT_UNIQUE:
         case SQLITE_CONSTRAINT_PRIMARYKEY:
           throw Error(ErrorCategory::kConstraint,
-                      "ORA-00001: restrição exclusiva (" + detail() + ") violada");
+                      sql::OraMessage(sql::Ora::k00001, {detail()}));
         case SQLITE_CONSTRAINT_NOTNULL:
           throw Error(ErrorCategory::kConstraint,
-                      "ORA-01400: não é possível inserir NULL em (" + detail() + ")");
+                      sql::OraMessage(sql::Ora::k01400, {detail()}));
         case SQLITE_CONSTRAINT_FOREIGNKEY:
           throw Error(ErrorCategory::kConstraint,
-                      "ORA-02291: restrição de integridade violada - chave mãe não localizada");
+                      sql::OraMessage(sql::Ora::k02291));
         case SQLITE_CONSTRAINT_CHECK:
           throw Error(ErrorCategory::kConstraint,
-                      "ORA-02290: restrição de verificação (" + detail() + ") violada");
+                      sql::OraMessage(sql::Ora::k02290, {detail()}));
         default: throw Error(ErrorCategory::kConstraint, message);
       }
     case SQLITE_CANTOPEN:
@@ -504,7 +509,7 @@ void SqliteConnection::ThrowSqlite(int rc, std::string_view) {
     case SQLITE_ERROR:
       if (message.find("already exists") != std::string::npos) {
         throw Error(ErrorCategory::kInvalidStatement,
-                    "ORA-00955: o nome já está sendo usado por um objeto existente (" + message + ")");
+                    sql::OraMessageAbout(sql::Ora::k00955, message));
       }
       throw Error(ErrorCategory::kInvalidStatement, message);
     case SQLITE_READONLY:
@@ -527,11 +532,11 @@ Date SqliteConnection::StatementTime() {
 int64_t SqliteConnection::NextVal(std::string_view sequence) {
   if (read_only_) {
     throw Error(ErrorCategory::kInvalidStatement,
-                "ORA-01031: privilégios insuficientes (consulta somente leitura)");
+                sql::OraMessageAbout(sql::Ora::k01031, "consulta somente leitura"));
   }
   if (!catalog_.HasSequence(sequence)) ReloadIfSchemaChanged();
   if (!catalog_.HasSequence(sequence)) {
-    throw Error(ErrorCategory::kInvalidStatement, "ORA-02289: a sequência não existe");
+    throw Error(ErrorCategory::kInvalidStatement, sql::OraMessage(sql::Ora::k02289));
   }
   int64_t value = sequences_.Next(sequence);
   currval_[std::string(sequence)] = value;
@@ -599,7 +604,7 @@ SqliteConnection::Outcome SqliteConnection::Run(std::string_view sql, const Bind
         ++bind_ordinal;
         if (!found) {
           throw Error(ErrorCategory::kInvalidStatement,
-                      "ORA-01008: nem todas as variáveis são limitadas (:" + p.bind_name + ")");
+                      sql::OraMessageAbout(sql::Ora::k01008, ":" + p.bind_name));
         }
         value = found->value;
       }
@@ -748,7 +753,7 @@ std::unique_ptr<Procedure> SqliteConnection::PrepareProcedure(std::string_view n
   const Routine* routine = routines_.Find(name);
   if (!routine || !routine->procedure) {
     throw Error(ErrorCategory::kInvalidStatement,
-                "PLS-00201: o identificador '" + Upper(name) + "' deve ser declarado");
+                sql::OraMessage(sql::Ora::kPls00201, {Upper(name)}));
   }
   return std::make_unique<SqliteProcedure>(*this, *routine);
 }

@@ -68,6 +68,8 @@ class SqliteConnection final : public Connection, private RuntimeContext {
   std::string Explain(std::string_view sql);
   // The clock SYSDATE reads (local time by default); tests set a fixed one.
   void SetClock(std::function<Date()> clock) { clock_ = std::move(clock); }
+  // The ERP routines this connection calls.
+  const RoutineRegistry& Routines() const { return routines_; }
   // SQLite statements prepared since Open() (the cache's effect is visible here).
   int64_t PrepareCount() const { return prepare_count_; }
 
@@ -105,10 +107,12 @@ class SqliteConnection final : public Connection, private RuntimeContext {
   Date StatementTime() override;
   int64_t NextVal(std::string_view sequence) override;
   std::optional<int64_t> CurrVal(std::string_view sequence) const override;
+  std::string_view User() const override { return user_; }
   Connection& Owner() override { return *this; }
   void RecordError(std::exception_ptr error) noexcept override;
 
   SessionSettings session_;
+  std::string user_;  // USER, upper case
   const RoutineRegistry& routines_;
   SqliteCatalog catalog_;
   SequenceStore sequences_;

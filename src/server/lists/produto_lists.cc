@@ -9,6 +9,7 @@
 #include "server/lists/list_query.h"
 #include "server/lists/produto_statements.h"
 #include "server/server_methods.h"
+#include "text/decimal_text.h"
 
 namespace server {
 namespace {
@@ -194,12 +195,7 @@ namespace lists {
 std::string NivelAprovacaoBare(const db::Value &nivel, std::string_view vCd_Operador) {
   if (const auto *whole = std::get_if<int64_t>(&nivel)) return std::to_string(*whole);
   if (const auto *number = std::get_if<double>(&nivel)) {
-    if (std::isfinite(*number)) {
-      char text[64];
-      std::snprintf(text, sizeof text, "%.15g",
-                    *number);  // a point, whatever the locale
-      return text;
-    }
+    if (std::isfinite(*number)) return text::FormatDecimal(*number, '.');
   }
   if (const auto *text = std::get_if<std::string>(&nivel)) {
     return BareInteger(*text, "Nível de aprovação do operador " + std::string(vCd_Operador));

@@ -17,6 +17,7 @@
 #include "report/quote_document.h"
 #include "server/server_methods.h"
 #include "server/statement_text.h"
+#include "text/decimal_text.h"
 
 namespace server {
 namespace {
@@ -102,15 +103,7 @@ report::Money MoneyCell(const db::ResultSet& rows, size_t row, std::string_view 
   if (const auto* i = std::get_if<int64_t>(&value)) return static_cast<double>(*i);
   if (const auto* d = std::get_if<double>(&value)) return *d;
   if (const auto* s = std::get_if<std::string>(&value)) {
-    std::string text = *s;
-    for (char& c : text) {
-      if (c == ',') c = '.';
-    }
-    try {
-      return std::stod(text);
-    } catch (const std::exception&) {
-      return std::nullopt;
-    }
+    return text::ParseDecimal(*s, text::DecimalMark::kEither);
   }
   return std::nullopt;
 }

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "text/decimal_text.h"
+
 namespace server {
 namespace {
 
@@ -17,25 +19,11 @@ std::string_view Trim(std::string_view text) {
 }  // namespace
 
 double StrToFloat(std::string_view text) {
-  std::string_view trimmed = Trim(text);
-  std::string c_form(trimmed);
-  bool has_digit = false;
-  for (char& c : c_form) {
-    if (c == ',') {
-      c = '.';
-    } else if (c == '.') {
-      c = ',';  // a point is not the decimal separator here: make it fail below
-    }
-    if (c >= '0' && c <= '9') has_digit = true;
-  }
-  if (!c_form.empty() && c_form.front() == '+') c_form.erase(0, 1);
-  double value = 0;
-  const char* end = c_form.data() + c_form.size();
-  auto [ptr, ec] = std::from_chars(c_form.data(), end, value, std::chars_format::general);
-  if (!has_digit || ec != std::errc() || ptr != end || !std::isfinite(value)) {
+  std::optional<double> value = text::ParseDecimal(text, text::DecimalMark::kComma);
+  if (!value) {
     throw std::invalid_argument("'" + std::string(text) + "' is not a valid floating point value");
   }
-  return value;
+  return *value;
 }
 
 int32_t StrToInt(std::string_view text) {
