@@ -22,8 +22,7 @@ constexpr int kClients = 2000;
 constexpr const char* kParentSql =
     "SELECT C.CD_CLIENTE, C.NO_CLIENTE, C.SOBRENOME, C.LIMITE, C.DT_CADASTRO FROM CLIENTE C "
     "WHERE C.CD_CLIENTE <= 200 ORDER BY C.CD_CLIENTE";
-constexpr const char* kAddressSql =
-    "SELECT E.TIPO, E.CIDADE FROM ENDERECO E WHERE E.CD_CLIENTE = ";
+constexpr const char* kAddressSql = "SELECT E.TIPO, E.CIDADE FROM ENDERECO E WHERE E.CD_CLIENTE = ";
 constexpr const char* kOrderSql =
     "SELECT P.NR_PEDIDO, P.VL_TOTAL, P.DT_PEDIDO FROM PEDIDO P WHERE P.CD_CLIENTE = ";
 
@@ -55,17 +54,22 @@ class Fixture {
     c.Open(db::Account{"", "", database()});
     c.Execute(
         "CREATE TABLE CLIENTE (CD_CLIENTE NUMBER(10) PRIMARY KEY, NO_CLIENTE VARCHAR2(60), "
-        "SOBRENOME VARCHAR2(60), LIMITE NUMBER(15,2), DT_CADASTRO DATE)", {});
-    c.Execute("CREATE TABLE ENDERECO (CD_CLIENTE NUMBER(10), TIPO VARCHAR2(1), CIDADE VARCHAR2(40))", {});
+        "SOBRENOME VARCHAR2(60), LIMITE NUMBER(15,2), DT_CADASTRO DATE)",
+        {});
+    c.Execute(
+        "CREATE TABLE ENDERECO (CD_CLIENTE NUMBER(10), TIPO VARCHAR2(1), CIDADE VARCHAR2(40))", {});
     c.Execute(
         "CREATE TABLE PEDIDO (NR_PEDIDO NUMBER(10) PRIMARY KEY, CD_CLIENTE NUMBER(10), "
-        "VL_TOTAL NUMBER(15,2), DT_PEDIDO DATE)", {});
+        "VL_TOTAL NUMBER(15,2), DT_PEDIDO DATE)",
+        {});
     c.Execute("CREATE INDEX ENDERECO_CLIENTE ON ENDERECO (CD_CLIENTE)", {});
     c.Execute("CREATE INDEX PEDIDO_CLIENTE ON PEDIDO (CD_CLIENTE)", {});
     c.Begin();
     for (int i = 1; i <= kClients; ++i) {
-      db::Binds b = {{"ID", int64_t{i}}, {"NOME", "Cliente " + std::to_string(i)},
-                     {"LIMITE", i * 10.25}, {"DT", db::Date{2024, 1 + i % 12, 1 + i % 28, 10}}};
+      db::Binds b = {{"ID", int64_t{i}},
+                     {"NOME", "Cliente " + std::to_string(i)},
+                     {"LIMITE", i * 10.25},
+                     {"DT", db::Date{2024, 1 + i % 12, 1 + i % 28, 10}}};
       c.Execute("INSERT INTO CLIENTE VALUES (:ID, :NOME, 'Silva', :LIMITE, :DT)", b);
       c.Execute("INSERT INTO ENDERECO VALUES (:ID, 'E', 'Recife')", b);
       c.Execute("INSERT INTO ENDERECO VALUES (:ID, 'C', 'Olinda')", b);
@@ -142,9 +146,15 @@ std::vector<std::vector<db::Value>> Fetch(sqlite3_stmt* stmt, int64_t key) {
     std::vector<db::Value> row;
     for (int i = 0; i < columns; ++i) {
       switch (sqlite3_column_type(stmt, i)) {
-        case SQLITE_INTEGER: row.emplace_back(static_cast<int64_t>(sqlite3_column_int64(stmt, i))); break;
-        case SQLITE_FLOAT: row.emplace_back(sqlite3_column_double(stmt, i)); break;
-        case SQLITE_NULL: row.emplace_back(); break;
+        case SQLITE_INTEGER:
+          row.emplace_back(static_cast<int64_t>(sqlite3_column_int64(stmt, i)));
+          break;
+        case SQLITE_FLOAT:
+          row.emplace_back(sqlite3_column_double(stmt, i));
+          break;
+        case SQLITE_NULL:
+          row.emplace_back();
+          break;
         default: {
           std::string text(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)));
           if (auto date = db::sqlite::ParseStoredDate(text)) {

@@ -8,9 +8,8 @@
 #pragma GCC diagnostic ignored "-Wrestrict"
 #endif
 
-#include <string>
-
 #include <boost/json/parse.hpp>
+#include <string>
 
 #include "entities/envelope_writer.h"
 #include "entities/ut_cliente.h"
@@ -83,8 +82,10 @@ void BareWrite(std::string& out, const TListaCliente& list) {
   int64_t id = 1;
   Head(out, "utCliente.TListaCliente", id);
   out += "\"FListaCliente\":";
-  if (list.FListaCliente.empty()) out += "null";
-  else out.push_back('[');
+  if (list.FListaCliente.empty())
+    out += "null";
+  else
+    out.push_back('[');
   bool first_customer = true;
   for (const TCliente& c : list.FListaCliente) {
     if (!first_customer) out.push_back(',');

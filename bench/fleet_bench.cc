@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -17,9 +19,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <boost/json/parse.hpp>
-#include <boost/json/serialize.hpp>
 
 #include "entities/envelope_writer.h"
 #include "entities/ut_pedido.h"
@@ -158,11 +157,11 @@ int main(int argc, char** argv) {
     double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     std::sort(tally.ms.begin(), tally.ms.end());
     size_t n = tally.ms.size();
-    std::printf("devices=%d seconds=%.1f calls=%zu calls_per_s=%.1f p50_ms=%.2f p99_ms=%.2f "
-                "errors=%ld rss_mb=%.1f\n",
-                devices, elapsed, n, n / elapsed, n ? tally.ms[n / 2] : 0.0,
-                n ? tally.ms[n * 99 / 100] : 0.0, tally.errors.load(),
-                ResidentBytes() / 1048576.0);
+    std::printf(
+        "devices=%d seconds=%.1f calls=%zu calls_per_s=%.1f p50_ms=%.2f p99_ms=%.2f "
+        "errors=%ld rss_mb=%.1f\n",
+        devices, elapsed, n, n / elapsed, n ? tally.ms[n / 2] : 0.0,
+        n ? tally.ms[n * 99 / 100] : 0.0, tally.errors.load(), ResidentBytes() / 1048576.0);
     if (!tally.first_error.empty()) std::printf("first error: %s\n", tally.first_error.c_str());
     status = tally.errors == 0 ? 0 : 1;
     server.Stop(std::chrono::seconds(5));

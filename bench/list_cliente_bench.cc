@@ -126,8 +126,6 @@ void BM_ClienteInProcess(benchmark::State& state) {
 }
 BENCHMARK(BM_ClienteInProcess)->Unit(benchmark::kMillisecond);
 
-
-
 // GetListaCliente alone: the statements and the records, without the envelope.
 void BM_ClienteRecordsOnly(benchmark::State& state) {
   auto dados = Dados();

@@ -1,13 +1,12 @@
 // Feeds arbitrary bytes through the JSON parser into every upload reader and the generic
 // reader of every list class. A list that reads back must write an envelope that reads back
 // to the same text.
+#include <boost/json/parse.hpp>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
-
-#include <boost/json/parse.hpp>
 
 #include "entities/all_units.h"
 #include "entities/envelope_reader.h"

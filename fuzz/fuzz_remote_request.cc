@@ -1,13 +1,12 @@
 // Device input as the transports see it: request targets, request bodies and TCP frames decoded
 // into typed arguments (numbers kept as written), and text written back as JSON (which must
 // always parse again).
+#include <boost/json/parse.hpp>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
-
-#include <boost/json/parse.hpp>
 
 #include "remote/argument.h"
 #include "remote/call_error.h"

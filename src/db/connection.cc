@@ -54,8 +54,7 @@ class EngineSelectingConnection final : public Connection {
 
 }  // namespace
 
-std::unique_ptr<Connection> OpenConnection(const Account& account,
-                                           const SessionSettings& session) {
+std::unique_ptr<Connection> OpenConnection(const Account& account, const SessionSettings& session) {
   std::unique_ptr<Connection> connection = NewConnection(session);
   connection->Open(account);
   return connection;

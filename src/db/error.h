@@ -7,10 +7,10 @@
 namespace db {
 
 enum class ErrorCategory {
-  kConnection,         // not connected, connection lost, driver not available, login refused
-  kInvalidStatement,   // syntax, unknown table or column, type errors
-  kConstraint,         // unique, not null, foreign key
-  kNoData,             // a look-up that must find a row found none
+  kConnection,        // not connected, connection lost, driver not available, login refused
+  kInvalidStatement,  // syntax, unknown table or column, type errors
+  kConstraint,        // unique, not null, foreign key
+  kNoData,            // a look-up that must find a row found none
   kOther,
 };
 

@@ -15,7 +15,7 @@ enum class ColumnType { kNumber, kText, kDate };
 struct Column {
   std::string name;  // upper case, as Oracle reports unquoted identifiers
   ColumnType type = ColumnType::kText;
-  int size = 0;      // declared text length when known, else 0
+  int size = 0;  // declared text length when known, else 0
 };
 
 class ResultSet {

@@ -14,16 +14,15 @@ struct SessionSettings {
   char decimal_mark = ',';               // NLS_NUMERIC_CHARACTERS
   char group_mark = '.';
   // NLS_DATE_LANGUAGE: month names in upper case, January first.
-  std::array<std::string, 12> month_names = {"JANEIRO", "FEVEREIRO", "MARÇO",    "ABRIL",
-                                             "MAIO",    "JUNHO",     "JULHO",    "AGOSTO",
-                                             "SETEMBRO", "OUTUBRO",  "NOVEMBRO", "DEZEMBRO"};
+  std::array<std::string, 12> month_names = {"JANEIRO",  "FEVEREIRO", "MARÇO",    "ABRIL",
+                                             "MAIO",     "JUNHO",     "JULHO",    "AGOSTO",
+                                             "SETEMBRO", "OUTUBRO",   "NOVEMBRO", "DEZEMBRO"};
   // Day names in upper case, Sunday first (the first day of the week in Brazil), and their
   // abbreviations (DY).
   std::array<std::string, 7> day_names = {"DOMINGO",      "SEGUNDA-FEIRA", "TERÇA-FEIRA",
                                           "QUARTA-FEIRA", "QUINTA-FEIRA",  "SEXTA-FEIRA",
                                           "SÁBADO"};
-  std::array<std::string, 7> day_abbreviations = {"DOM", "SEG", "TER", "QUA",
-                                                  "QUI", "SEX", "SÁB"};
+  std::array<std::string, 7> day_abbreviations = {"DOM", "SEG", "TER", "QUA", "QUI", "SEX", "SÁB"};
   // NLS_SORT for ORDER BY on text: case- and accent-aware (equality stays binary).
   std::string sort = "WEST_EUROPEAN";
 };

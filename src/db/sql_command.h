@@ -1,6 +1,6 @@
 // `syncserver sql --db sqlite:FILE [--file PATH] [--bind NAME[:TYPE]=VALUE]... [--format F]
-// [--explain]`, `syncserver sql --db oracle:USER@CONNECT [the same options but --explain]`: runs Oracle
-// statements against an embedded ERP file or an Oracle database.
+// [--explain]`, `syncserver sql --db oracle:USER@CONNECT [the same options but --explain]`: runs
+// Oracle statements against an embedded ERP file or an Oracle database.
 //
 // Statements come from the file (standard input without --file) and are separated by lines
 // holding only "/". Each runs in autocommit. `:NAME` binds take the --bind values: TYPE is text

@@ -12,8 +12,8 @@ std::string RenderDate(const Date& d) {
   if (d.hour == 0 && d.minute == 0 && d.second == 0) {
     std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", d.day, d.month, d.year);
   } else {
-    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d %02d:%02d:%02d", d.day, d.month, d.year,
-                  d.hour, d.minute, d.second);
+    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d %02d:%02d:%02d", d.day, d.month, d.year, d.hour,
+                  d.minute, d.second);
   }
   return buf;
 }

@@ -23,7 +23,8 @@ struct Date {
 using Value = std::variant<std::monostate, int64_t, double, std::string, Date>;
 
 // null -> ""; integers plain; other numbers with a decimal comma, no thousands separator,
-// rounded to 15 significant digits (text/decimal_text.h); dates "DD/MM/YYYY HH:MM:SS", or "DD/MM/YYYY" at exactly midnight.
+// rounded to 15 significant digits (text/decimal_text.h); dates "DD/MM/YYYY HH:MM:SS", or
+// "DD/MM/YYYY" at exactly midnight.
 std::string Render(const Value& value);
 // The same; a text value is moved out instead of copied.
 std::string Render(Value&& value);

@@ -50,7 +50,7 @@ struct ClassInfo {
   std::string qualified;  // "utCliente.TCliente", the envelope's "type"
   std::vector<FieldInfo> fields;
 
-  std::shared_ptr<void> (*make)() = nullptr;               // a new default object
+  std::shared_ptr<void> (*make)() = nullptr;                   // a new default object
   void (*assign)(void* target, const void* source) = nullptr;  // copy of a whole tree
 
   // The field named `field_name`, or nullptr.

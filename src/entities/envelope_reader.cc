@@ -1,12 +1,11 @@
 #include "entities/envelope_reader.h"
 
+#include <boost/json/object.hpp>
+#include <boost/json/string.hpp>
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
-#include <boost/json/object.hpp>
-#include <boost/json/string.hpp>
 
 namespace entities {
 namespace {
@@ -15,14 +14,20 @@ namespace json = boost::json;
 
 const char* KindName(const json::value& v) {
   switch (v.kind()) {
-    case json::kind::null: return "null";
-    case json::kind::bool_: return "boolean";
+    case json::kind::null:
+      return "null";
+    case json::kind::bool_:
+      return "boolean";
     case json::kind::int64:
     case json::kind::uint64:
-    case json::kind::double_: return "number";
-    case json::kind::string: return "string";
-    case json::kind::array: return "array";
-    case json::kind::object: return "object";
+    case json::kind::double_:
+      return "number";
+    case json::kind::string:
+      return "string";
+    case json::kind::array:
+      return "array";
+    case json::kind::object:
+      return "object";
   }
   return "value";
 }
@@ -54,8 +59,8 @@ class Reader {
       return "Invalid envelope: the root object has no \"type\" text";
     }
     if (View(type->get_string()) != root.qualified) {
-      return "Invalid class typecast: " + std::string(View(type->get_string())) +
-             " is not " + root.qualified;
+      return "Invalid class typecast: " + std::string(View(type->get_string())) + " is not " +
+             root.qualified;
     }
     if (obj->contains("ref")) return "Invalid envelope: the root object is a reference";
     Cost cost;
@@ -91,9 +96,9 @@ class Reader {
       const FieldInfo* field = info.Find(View(member.key()));
       if (field == nullptr) continue;  // a member this class does not know
       path_.push_back({&field->name, -1});
-      bool ok = field->kind == FieldKind::kText ? ReadText(*field, member.value(), target, own)
-                                                : ReadArray(*field, member.value(), target,
-                                                            depth, own);
+      bool ok = field->kind == FieldKind::kText
+                    ? ReadText(*field, member.value(), target, own)
+                    : ReadArray(*field, member.value(), target, depth, own);
       if (!ok) return false;
       path_.pop_back();
     }
@@ -109,8 +114,7 @@ class Reader {
   bool ReadText(const FieldInfo& field, const json::value& value, void* target, Cost& cost) {
     const json::string* text = value.if_string();
     if (text == nullptr) {
-      return Fail(std::string("text field holds a JSON ") + KindName(value) +
-                  ", not a string");
+      return Fail(std::string("text field holds a JSON ") + KindName(value) + ", not a string");
     }
     field.mutable_text(target).assign(text->data(), text->size());
     cost.bytes += text->size();
@@ -160,8 +164,8 @@ class Reader {
     const Entry& target = it->second;
     if (!target.complete) return Fail("reference to id " + std::to_string(id) + " is a cycle");
     if (target.info != &info) {
-      return Fail("reference to id " + std::to_string(id) + " names a " +
-                  target.info->qualified + ", not a " + info.qualified);
+      return Fail("reference to id " + std::to_string(id) + " names a " + target.info->qualified +
+                  ", not a " + info.qualified);
     }
     copied_.records += target.cost.records;
     copied_.bytes += target.cost.bytes;
@@ -202,8 +206,7 @@ class Reader {
 
 }  // namespace
 
-std::string ReadEnvelopeInto(const boost::json::value& value, const ClassInfo& root,
-                             void* target) {
+std::string ReadEnvelopeInto(const boost::json::value& value, const ClassInfo& root, void* target) {
   Reader reader;
   return reader.Read(value, root, target);
 }

@@ -14,12 +14,11 @@
 //   kMaxCopiedRecords records or kMaxCopiedBytes text bytes.
 #pragma once
 
+#include <boost/json/value.hpp>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
-
-#include <boost/json/value.hpp>
 
 #include "entities/descriptor.h"
 
@@ -41,8 +40,7 @@ struct [[nodiscard]] ReadResult {
 // Reads the non-null envelope `value` into `target`, a default object of class `root`.
 // Returns the failure message, or an empty text on success. `target` is left partly filled on
 // failure.
-std::string ReadEnvelopeInto(const boost::json::value& value, const ClassInfo& root,
-                             void* target);
+std::string ReadEnvelopeInto(const boost::json::value& value, const ClassInfo& root, void* target);
 
 template <class List>
 ReadResult<List> ReadEnvelope(const boost::json::value& value) {

@@ -6,19 +6,22 @@ namespace entities {
 
 const ClassInfo& TColetaNota::Class() {
   using R = TColetaNota;
-  static const ClassInfo info = MakeClass<R>("utColetaNota", "TColetaNota", {
-      Text<&R::FCd_Coleta_Nota_Classificacao>("FCd_Coleta_Nota_Classificacao"),
-      Text<&R::FDescricao>("FDescricao"),
-      Text<&R::FQtd_Registro>("FQtd_Registro"),
-  });
+  static const ClassInfo info =
+      MakeClass<R>("utColetaNota", "TColetaNota",
+                   {
+                       Text<&R::FCd_Coleta_Nota_Classificacao>("FCd_Coleta_Nota_Classificacao"),
+                       Text<&R::FDescricao>("FDescricao"),
+                       Text<&R::FQtd_Registro>("FQtd_Registro"),
+                   });
   return info;
 }
 
 const ClassInfo& TListaColetaNota::Class() {
   using R = TListaColetaNota;
-  static const ClassInfo info = MakeClass<R>("utColetaNota", "TListaColetaNota", {
-      Array<&R::FListaColetaNota>("FListaColetaNota"),
-  });
+  static const ClassInfo info = MakeClass<R>("utColetaNota", "TListaColetaNota",
+                                             {
+                                                 Array<&R::FListaColetaNota>("FListaColetaNota"),
+                                             });
   return info;
 }
 

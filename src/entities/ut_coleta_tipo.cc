@@ -6,19 +6,22 @@ namespace entities {
 
 const ClassInfo& TColetaTipo::Class() {
   using R = TColetaTipo;
-  static const ClassInfo info = MakeClass<R>("utColetaTipo", "TColetaTipo", {
-      Text<&R::FCd_Coleta_Tipo_Classificacao>("FCd_Coleta_Tipo_Classificacao"),
-      Text<&R::FDescricao>("FDescricao"),
-      Text<&R::FQtd_Registro>("FQtd_Registro"),
-  });
+  static const ClassInfo info =
+      MakeClass<R>("utColetaTipo", "TColetaTipo",
+                   {
+                       Text<&R::FCd_Coleta_Tipo_Classificacao>("FCd_Coleta_Tipo_Classificacao"),
+                       Text<&R::FDescricao>("FDescricao"),
+                       Text<&R::FQtd_Registro>("FQtd_Registro"),
+                   });
   return info;
 }
 
 const ClassInfo& TListaColetaTipo::Class() {
   using R = TListaColetaTipo;
-  static const ClassInfo info = MakeClass<R>("utColetaTipo", "TListaColetaTipo", {
-      Array<&R::FListaColetaTipo>("FListaColetaTipo"),
-  });
+  static const ClassInfo info = MakeClass<R>("utColetaTipo", "TListaColetaTipo",
+                                             {
+                                                 Array<&R::FListaColetaTipo>("FListaColetaTipo"),
+                                             });
   return info;
 }
 

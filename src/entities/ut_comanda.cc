@@ -6,19 +6,21 @@ namespace entities {
 
 const ClassInfo& TComanda::Class() {
   using R = TComanda;
-  static const ClassInfo info = MakeClass<R>("utComanda", "TComanda", {
-      Text<&R::FCd_Comanda>("FCd_Comanda"),
-      Text<&R::FNr_Comanda>("FNr_Comanda"),
-      Text<&R::FQtd_Registro>("FQtd_Registro"),
-  });
+  static const ClassInfo info = MakeClass<R>("utComanda", "TComanda",
+                                             {
+                                                 Text<&R::FCd_Comanda>("FCd_Comanda"),
+                                                 Text<&R::FNr_Comanda>("FNr_Comanda"),
+                                                 Text<&R::FQtd_Registro>("FQtd_Registro"),
+                                             });
   return info;
 }
 
 const ClassInfo& TListaComanda::Class() {
   using R = TListaComanda;
-  static const ClassInfo info = MakeClass<R>("utComanda", "TListaComanda", {
-      Array<&R::FListaComanda>("FListaComanda"),
-  });
+  static const ClassInfo info = MakeClass<R>("utComanda", "TListaComanda",
+                                             {
+                                                 Array<&R::FListaComanda>("FListaComanda"),
+                                             });
   return info;
 }
 

@@ -3,10 +3,9 @@
 // Field names and order are those the devices expect in the envelope.
 #pragma once
 
+#include <boost/json/value.hpp>
 #include <string>
 #include <vector>
-
-#include <boost/json/value.hpp>
 
 #include "entities/descriptor.h"
 #include "entities/envelope_reader.h"
@@ -30,6 +29,7 @@ struct TListaControleClienteComanda {
 };
 
 // The list a device sent, no list for JSON null, or why the value was refused.
-ReadResult<TListaControleClienteComanda> JSONToControleClienteComanda(const boost::json::value& value);
+ReadResult<TListaControleClienteComanda> JSONToControleClienteComanda(
+    const boost::json::value& value);
 
 }  // namespace entities

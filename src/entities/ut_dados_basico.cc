@@ -6,18 +6,20 @@ namespace entities {
 
 const ClassInfo& TDadosBasico::Class() {
   using R = TDadosBasico;
-  static const ClassInfo info = MakeClass<R>("utDadosBasico", "TDadosBasico", {
-      Text<&R::FData>("FData"),
-      Text<&R::FDataControle>("FDataControle"),
-  });
+  static const ClassInfo info = MakeClass<R>("utDadosBasico", "TDadosBasico",
+                                             {
+                                                 Text<&R::FData>("FData"),
+                                                 Text<&R::FDataControle>("FDataControle"),
+                                             });
   return info;
 }
 
 const ClassInfo& TListaDadosBasico::Class() {
   using R = TListaDadosBasico;
-  static const ClassInfo info = MakeClass<R>("utDadosBasico", "TListaDadosBasico", {
-      Array<&R::FListaDadosBasico>("FListaDadosBasico"),
-  });
+  static const ClassInfo info = MakeClass<R>("utDadosBasico", "TListaDadosBasico",
+                                             {
+                                                 Array<&R::FListaDadosBasico>("FListaDadosBasico"),
+                                             });
   return info;
 }
 

@@ -6,19 +6,21 @@ namespace entities {
 
 const ClassInfo& TEstoque::Class() {
   using R = TEstoque;
-  static const ClassInfo info = MakeClass<R>("utEstoque", "TEstoque", {
-      Text<&R::FCd_Produto>("FCd_Produto"),
-      Text<&R::FQuantidade>("FQuantidade"),
-      Text<&R::FQtd_Registro>("FQtd_Registro"),
-  });
+  static const ClassInfo info = MakeClass<R>("utEstoque", "TEstoque",
+                                             {
+                                                 Text<&R::FCd_Produto>("FCd_Produto"),
+                                                 Text<&R::FQuantidade>("FQuantidade"),
+                                                 Text<&R::FQtd_Registro>("FQtd_Registro"),
+                                             });
   return info;
 }
 
 const ClassInfo& TListaEstoque::Class() {
   using R = TListaEstoque;
-  static const ClassInfo info = MakeClass<R>("utEstoque", "TListaEstoque", {
-      Array<&R::FListaEstoque>("FListaEstoque"),
-  });
+  static const ClassInfo info = MakeClass<R>("utEstoque", "TListaEstoque",
+                                             {
+                                                 Array<&R::FListaEstoque>("FListaEstoque"),
+                                             });
   return info;
 }
 

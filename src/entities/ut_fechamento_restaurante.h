@@ -4,10 +4,9 @@
 // Field names and order are those the devices expect in the envelope.
 #pragma once
 
+#include <boost/json/value.hpp>
 #include <string>
 #include <vector>
-
-#include <boost/json/value.hpp>
 
 #include "entities/descriptor.h"
 #include "entities/envelope_reader.h"
@@ -36,6 +35,7 @@ struct TListaFechamentoRestaurante {
 };
 
 // The list a device sent, no list for JSON null, or why the value was refused.
-ReadResult<TListaFechamentoRestaurante> JSONToFechamentoRestaurante(const boost::json::value& value);
+ReadResult<TListaFechamentoRestaurante> JSONToFechamentoRestaurante(
+    const boost::json::value& value);
 
 }  // namespace entities

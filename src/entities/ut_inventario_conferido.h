@@ -3,10 +3,9 @@
 // Field names and order are those the devices expect in the envelope.
 #pragma once
 
+#include <boost/json/value.hpp>
 #include <string>
 #include <vector>
-
-#include <boost/json/value.hpp>
 
 #include "entities/descriptor.h"
 #include "entities/envelope_reader.h"

@@ -4,21 +4,24 @@ namespace entities {
 
 const ClassInfo& TKM_Informado::Class() {
   using R = TKM_Informado;
-  static const ClassInfo info = MakeClass<R>("utKM_Informado", "TKM_Informado", {
-      Text<&R::FCd_Transportadora>("FCd_Transportadora"),
-      Text<&R::FNreg_Veiculo>("FNreg_Veiculo"),
-      Text<&R::FData>("FData"),
-      Text<&R::FKM>("FKM"),
-      Text<&R::FFoto>("FFoto"),
-  });
+  static const ClassInfo info = MakeClass<R>("utKM_Informado", "TKM_Informado",
+                                             {
+                                                 Text<&R::FCd_Transportadora>("FCd_Transportadora"),
+                                                 Text<&R::FNreg_Veiculo>("FNreg_Veiculo"),
+                                                 Text<&R::FData>("FData"),
+                                                 Text<&R::FKM>("FKM"),
+                                                 Text<&R::FFoto>("FFoto"),
+                                             });
   return info;
 }
 
 const ClassInfo& TListaKM_Informado::Class() {
   using R = TListaKM_Informado;
-  static const ClassInfo info = MakeClass<R>("utKM_Informado", "TListaKM_Informado", {
-      Array<&R::FListaKM_Informado>("FListaKM_Informado"),
-  });
+  static const ClassInfo info =
+      MakeClass<R>("utKM_Informado", "TListaKM_Informado",
+                   {
+                       Array<&R::FListaKM_Informado>("FListaKM_Informado"),
+                   });
   return info;
 }
 

@@ -6,21 +6,23 @@ namespace entities {
 
 const ClassInfo& TModulo::Class() {
   using R = TModulo;
-  static const ClassInfo info = MakeClass<R>("utModulo", "TModulo", {
-      Text<&R::FCd_Modulo>("FCd_Modulo"),
-      Text<&R::FDescricao>("FDescricao"),
-      Text<&R::FAcesso>("FAcesso"),
-      Text<&R::FCd_Operador>("FCd_Operador"),
-      Text<&R::FQtd_Registro>("FQtd_Registro"),
-  });
+  static const ClassInfo info = MakeClass<R>("utModulo", "TModulo",
+                                             {
+                                                 Text<&R::FCd_Modulo>("FCd_Modulo"),
+                                                 Text<&R::FDescricao>("FDescricao"),
+                                                 Text<&R::FAcesso>("FAcesso"),
+                                                 Text<&R::FCd_Operador>("FCd_Operador"),
+                                                 Text<&R::FQtd_Registro>("FQtd_Registro"),
+                                             });
   return info;
 }
 
 const ClassInfo& TListaModulo::Class() {
   using R = TListaModulo;
-  static const ClassInfo info = MakeClass<R>("utModulo", "TListaModulo", {
-      Array<&R::FListaModulo>("FListaModulo"),
-  });
+  static const ClassInfo info = MakeClass<R>("utModulo", "TListaModulo",
+                                             {
+                                                 Array<&R::FListaModulo>("FListaModulo"),
+                                             });
   return info;
 }
 

@@ -6,18 +6,20 @@ namespace entities {
 
 const ClassInfo& TParametro::Class() {
   using R = TParametro;
-  static const ClassInfo info = MakeClass<R>("utParametro", "TParametro", {
-      Text<&R::FChave>("FChave"),
-      Text<&R::FValor>("FValor"),
-  });
+  static const ClassInfo info = MakeClass<R>("utParametro", "TParametro",
+                                             {
+                                                 Text<&R::FChave>("FChave"),
+                                                 Text<&R::FValor>("FValor"),
+                                             });
   return info;
 }
 
 const ClassInfo& TListaParametro::Class() {
   using R = TListaParametro;
-  static const ClassInfo info = MakeClass<R>("utParametro", "TListaParametro", {
-      Array<&R::FListaParametro>("FListaParametro"),
-  });
+  static const ClassInfo info = MakeClass<R>("utParametro", "TListaParametro",
+                                             {
+                                                 Array<&R::FListaParametro>("FListaParametro"),
+                                             });
   return info;
 }
 

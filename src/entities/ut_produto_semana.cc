@@ -6,19 +6,22 @@ namespace entities {
 
 const ClassInfo& TProduto_Semana::Class() {
   using R = TProduto_Semana;
-  static const ClassInfo info = MakeClass<R>("utProduto_Semana", "TProduto_Semana", {
-      Text<&R::FCd_Produto>("FCd_Produto"),
-      Text<&R::FDia_Semana>("FDia_Semana"),
-      Text<&R::FQtd_Registro>("FQtd_Registro"),
-  });
+  static const ClassInfo info = MakeClass<R>("utProduto_Semana", "TProduto_Semana",
+                                             {
+                                                 Text<&R::FCd_Produto>("FCd_Produto"),
+                                                 Text<&R::FDia_Semana>("FDia_Semana"),
+                                                 Text<&R::FQtd_Registro>("FQtd_Registro"),
+                                             });
   return info;
 }
 
 const ClassInfo& TListaProduto_Semana::Class() {
   using R = TListaProduto_Semana;
-  static const ClassInfo info = MakeClass<R>("utProduto_Semana", "TListaProduto_Semana", {
-      Array<&R::FListaProduto_Semana>("FListaProduto_Semana"),
-  });
+  static const ClassInfo info =
+      MakeClass<R>("utProduto_Semana", "TListaProduto_Semana",
+                   {
+                       Array<&R::FListaProduto_Semana>("FListaProduto_Semana"),
+                   });
   return info;
 }
 

@@ -6,19 +6,22 @@ namespace entities {
 
 const ClassInfo& TStatusCancela::Class() {
   using R = TStatusCancela;
-  static const ClassInfo info = MakeClass<R>("utStatusCancela", "TStatusCancela", {
-      Text<&R::FCd_Motivo>("FCd_Motivo"),
-      Text<&R::FDs_Motivo>("FDs_Motivo"),
-      Text<&R::FQtd_Registro>("FQtd_Registro"),
-  });
+  static const ClassInfo info = MakeClass<R>("utStatusCancela", "TStatusCancela",
+                                             {
+                                                 Text<&R::FCd_Motivo>("FCd_Motivo"),
+                                                 Text<&R::FDs_Motivo>("FDs_Motivo"),
+                                                 Text<&R::FQtd_Registro>("FQtd_Registro"),
+                                             });
   return info;
 }
 
 const ClassInfo& TListaStatusCancela::Class() {
   using R = TListaStatusCancela;
-  static const ClassInfo info = MakeClass<R>("utStatusCancela", "TListaStatusCancela", {
-      Array<&R::FListaStatusCancela>("FListaStatusCancela"),
-  });
+  static const ClassInfo info =
+      MakeClass<R>("utStatusCancela", "TListaStatusCancela",
+                   {
+                       Array<&R::FListaStatusCancela>("FListaStatusCancela"),
+                   });
   return info;
 }
 

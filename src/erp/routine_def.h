@@ -36,7 +36,7 @@ inline sql::RoutineDef Routine(const db::ProcedureSignature& signature) {
   for (const db::ProcedureParam& p : signature.params) {
     const sql::Type type = p.type == db::ColumnType::kNumber ? sql::Type::kNumber
                            : p.type == db::ColumnType::kDate ? sql::Type::kDate
-                                                              : sql::Type::kText;
+                                                             : sql::Type::kText;
     const sql::ParamMode mode = p.mode == db::ParamMode::kOut     ? sql::ParamMode::kOut
                                 : p.mode == db::ParamMode::kInOut ? sql::ParamMode::kInOut
                                                                   : sql::ParamMode::kIn;

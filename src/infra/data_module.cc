@@ -14,8 +14,7 @@ TDmDados::~TDmDados() {
 std::shared_ptr<db::ConnectionPool> TDmDados::ConnectionPool() const {
   db::Account account = Account();
   std::lock_guard lock(pool_mutex_);
-  if (!pool_ || account.user != pool_account_.user ||
-      account.password != pool_account_.password ||
+  if (!pool_ || account.user != pool_account_.user || account.password != pool_account_.password ||
       account.database != pool_account_.database) {
     db::PoolOptions options;
     options.size = static_cast<size_t>(PoolSize(settings));

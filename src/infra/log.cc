@@ -197,8 +197,8 @@ void Log::Prune(const std::tm& now) noexcept {
       int file_year = 0;
       char tail = 0;
       if (std::sscanf(name.c_str(), "Log_%d_%d.tx%c", &file_month, &file_year, &tail) != 3 ||
-          tail != 't' || name != "Log_" + std::to_string(file_month) + "_" +
-                                     std::to_string(file_year) + ".txt" ||
+          tail != 't' ||
+          name != "Log_" + std::to_string(file_month) + "_" + std::to_string(file_year) + ".txt" ||
           file_month < 1 || file_month > 12) {
         continue;
       }

@@ -16,20 +16,20 @@ namespace infra {
 inline constexpr std::string_view kSettingsSection = "SERVIDOR";
 
 struct Settings {
-  int worker_threads = 8;                                   // THREADS_TRABALHO
-  int max_sessions = 1000;                                  // LIMITE_SESSOES
-  int max_sessions_per_address = 1000;                      // LIMITE_SESSOES_POR_ENDERECO
-  int max_connections_per_address = 256;                    // LIMITE_CONEXOES_POR_ENDERECO
-  size_t max_body_bytes = 64u << 20;                        // LIMITE_CORPO_BYTES
-  std::chrono::milliseconds session_idle{1'200'000};        // EXPIRACAO_SESSAO_MS
-  std::string listen_address = "0.0.0.0";                   // ENDERECO_ESCUTA
-  std::chrono::milliseconds drain{30'000};                  // TEMPO_DRENAGEM_MS
+  int worker_threads = 8;                             // THREADS_TRABALHO
+  int max_sessions = 1000;                            // LIMITE_SESSOES
+  int max_sessions_per_address = 1000;                // LIMITE_SESSOES_POR_ENDERECO
+  int max_connections_per_address = 256;              // LIMITE_CONEXOES_POR_ENDERECO
+  size_t max_body_bytes = 64u << 20;                  // LIMITE_CORPO_BYTES
+  std::chrono::milliseconds session_idle{1'200'000};  // EXPIRACAO_SESSAO_MS
+  std::string listen_address = "0.0.0.0";             // ENDERECO_ESCUTA
+  std::chrono::milliseconds drain{30'000};            // TEMPO_DRENAGEM_MS
   // Database connections the calls borrow from; 0 means one per worker thread.
-  int pool_connections = 0;                                 // CONEXOES_BANCO
-  std::chrono::milliseconds pool_wait{30'000};              // ESPERA_CONEXAO_MS
+  int pool_connections = 0;                     // CONEXOES_BANCO
+  std::chrono::milliseconds pool_wait{30'000};  // ESPERA_CONEXAO_MS
   int log_retention_months = 0;  // RETENCAO_LOG_MESES: monthly logs kept; 0 keeps every one
   // Pictures with more pixels than this are refused from their header, before decoding.
-  uint64_t max_picture_pixels = 50'000'000;  // LIMITE_PIXELS_IMAGEM
+  uint64_t max_picture_pixels = 50'000'000;                 // LIMITE_PIXELS_IMAGEM
   std::string cipher_key = std::string(kDefaultCipherKey);  // CHAVE_CIFRA
   // The key the ERP's CRIPT enciphers operator passwords with for the devices (operator list).
   std::string operator_password_key = "ORVAMB-SYNCM";  // CHAVE_SENHA_OPERADOR

@@ -1,13 +1,12 @@
 #include "remote/argument.h"
 
+#include <boost/json/basic_parser_impl.hpp>
+#include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
 #include <charconv>
 #include <limits>
 #include <utility>
 #include <vector>
-
-#include <boost/json/basic_parser_impl.hpp>
-#include <boost/json/parse.hpp>
-#include <boost/json/serialize.hpp>
 
 #include "remote/call_error.h"
 
@@ -24,8 +23,8 @@ boost::json::value ParseJson(std::string_view text, boost::system::error_code& e
 }
 
 [[noreturn]] void Mismatch(size_t position, std::string_view expected) {
-  throw CallError(Status::kBadRequest, "Argument " + std::to_string(position + 1) +
-                                           " is not " + std::string(expected));
+  throw CallError(Status::kBadRequest,
+                  "Argument " + std::to_string(position + 1) + " is not " + std::string(expected));
 }
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
@@ -181,18 +180,23 @@ std::string TextOf(Argument& argument, size_t position) {
   if (auto* number = std::get_if<NumberText>(&argument)) return std::move(number->text);
   auto& json = std::get<boost::json::value>(argument);
   switch (json.kind()) {
-    case boost::json::kind::null: return {};
-    case boost::json::kind::string: return std::string(json.get_string());
-    case boost::json::kind::bool_: return json.get_bool() ? "true" : "false";
+    case boost::json::kind::null:
+      return {};
+    case boost::json::kind::string:
+      return std::string(json.get_string());
+    case boost::json::kind::bool_:
+      return json.get_bool() ? "true" : "false";
     case boost::json::kind::int64:
-    case boost::json::kind::uint64: return boost::json::serialize(json);
+    case boost::json::kind::uint64:
+      return boost::json::serialize(json);
     case boost::json::kind::double_: {
       // Shortest form that reads back the same (1.5, not 1.5E0).
       char buffer[32];
       auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, json.get_double());
       return std::string(buffer, end);
     }
-    default: Mismatch(position, "a text");
+    default:
+      Mismatch(position, "a text");
   }
 }
 
@@ -209,8 +213,7 @@ std::string ArgumentToText(Argument& argument, size_t position) {
 
 int32_t ArgumentToInt32(const Argument& argument, size_t position) {
   return static_cast<int32_t>(ToInteger(argument, position, std::numeric_limits<int32_t>::min(),
-                                        std::numeric_limits<int32_t>::max(),
-                                        "a 32-bit integer"));
+                                        std::numeric_limits<int32_t>::max(), "a 32-bit integer"));
 }
 
 int64_t ArgumentToInt64(const Argument& argument, size_t position) {
@@ -246,7 +249,8 @@ void AppendBodyArguments(std::string_view body, Arguments& arguments) {
   if (ec) throw CallError(Status::kBadRequest, "Request body is not valid JSON: " + ec.message());
   size_t first = arguments.size();
   if (auto* object = value.if_object(); object && object->size() == 1) {
-    if (auto* parameters = object->if_contains("_parameters"); parameters && parameters->is_array()) {
+    if (auto* parameters = object->if_contains("_parameters");
+        parameters && parameters->is_array()) {
       bool numbers = false;
       for (auto& element : parameters->get_array()) {
         numbers = numbers || element.is_number();

@@ -3,13 +3,12 @@
 // integer (int64_t&), Boolean. A conversion that does not fit throws CallError (400).
 #pragma once
 
+#include <boost/json/value.hpp>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
-
-#include <boost/json/value.hpp>
 
 namespace remote {
 

@@ -45,8 +45,7 @@ int CallCommand(int argc, char** argv) {
       const char* v = value();
       std::string_view text = v ? v : "";
       auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), port);
-      if (!v || ec != std::errc() || end != text.data() + text.size() || port < 1 ||
-          port > 65535) {
+      if (!v || ec != std::errc() || end != text.data() + text.size() || port < 1 || port > 65535) {
         return Usage("--port needs a number from 1 to 65535");
       }
     } else if (arg == "--session") {
@@ -66,7 +65,8 @@ int CallCommand(int argc, char** argv) {
   try {
     std::string body;
     if (tcp) {
-      if (!session.empty()) return Usage("--session applies to HTTP (a TCP connection is a session)");
+      if (!session.empty())
+        return Usage("--session applies to HTTP (a TCP connection is a session)");
       TcpClient client(host, static_cast<uint16_t>(port));
       body = client.Call(method, arguments);
     } else {

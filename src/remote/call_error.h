@@ -10,15 +10,15 @@ namespace remote {
 // HTTP status codes the transports answer with; the TCP transport carries only the message.
 enum class Status {
   kOk = 200,
-  kBadRequest = 400,            // malformed path, body that is not JSON, arguments that do not
-                                // fit, base::InputError raised by a method
-  kSessionExpired = 403,        // {"SessionExpired":"Session has expired"}
-  kNotFound = 404,              // unknown path or method
-  kMethodNotAllowed = 405,      // a verb other than GET, POST, PUT, DELETE
-  kPayloadTooLarge = 413,       // body over the limit
-  kHeaderTooLarge = 431,        // request head over the limit
-  kMethodFailed = 500,          // the method raised an error; its message is the "error"
-  kUnavailable = 503,           // session or connection limit reached, server stopping
+  kBadRequest = 400,        // malformed path, body that is not JSON, arguments that do not
+                            // fit, base::InputError raised by a method
+  kSessionExpired = 403,    // {"SessionExpired":"Session has expired"}
+  kNotFound = 404,          // unknown path or method
+  kMethodNotAllowed = 405,  // a verb other than GET, POST, PUT, DELETE
+  kPayloadTooLarge = 413,   // body over the limit
+  kHeaderTooLarge = 431,    // request head over the limit
+  kMethodFailed = 500,      // the method raised an error; its message is the "error"
+  kUnavailable = 503,       // session or connection limit reached, server stopping
 };
 
 class CallError : public std::runtime_error {

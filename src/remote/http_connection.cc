@@ -40,10 +40,18 @@ asio::awaitable<Outcome> Handle(Server::Runtime& runtime, http::request<http::st
   }
   Verb verb;
   switch (request.method()) {
-    case http::verb::get: verb = Verb::kGet; break;
-    case http::verb::post: verb = Verb::kPost; break;
-    case http::verb::put: verb = Verb::kPut; break;
-    case http::verb::delete_: verb = Verb::kDelete; break;
+    case http::verb::get:
+      verb = Verb::kGet;
+      break;
+    case http::verb::post:
+      verb = Verb::kPost;
+      break;
+    case http::verb::put:
+      verb = Verb::kPut;
+      break;
+    case http::verb::delete_:
+      verb = Verb::kDelete;
+      break;
     default:
       outcome.reply = ErrorReply(Status::kMethodNotAllowed, "Unsupported HTTP method");
       co_return outcome;
@@ -79,9 +87,8 @@ asio::awaitable<Outcome> Handle(Server::Runtime& runtime, http::request<http::st
 
 http::response<http::string_body> MakeResponse(Reply reply, unsigned version, bool keep_alive) {
   http::response<http::string_body> response{static_cast<http::status>(reply.status), version};
-  response.set(http::field::content_type, reply.kind == ReplyKind::kJson
-                                              ? "application/json"
-                                              : "application/octet-stream");
+  response.set(http::field::content_type,
+               reply.kind == ReplyKind::kJson ? "application/json" : "application/octet-stream");
   response.keep_alive(keep_alive);
   response.body() = std::move(reply.body);
   response.prepare_payload();
@@ -138,8 +145,7 @@ asio::awaitable<void> ReadBody(Server::Runtime& runtime, beast::tcp_stream& stre
 
 }  // namespace
 
-asio::awaitable<void> ServeHttp(Server::Runtime& runtime, tcp::socket socket,
-                                std::string address) {
+asio::awaitable<void> ServeHttp(Server::Runtime& runtime, tcp::socket socket, std::string address) {
   ConnectionSlot slot(runtime, std::move(address));
   const Settings& settings = runtime.settings;
   beast::tcp_stream stream(std::move(socket));

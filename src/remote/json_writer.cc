@@ -1,8 +1,7 @@
 #include "remote/json_writer.h"
 
-#include <charconv>
-
 #include <boost/json/serialize.hpp>
+#include <charconv>
 
 namespace remote {
 

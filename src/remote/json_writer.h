@@ -10,6 +10,7 @@
 // list is written field by field without building a JSON document first.
 #pragma once
 
+#include <boost/json/value.hpp>
 #include <concepts>
 #include <cstdint>
 #include <memory>
@@ -17,8 +18,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <boost/json/value.hpp>
 
 #include "text/json_string.h"
 
@@ -48,8 +47,8 @@ void AppendJsonInteger(std::string& out, int64_t value);
 void AppendJsonUnsigned(std::string& out, uint64_t value);
 
 template <std::integral T>
-  requires(!std::same_as<T, bool> && !std::same_as<T, char>)
-void AppendJson(std::string& out, T value) {
+requires(!std::same_as<T, bool> && !std::same_as<T, char>) void AppendJson(std::string& out,
+                                                                           T value) {
   if constexpr (std::is_signed_v<T>) {
     AppendJsonInteger(out, static_cast<int64_t>(value));
   } else {
@@ -59,14 +58,12 @@ void AppendJson(std::string& out, T value) {
 
 // Constrained to the exact type: boost::json::value converts implicitly from almost anything.
 template <class T>
-  requires std::same_as<T, boost::json::value>
+requires std::same_as<T, boost::json::value>
 void AppendJson(std::string& out, const T& value);
 void AppendJsonValue(std::string& out, const boost::json::value& value);
 template <class T>
-  requires std::same_as<T, boost::json::value>
-void AppendJson(std::string& out, const T& value) {
-  AppendJsonValue(out, value);
-}
+requires std::same_as<T, boost::json::value>
+void AppendJson(std::string& out, const T& value) { AppendJsonValue(out, value); }
 
 inline void AppendJson(std::string& out, const RawJson& raw) {
   out += raw.text.empty() ? std::string_view("null") : std::string_view(raw.text);

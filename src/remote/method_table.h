@@ -13,6 +13,7 @@
 // A method that raises base::InputError is answered as a bad request (400) with its message.
 #pragma once
 
+#include <boost/json/value.hpp>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -23,8 +24,6 @@
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
-
-#include <boost/json/value.hpp>
 
 #include "base/input_error.h"
 #include "remote/argument.h"
@@ -108,16 +107,17 @@ void InvokeMember(std::string_view name, InstanceSource& source, Fn fn, Argument
   if (arguments.size() < required || arguments.size() > sizeof...(P)) {
     throw CallError(Status::kBadRequest,
                     "Wrong number of arguments for " + std::string(name) + ": expected " +
-                        (required == sizeof...(P) ? std::to_string(required)
-                                                  : std::to_string(required) + " to " +
-                                                        std::to_string(sizeof...(P))) +
+                        (required == sizeof...(P)
+                             ? std::to_string(required)
+                             : std::to_string(required) + " to " + std::to_string(sizeof...(P))) +
                         ", got " + std::to_string(arguments.size()));
   }
   using Values = std::tuple<Stored<P>...>;
   auto values = [&]<size_t... I>(std::index_sequence<I...>) {
     // Braced initialisation decodes left to right, so errors name the first bad argument.
     return Values{Decode<P>(arguments, I)...};
-  }(std::index_sequence_for<P...>{});
+  }
+  (std::index_sequence_for<P...>{});
   M& module = MethodEntry<M>::Module(source.Get());
   // A module that holds something for one call only (its database connection) has an
   // EndCall(), run when the call ends, also when it fails.
@@ -129,9 +129,10 @@ void InvokeMember(std::string_view name, InstanceSource& source, Fn fn, Argument
   } end{module};
   auto call = [&]() -> decltype(auto) {
     try {
-      return [&]<size_t... I>(std::index_sequence<I...>) -> decltype(auto) {
+      return [&]<size_t... I>(std::index_sequence<I...>)->decltype(auto) {
         return (module.*fn)(Pass<P>(std::get<I>(values))...);
-      }(std::index_sequence_for<P...>{});
+      }
+      (std::index_sequence_for<P...>{});
     } catch (const base::InputError& e) {
       // The device's input, not the server, is at fault.
       throw CallError(Status::kBadRequest, e.what());
@@ -175,16 +176,20 @@ class MethodEntry final : public Method {
  public:
   template <class R, class... P>
   MethodEntry(std::string_view name, R (M::*fn)(P...), Blocking blocking = Blocking::kMayBlock)
-      : name_(name), blocking_(blocking), invoke_([fn](std::string_view n, InstanceSource& source,
-                                  Arguments& arguments, const CallOptions& options, Reply& reply) {
+      : name_(name),
+        blocking_(blocking),
+        invoke_([fn](std::string_view n, InstanceSource& source, Arguments& arguments,
+                     const CallOptions& options, Reply& reply) {
           detail::InvokeMember<M, R, P...>(n, source, fn, arguments, options, reply);
         }) {}
 
   template <class R, class... P>
   MethodEntry(std::string_view name, R (M::*fn)(P...) const,
               Blocking blocking = Blocking::kMayBlock)
-      : name_(name), blocking_(blocking), invoke_([fn](std::string_view n, InstanceSource& source,
-                                  Arguments& arguments, const CallOptions& options, Reply& reply) {
+      : name_(name),
+        blocking_(blocking),
+        invoke_([fn](std::string_view n, InstanceSource& source, Arguments& arguments,
+                     const CallOptions& options, Reply& reply) {
           detail::InvokeMember<M, R, P...>(n, source, fn, arguments, options, reply);
         }) {}
 

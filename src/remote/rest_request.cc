@@ -103,10 +103,18 @@ RestCall ParseRestTarget(Verb verb, std::string_view target) {
     call.method = name.substr(1, name.size() - 2);
   } else {
     switch (verb) {
-      case Verb::kGet: call.method = std::move(name); break;
-      case Verb::kPost: call.method = "update" + name; break;
-      case Verb::kPut: call.method = "accept" + name; break;
-      case Verb::kDelete: call.method = "cancel" + name; break;
+      case Verb::kGet:
+        call.method = std::move(name);
+        break;
+      case Verb::kPost:
+        call.method = "update" + name;
+        break;
+      case Verb::kPut:
+        call.method = "accept" + name;
+        break;
+      case Verb::kDelete:
+        call.method = "cancel" + name;
+        break;
     }
   }
   if (call.method.empty()) throw CallError(Status::kNotFound, "Unknown path");
@@ -138,8 +146,7 @@ std::string SessionFromPragma(std::string_view pragma) {
 }
 
 std::string PragmaFor(std::string_view session_id, long long expires_ms) {
-  return "dssession=" + std::string(session_id) + ",dssessionexpires=" +
-         std::to_string(expires_ms);
+  return "dssession=" + std::string(session_id) + ",dssessionexpires=" + std::to_string(expires_ms);
 }
 
 }  // namespace remote

@@ -1,7 +1,6 @@
 #include "remote/server.h"
 
 #include <algorithm>
-
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -130,8 +129,8 @@ asio::awaitable<void> Accept(Server::Runtime& runtime, tcp::acceptor& acceptor, 
 }
 
 asio::awaitable<void> SweepSessions(Server::Runtime& runtime) {
-  auto interval = std::clamp(runtime.settings.session_expiry / 4,
-                             std::chrono::milliseconds(20), std::chrono::milliseconds(10'000));
+  auto interval = std::clamp(runtime.settings.session_expiry / 4, std::chrono::milliseconds(20),
+                             std::chrono::milliseconds(10'000));
   asio::steady_timer timer(*runtime.io);
   for (;;) {
     timer.expires_after(interval);

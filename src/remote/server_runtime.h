@@ -2,6 +2,12 @@
 #pragma once
 
 #include <atomic>
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -12,13 +18,6 @@
 #include <thread>
 #include <unordered_map>
 #include <vector>
-
-#include <boost/asio/awaitable.hpp>
-#include <boost/asio/executor_work_guard.hpp>
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/post.hpp>
-#include <boost/asio/thread_pool.hpp>
 
 #include "remote/call_error.h"
 #include "remote/dispatcher.h"
@@ -32,7 +31,7 @@ namespace remote {
 struct PendingCall {
   const Method* method = nullptr;
   Arguments arguments;
-  std::optional<std::string> body;  // HTTP body, decoded into further arguments on the worker
+  std::optional<std::string> body;   // HTTP body, decoded into further arguments on the worker
   std::optional<std::string> frame;  // TCP frame, decoded into method and arguments on the worker
   CallOptions options;
 };
@@ -156,7 +155,7 @@ boost::asio::awaitable<Reply> RunOnSession(Server::Runtime& runtime,
 
 boost::asio::awaitable<void> ServeHttp(Server::Runtime& runtime,
                                        boost::asio::ip::tcp::socket socket, std::string address);
-boost::asio::awaitable<void> ServeTcp(Server::Runtime& runtime,
-                                      boost::asio::ip::tcp::socket socket, std::string address);
+boost::asio::awaitable<void> ServeTcp(Server::Runtime& runtime, boost::asio::ip::tcp::socket socket,
+                                      std::string address);
 
 }  // namespace remote

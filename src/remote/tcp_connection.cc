@@ -4,7 +4,6 @@
 // for the rest of a frame, write_timeout for a reply.
 #include <algorithm>
 #include <array>
-
 #include <boost/asio/read.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/use_awaitable.hpp>
@@ -27,8 +26,7 @@ namespace {
 constexpr size_t kReadBytes = 64 * 1024;
 
 asio::awaitable<void> WriteFrame(beast::tcp_stream& stream, const std::string& body,
-                                 std::chrono::milliseconds timeout,
-                                 boost::system::error_code& ec) {
+                                 std::chrono::milliseconds timeout, boost::system::error_code& ec) {
   auto header = FrameHeader(static_cast<uint32_t>(body.size()));
   std::array<asio::const_buffer, 2> buffers{asio::buffer(header), asio::buffer(body)};
   stream.expires_after(timeout);
@@ -53,8 +51,7 @@ asio::awaitable<void> ServeTcp(Server::Runtime& runtime, tcp::socket socket, std
     if (ec) break;
     uint32_t length = FrameLength(header);
     if (length > settings.max_body_bytes) {
-      co_await WriteFrame(stream, ErrorBody("Request frame too large"), settings.write_timeout,
-                          ec);
+      co_await WriteFrame(stream, ErrorBody("Request frame too large"), settings.write_timeout, ec);
       break;
     }
     // The frame grows as its bytes arrive, whatever length it announced.

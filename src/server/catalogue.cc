@@ -9,9 +9,10 @@ namespace {
 
 // Both members of a list pair, GetJSONLista<X> and GetLista<X>, are served by GetLista<X>: the
 // transport writes the same envelope (or JSON null) for the list object.
-#define SYNC_LIST(X)                                 \
-  {"GetJSONLista" #X, &TServerMethods1::GetLista##X}, \
-      {"GetLista" #X, &TServerMethods1::GetLista##X}
+#define SYNC_LIST(X)                                    \
+  {"GetJSONLista" #X, &TServerMethods1::GetLista##X}, { \
+    "GetLista" #X, &TServerMethods1::GetLista##X        \
+  }
 
 // One line per remote method; arguments and results follow from the signature.
 const remote::MethodEntry<TServerMethods1> kMethods[] = {
@@ -24,9 +25,8 @@ const remote::MethodEntry<TServerMethods1> kMethods[] = {
     {"SincronizarPedido", &TServerMethods1::SincronizarPedido},
     {"CancelaPedido", &TServerMethods1::CancelaPedido},
     {"Checa_Parametro",
-     static_cast<std::string (TServerMethods1::*)(const std::string&, bool,
-                                                  const boost::json::value&)>(
-         &TServerMethods1::Checa_Parametro)},
+     static_cast<std::string (TServerMethods1::*)(
+         const std::string&, bool, const boost::json::value&)>(&TServerMethods1::Checa_Parametro)},
     {"ProximoCodigo", &TServerMethods1::ProximoCodigo},
     {"RemoveArquivo", &TServerMethods1::RemoveArquivo},
     // Documents

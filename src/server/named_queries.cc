@@ -29,9 +29,8 @@ std::span<const NamedQuery> NamedQueries() { return kNamedQueries; }
 std::string BuildNamedQuery(std::string_view vTipo, const SelectArguments& raw_arguments,
                             const ParameterReader& parameter) {
   SelectArguments arguments = raw_arguments;
-  for (std::string* value : {&arguments.vWhere, &arguments.vOperador,
-                             &arguments.vOutrasInformacoes, &arguments.vOutrasInformacoes2,
-                             &arguments.vOutrasInformacoes3}) {
+  for (std::string* value : {&arguments.vWhere, &arguments.vOperador, &arguments.vOutrasInformacoes,
+                             &arguments.vOutrasInformacoes2, &arguments.vOutrasInformacoes3}) {
     ClearNull(*value);
   }
   std::string statement;
@@ -46,12 +45,11 @@ std::string BuildNamedQuery(std::string_view vTipo, const SelectArguments& raw_a
 }
 
 std::string RetornaSelect(db::Connection& connection, infra::Log& log, std::string_view vTipo,
-                          std::string vWhere, std::string vOperador,
-                          std::string vOutrasInformacoes, std::string vOutrasInformacoes2,
-                          std::string vOutrasInformacoes3, const ParameterReader& parameter) {
-  SelectArguments arguments{std::move(vWhere), std::move(vOperador),
-                            std::move(vOutrasInformacoes), std::move(vOutrasInformacoes2),
-                            std::move(vOutrasInformacoes3)};
+                          std::string vWhere, std::string vOperador, std::string vOutrasInformacoes,
+                          std::string vOutrasInformacoes2, std::string vOutrasInformacoes3,
+                          const ParameterReader& parameter) {
+  SelectArguments arguments{std::move(vWhere), std::move(vOperador), std::move(vOutrasInformacoes),
+                            std::move(vOutrasInformacoes2), std::move(vOutrasInformacoes3)};
   std::string statement = BuildNamedQuery(vTipo, arguments, parameter);
   log.Module("RetornaSelect - " + std::string(vTipo));
   db::ResultSet rows = connection.QueryReadOnly(statement);

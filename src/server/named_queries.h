@@ -55,9 +55,8 @@ std::string BuildNamedQuery(std::string_view vTipo, const SelectArguments& raw_a
 // answers the dataset list envelope with the rows under "QSQL". Database errors propagate as
 // db::Error (the transport answers them as its error reply).
 std::string RetornaSelect(db::Connection& connection, infra::Log& log, std::string_view vTipo,
-                          std::string vWhere, std::string vOperador,
-                          std::string vOutrasInformacoes, std::string vOutrasInformacoes2,
-                          std::string vOutrasInformacoes3,
+                          std::string vWhere, std::string vOperador, std::string vOutrasInformacoes,
+                          std::string vOutrasInformacoes2, std::string vOutrasInformacoes3,
                           const ParameterReader& parameter = nullptr);
 
 }  // namespace server

@@ -6,31 +6,30 @@
 // is the current call's, borrowed from a pool (call_connection.h) and given back by EndCall().
 #pragma once
 
+#include <boost/json/value.hpp>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <boost/json/value.hpp>
-
 #include "db/connection.h"
 #include "entities/ut_cliente.h"
-#include "entities/ut_dados_basico.h"
-#include "entities/ut_dinamico.h"
-#include "entities/ut_modulo.h"
-#include "entities/ut_operador.h"
-#include "entities/ut_pagamento.h"
-#include "entities/ut_parametro.h"
-#include "entities/ut_servico.h"
-#include "entities/ut_status_cancela.h"
 #include "entities/ut_codigo_barra.h"
 #include "entities/ut_contrato_produto.h"
+#include "entities/ut_dados_basico.h"
+#include "entities/ut_dinamico.h"
 #include "entities/ut_escalonado.h"
 #include "entities/ut_estoque.h"
 #include "entities/ut_grupo_produto.h"
 #include "entities/ut_imagem_produto.h"
+#include "entities/ut_modulo.h"
+#include "entities/ut_operador.h"
+#include "entities/ut_pagamento.h"
+#include "entities/ut_parametro.h"
 #include "entities/ut_produto.h"
+#include "entities/ut_servico.h"
+#include "entities/ut_status_cancela.h"
 #include "entities/ut_tabela_preco.h"
 #include "infra/data_module.h"
 #include "remote/json_writer.h"
@@ -128,11 +127,11 @@ class TServerMethods1 {
                                                              int32_t vInicio, int32_t vFim);
   std::unique_ptr<entities::TListaModulo> GetListaModulo(const std::string& vData,
                                                          const std::string& vCd_Operador,
-                                                         const std::string& vTipo,
-                                                         int32_t vInicio, int32_t vFim);
+                                                         const std::string& vTipo, int32_t vInicio,
+                                                         int32_t vFim);
   std::unique_ptr<entities::TListaParametro> GetListaParametro(const std::string& vModulo);
-  std::unique_ptr<entities::TListaDadosBasico> GetListaDadosBasico(
-      const std::string& vData, const std::string& vCd_Operador);
+  std::unique_ptr<entities::TListaDadosBasico> GetListaDadosBasico(const std::string& vData,
+                                                                   const std::string& vCd_Operador);
   std::unique_ptr<entities::TListaDinamico> GetListaDinamico(const std::string& vData,
                                                              const std::string& vCd_Operador);
   std::unique_ptr<entities::TListaPagamento> GetListaPagamento(const std::string& vData,

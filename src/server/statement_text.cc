@@ -107,10 +107,10 @@ std::string DocumentProductTotals(const DocumentLines& l) {
       {"VL_ICMS_ZF", "ICMS"}, {"VL_PIS_ZF", "PIS"}, {"VL_COFINS_ZF", "COFINS"}};
   for (const auto& [name, tax] : zona_franca) {
     const std::string t(tax);
-    sql += ", " +
-           R("SUM(CASE WHEN PC.AO_" + t + "_ZF = 'S' THEN " + N(Tax(l, "VL_" + t)) +
-             " ELSE 0 END)") +
-           " " + std::string(name);
+    sql +=
+        ", " +
+        R("SUM(CASE WHEN PC.AO_" + t + "_ZF = 'S' THEN " + N(Tax(l, "VL_" + t)) + " ELSE 0 END)") +
+        " " + std::string(name);
   }
   sql += " FROM " + std::string(l.table) +
          " PC INNER JOIN PRODUTO PT ON PT.CD_PRODUTO = PC.CD_PRODUTO WHERE PC." +

@@ -39,14 +39,14 @@ struct DocumentLines {
   bool counter_sale;           // the counter-sale form of PECAS_ACRES
   std::string_view composite;  // TIPO_VENDA of the components in ITENS_VENDA_COMPOSTO
 };
-inline constexpr DocumentLines kQuoteLines{"PECAS_COTACAO", "CD_COTACAO", "QUANTIDADE",
-                                           true,            false,        "COT"};
-inline constexpr DocumentLines kCounterSaleLines{"ITENS_VENDA_BALCAO", "NR_VENDA", "QTD_PRODUTO",
-                                                 false,                true,       "VB"};
+inline constexpr DocumentLines kQuoteLines{"PECAS_COTACAO", "CD_COTACAO", "QUANTIDADE", true,
+                                           false,           "COT"};
+inline constexpr DocumentLines kCounterSaleLines{
+    "ITENS_VENDA_BALCAO", "NR_VENDA", "QTD_PRODUTO", false, true, "VB"};
 // Budget components are filed under "ORC", as the ERP files them and every other statement
 // that reads them (history, deliveries, dashboards) expects.
-inline constexpr DocumentLines kBudgetLines{"PECAS_ORCAMENTO", "CD_ORCAMENTO", "QUANTIDADE",
-                                            true,              false,          "ORC"};
+inline constexpr DocumentLines kBudgetLines{
+    "PECAS_ORCAMENTO", "CD_ORCAMENTO", "QUANTIDADE", true, false, "ORC"};
 
 // The product totals of document :COD, with the ERP's rounding: PECAS, PECAS_ACRES, PECAS_BRUTO,
 // DESCONTO, AGENCIAMENTO, VL_ACRESCIMO, PESO and the taxes VL_ICMS_SUB, VL_IPI,

@@ -230,10 +230,9 @@ std::string WriteConfiguration(const ConfigurationUpdate& update) {
     infra::Cipher cipher(settings.settings.cipher_key);
     // Written anyway, such a text would decipher into another one and start-up would fail
     // later with a wrong account.
-    const std::pair<const char*, const std::string*> fields[] = {
-        {"--user", &update.user},
-        {"--password", &update.password},
-        {"--database", &update.database}};
+    const std::pair<const char*, const std::string*> fields[] = {{"--user", &update.user},
+                                                                 {"--password", &update.password},
+                                                                 {"--database", &update.database}};
     for (const auto& [option, text] : fields) {
       if (!cipher.Carries(*text)) {
         return std::string(option) +

@@ -45,8 +45,7 @@ struct TServerContainer1::Impl {
 TServerContainer1::TServerContainer1(const infra::TDmDados& dados)
     : impl_(std::make_unique<Impl>(dados, std::nullopt)) {}
 
-TServerContainer1::TServerContainer1(const infra::TDmDados& dados,
-                                     const remote::Settings& settings)
+TServerContainer1::TServerContainer1(const infra::TDmDados& dados, const remote::Settings& settings)
     : impl_(std::make_unique<Impl>(dados, settings)) {}
 
 TServerContainer1::~TServerContainer1() { Stop(); }

@@ -76,8 +76,7 @@ class Binder {
     }
     for (size_t i = 0; i < st.columns.size(); ++i) {
       if (!FindColumn(table.columns, st.columns[i])) {
-        Fail(st.column_offsets[i],
-             OraMessage(Ora::k00904, {Quoted("", st.columns[i])}));
+        Fail(st.column_offsets[i], OraMessage(Ora::k00904, {Quoted("", st.columns[i])}));
       }
     }
     if (st.select) {
@@ -236,8 +235,7 @@ class Binder {
             core.output_origin.emplace_back(f.source_id, c.name);
           }
         }
-        if (!found)
-          Fail(e.offset, OraMessage(Ora::k00904, {Quoted(e.qualifier, "*")}));
+        if (!found) Fail(e.offset, OraMessage(Ora::k00904, {Quoted(e.qualifier, "*")}));
         continue;
       }
       BindExpr(e, scope);
@@ -339,8 +337,7 @@ class Binder {
         // A function without arguments may be written without parentheses.
         if (const RoutineDef* r =
                 catalog_.FindRoutine(e.qualifier.empty() ? e.name : e.qualifier + "." + e.name)) {
-          if (e.outer_mark)
-            Fail(e.offset, OraMessage(Ora::k00904, {Quoted(e.qualifier, e.name)}));
+          if (e.outer_mark) Fail(e.offset, OraMessage(Ora::k00904, {Quoted(e.qualifier, e.name)}));
           e.kind = ExprKind::kFunction;
           e.routine = r;
           e.type = r->result;

@@ -151,8 +151,7 @@ std::optional<std::vector<Token>> Tokenize(std::string_view text, Error* error) 
       }
     } else if (c == '"') {
       size_t end = text.find('"', i + 1);
-      if (end == std::string_view::npos)
-        return fail(i, OraMessage(Ora::k01740));
+      if (end == std::string_view::npos) return fail(i, OraMessage(Ora::k01740));
       if (end == i + 1) return fail(i, OraMessage(Ora::k01741));
       t.kind = TokenKind::kIdentifier;
       t.quoted = true;

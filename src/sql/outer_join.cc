@@ -77,8 +77,7 @@ void ForbidMarks(Expr* e) {
   if (!e) return;
   Walk(*e, [](Expr& node) {
     if (node.kind == ExprKind::kColumn && node.outer_mark) {
-      Fail(node.offset,
-           OraMessage(Ora::k00920));
+      Fail(node.offset, OraMessage(Ora::k00920));
     }
   });
 }

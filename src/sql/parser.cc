@@ -48,8 +48,7 @@ class Parser {
       Fail(Peek().offset, OraMessage(Ora::k00900));
     }
     Accept(";");
-    if (Peek().kind != TokenKind::kEnd)
-      Fail(Peek().offset, OraMessage(Ora::k00933));
+    if (Peek().kind != TokenKind::kEnd) Fail(Peek().offset, OraMessage(Ora::k00933));
     return st;
   }
 
@@ -792,8 +791,7 @@ class Parser {
         } else if (Accept("INCREMENT")) {
           Expect("BY");
           st.increment_by = ExpectInteger();
-          if (st.increment_by == 0)
-            Fail(tokens_[pos_ - 1].offset, OraMessage(Ora::k04002));
+          if (st.increment_by == 0) Fail(tokens_[pos_ - 1].offset, OraMessage(Ora::k04002));
         } else if (Accept("MINVALUE") || Accept("MAXVALUE") || Accept("CACHE")) {
           ExpectInteger();
         } else if (Accept("NOCACHE") || Accept("NOCYCLE") || Accept("CYCLE") ||

@@ -289,7 +289,8 @@ class Printer {
     for (size_t i = 0; i < st.sets.size(); ++i) {
       if (i) out += ", ";
       const Assignment& a = st.sets[i];
-      out += Identifier(a.column) + " = " + Store(*a.value, TargetColumn(a.column), a.column, a.offset);
+      out += Identifier(a.column) + " = " +
+             Store(*a.value, TargetColumn(a.column), a.column, a.offset);
     }
     if (st.where) out += " WHERE " + Cond(*st.where);
     return out;
@@ -549,12 +550,10 @@ class Printer {
     if (target == Type::kUnknown || e.type == target) return v;
     switch (target) {
       case Type::kNumber:
-        if (e.type == Type::kDate)
-          Fail(e.offset, OraMessage(Ora::k00932, {"NUMBER", "DATE"}));
+        if (e.type == Type::kDate) Fail(e.offset, OraMessage(Ora::k00932, {"NUMBER", "DATE"}));
         return "ora_to_number(" + v + ", NULL, " + nls_ + ")";
       case Type::kDate:
-        if (e.type == Type::kNumber)
-          Fail(e.offset, OraMessage(Ora::k00932, {"DATE", "NUMBER"}));
+        if (e.type == Type::kNumber) Fail(e.offset, OraMessage(Ora::k00932, {"DATE", "NUMBER"}));
         return "ora_to_date(" + v + ", " + date_format_ + ")";
       case Type::kText:
         if (e.type == Type::kNumber || (e.type == Type::kUnknown && render_unknown)) {
@@ -926,8 +925,7 @@ class Printer {
       return "ora_to_date(" + Value(*e.args[0]) + ", " + mask + ")";
     }
     if (n == "TO_NUMBER") {
-      if (first == Type::kDate)
-        Fail(e.offset, OraMessage(Ora::k00932, {"NUMBER", "DATE"}));
+      if (first == Type::kDate) Fail(e.offset, OraMessage(Ora::k00932, {"NUMBER", "DATE"}));
       return "ora_to_number(" + Value(*e.args[0]) + ", " + opt(1, Type::kText, "NULL") + ", " +
              nls_ + ")";
     }

@@ -57,8 +57,10 @@ inline constexpr std::array kRuntimeFunctions = {
     RuntimeFunction{"ora_num", 1,
                     "n rounded to 15 significant digits (binary artefacts removed): the value "
                     "of arithmetic that is compared"},
-    RuntimeFunction{"ora_sum", 1, "SUM: exact on integers, compensated on decimals, rounded to "
-                    "15 significant digits", true},
+    RuntimeFunction{"ora_sum", 1,
+                    "SUM: exact on integers, compensated on decimals, rounded to "
+                    "15 significant digits",
+                    true},
     RuntimeFunction{"ora_avg", 1, "AVG: the sum of ora_sum divided by the count", true},
 
     // conversions (explicit and the implicit ones the translator inserts)
@@ -91,9 +93,10 @@ inline constexpr std::array kRuntimeFunctions = {
     RuntimeFunction{"ora_add_months", 2,
                     "(date, n) Oracle ADD_MONTHS: clamps to month end; last day stays last day"},
     RuntimeFunction{"ora_months_between", 2, "(date1, date2) Oracle MONTHS_BETWEEN"},
-    RuntimeFunction{"ora_round_date", 2,
-                    "(date, mask-or-NULL) ROUND(date): days at noon, 'MM' on the 16th, 'Q', "
-                    "'YYYY' on July 1st, 'HH' at 30 minutes, 'MI', weeks 'D'/'IW'/'WW' at the middle"},
+    RuntimeFunction{
+        "ora_round_date", 2,
+        "(date, mask-or-NULL) ROUND(date): days at noon, 'MM' on the 16th, 'Q', "
+        "'YYYY' on July 1st, 'HH' at 30 minutes, 'MI', weeks 'D'/'IW'/'WW' at the middle"},
     RuntimeFunction{"ora_next_day", 2,
                     "(date, day name) the first later date on that weekday (Portuguese names)"},
     RuntimeFunction{"ora_extract", 2,

@@ -35,7 +35,7 @@ class ShapeCache {
 
   Map by_prefix_;
   std::array<Map::value_type*, 4> recent_{};  // cleared with by_prefix_
-  Shape made_;  // the answer when no remembered shape serves
+  Shape made_;                                // the answer when no remembered shape serves
 };
 
 }  // namespace sql

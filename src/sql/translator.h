@@ -16,8 +16,8 @@ enum class Type { kUnknown, kNumber, kText, kDate };
 struct ColumnDef {
   std::string name;  // upper case
   Type type = Type::kUnknown;
-  int size = 0;         // VARCHAR2(n)/CHAR(n) length, NUMBER precision, else 0
-  int scale = -1;       // NUMBER(p,s): s; -1 when not declared
+  int size = 0;               // VARCHAR2(n)/CHAR(n) length, NUMBER precision, else 0
+  int scale = -1;             // NUMBER(p,s): s; -1 when not declared
   bool blank_padded = false;  // CHAR(n): stored padded with blanks to n
 };
 

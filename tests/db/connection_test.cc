@@ -1,13 +1,13 @@
 // The conformance suite of db::Connection, run on the embedded engine (the Oracle driver's own
 // suites are in oracle/): binds, transactions, procedures, errors, read-only queries, sequences.
-#include <gtest/gtest.h>
+#include "db/connection.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <fstream>
 
-#include "db/connection.h"
 #include "db/sqlite/routine_registry.h"
 #include "db/sqlite/sqlite_connection.h"
 #include "db_test_support.h"
@@ -33,7 +33,8 @@ class ConnectionTest : public ::testing::Test {
     return c;
   }
   int64_t Count(Connection& c, const std::string& where = "1 = 1") {
-    return std::get<int64_t>(c.Query("SELECT COUNT(*) N FROM ITEM WHERE " + where).rows.at(0).at(0));
+    return std::get<int64_t>(
+        c.Query("SELECT COUNT(*) N FROM ITEM WHERE " + where).rows.at(0).at(0));
   }
 
   TempErp erp_;
@@ -41,15 +42,17 @@ class ConnectionTest : public ::testing::Test {
 };
 
 TEST_F(ConnectionTest, BindsOfEachTypeRoundTripWithTypedColumns) {
-  int64_t n = conn_->Execute("INSERT INTO ITEM (ID, NOME, OBS, VALOR, DT) VALUES (:ID, :NOME, :OBS, :VALOR, :DT)",
-                             {{"ID", int64_t{7}},
-                              {"NOME", std::string("Açúcar")},
-                              {"OBS", std::string("")},  // empty text is NULL
-                              {"VALOR", 12.5},
-                              {":DT", Date{2024, 5, 6, 7, 8, 9}}});
+  int64_t n = conn_->Execute(
+      "INSERT INTO ITEM (ID, NOME, OBS, VALOR, DT) VALUES (:ID, :NOME, :OBS, :VALOR, :DT)",
+      {{"ID", int64_t{7}},
+       {"NOME", std::string("Açúcar")},
+       {"OBS", std::string("")},  // empty text is NULL
+       {"VALOR", 12.5},
+       {":DT", Date{2024, 5, 6, 7, 8, 9}}});
   EXPECT_EQ(n, 1);
-  ResultSet rs = conn_->Query("select id, nome, obs, valor, dt, valor * 2 dobro from item where id = :id",
-                              {{"id", int64_t{7}}});
+  ResultSet rs =
+      conn_->Query("select id, nome, obs, valor, dt, valor * 2 dobro from item where id = :id",
+                   {{"id", int64_t{7}}});
   ASSERT_EQ(rs.RowCount(), 1u);
   ASSERT_EQ(rs.columns.size(), 6u);
   const char* names[] = {"ID", "NOME", "OBS", "VALOR", "DT", "DOBRO"};
@@ -69,8 +72,9 @@ TEST_F(ConnectionTest, BindsOfEachTypeRoundTripWithTypedColumns) {
 }
 
 TEST_F(ConnectionTest, TextBindsConvertWhereTheStatementExpectsANumberOrADate) {
-  conn_->Execute("INSERT INTO ITEM (ID, NOME, VALOR, DT) VALUES (:ID, 'x', :V, :D)",
-                 {{"ID", std::string("8")}, {"V", std::string("2,5")}, {"D", std::string("03/02/24")}});
+  conn_->Execute(
+      "INSERT INTO ITEM (ID, NOME, VALOR, DT) VALUES (:ID, 'x', :V, :D)",
+      {{"ID", std::string("8")}, {"V", std::string("2,5")}, {"D", std::string("03/02/24")}});
   EXPECT_EQ(Lines(conn_->Query("SELECT ID, VALOR, DT FROM ITEM")),
             std::vector<std::string>{"8|2,5|03/02/2024"});
   try {
@@ -146,7 +150,8 @@ TEST_F(ConnectionTest, ErrorsCarryTheDatabaseMessageAndACategory) {
       {"INSERT INTO ITEM (ID) VALUES (2)", ErrorCategory::kConstraint, "ORA-01400"},
       {"SELECT 1 / 0 X FROM DUAL", ErrorCategory::kInvalidStatement, "ORA-01476"},
       {"SELECT TO_NUMBER('abc') X FROM DUAL", ErrorCategory::kInvalidStatement, "ORA-01722"},
-      {"SELECT TO_DATE('31/02/2024', 'DD/MM/YYYY') X FROM DUAL", ErrorCategory::kInvalidStatement, "ORA-01847"},
+      {"SELECT TO_DATE('31/02/2024', 'DD/MM/YYYY') X FROM DUAL", ErrorCategory::kInvalidStatement,
+       "ORA-01847"},
       {"SELECT SEQ_NAO_EXISTE.NEXTVAL QTD FROM DUAL", ErrorCategory::kInvalidStatement, ""},
   };
   for (const ErrorCase& c : cases) {
@@ -184,10 +189,10 @@ TEST_F(ConnectionTest, ReadOnlyQueriesRunOneSelectAndNothingElse) {
   conn_->Execute("INSERT INTO ITEM (ID, NOME) VALUES (1, 'a')");
   conn_->Execute("CREATE SEQUENCE SEQ_ITEM");
   EXPECT_EQ(Lines(conn_->QueryReadOnly("SELECT NOME FROM ITEM")), std::vector<std::string>{"a"});
-  for (const char* sql : {"UPDATE ITEM SET NOME = 'b'", "DELETE FROM ITEM",
-                          "INSERT INTO ITEM (ID, NOME) VALUES (2, 'b')",
-                          "CREATE TABLE X (A NUMBER)", "SELECT SEQ_ITEM.NEXTVAL FROM DUAL",
-                          "SELECT NOME FROM ITEM; DELETE FROM ITEM"}) {
+  for (const char* sql :
+       {"UPDATE ITEM SET NOME = 'b'", "DELETE FROM ITEM",
+        "INSERT INTO ITEM (ID, NOME) VALUES (2, 'b')", "CREATE TABLE X (A NUMBER)",
+        "SELECT SEQ_ITEM.NEXTVAL FROM DUAL", "SELECT NOME FROM ITEM; DELETE FROM ITEM"}) {
     EXPECT_THROW(conn_->QueryReadOnly(sql), Error) << sql;
   }
   EXPECT_EQ(Lines(conn_->Query("SELECT NOME FROM ITEM")), std::vector<std::string>{"a"});
@@ -229,7 +234,8 @@ TEST_F(ConnectionTest, DefinitionsPersistAndReachConnectionsAlreadyOpen) {
   ASSERT_EQ(rs.columns.size(), 2u);
   EXPECT_EQ(rs.columns[1].type, ColumnType::kDate);
   EXPECT_EQ(Lines(rs), std::vector<std::string>{"1|01/02/2024"});
-  EXPECT_EQ(Lines(other->Query("SELECT SEQ_NOVA.NEXTVAL N FROM DUAL")), std::vector<std::string>{"2"});
+  EXPECT_EQ(Lines(other->Query("SELECT SEQ_NOVA.NEXTVAL N FROM DUAL")),
+            std::vector<std::string>{"2"});
   // A failed definition leaves no trace in the catalog.
   EXPECT_THROW(conn_->Execute("CREATE TABLE NOVA (X NUMBER)"), Error);
   EXPECT_EQ(Lines(conn_->Query("SELECT CD FROM NOVA")), std::vector<std::string>{"1"});
@@ -278,35 +284,35 @@ void RegisterTestRoutines() {
   using sql::ParamMode;
   using sql::Type;
   auto& registry = sqlite::RoutineRegistry::Global();
-  registry.AddProcedure(
-      {"PCK_TESTE.P_SOMA",
-       {{"V_A", Type::kNumber, ParamMode::kIn},
-        {"V_B", Type::kNumber, ParamMode::kIn},
-        {"V_TOTAL", Type::kNumber, ParamMode::kOut},
-        {"V_ERRO", Type::kText, ParamMode::kOut}},
-       Type::kUnknown,
-       ""},
-      [](Connection& c, std::vector<Value>& args) {
-        if (std::holds_alternative<std::monostate>(args[1])) {
-          args[3] = std::string("B obrigatório");
-          return;
-        }
-        int64_t total = std::get<int64_t>(args[0]) + std::get<int64_t>(args[1]);
-        c.Execute("INSERT INTO ITEM (ID, NOME, VALOR) VALUES (:ID, 'soma', :T)",
-                  {{"ID", total}, {"T", total}});
-        args[2] = total;
-        args[3] = std::string("");  // empty text: success, handed back as null
-      });
-  registry.AddProcedure({"PCK_TESTE.P_TIPO_ERRADO", {{"V_ID", Type::kNumber, ParamMode::kIn}}, Type::kUnknown, ""},
-                        [](Connection&, std::vector<Value>& args) {
-                          (void)std::get<std::string>(args[0]);  // a body's own fault
-                        });
-  registry.AddProcedure({"PCK_TESTE.P_FALHA", {{"V_ID", Type::kNumber, ParamMode::kIn}}, Type::kUnknown, ""},
+  registry.AddProcedure({"PCK_TESTE.P_SOMA",
+                         {{"V_A", Type::kNumber, ParamMode::kIn},
+                          {"V_B", Type::kNumber, ParamMode::kIn},
+                          {"V_TOTAL", Type::kNumber, ParamMode::kOut},
+                          {"V_ERRO", Type::kText, ParamMode::kOut}},
+                         Type::kUnknown,
+                         ""},
                         [](Connection& c, std::vector<Value>& args) {
-                          c.Execute("INSERT INTO ITEM (ID, NOME) VALUES (:ID, 'parcial')",
-                                    {{"ID", args[0]}});
-                          throw Error(ErrorCategory::kNoData, "ORA-01403: dados não encontrados");
+                          if (std::holds_alternative<std::monostate>(args[1])) {
+                            args[3] = std::string("B obrigatório");
+                            return;
+                          }
+                          int64_t total = std::get<int64_t>(args[0]) + std::get<int64_t>(args[1]);
+                          c.Execute("INSERT INTO ITEM (ID, NOME, VALOR) VALUES (:ID, 'soma', :T)",
+                                    {{"ID", total}, {"T", total}});
+                          args[2] = total;
+                          args[3] = std::string("");  // empty text: success, handed back as null
                         });
+  registry.AddProcedure(
+      {"PCK_TESTE.P_TIPO_ERRADO", {{"V_ID", Type::kNumber, ParamMode::kIn}}, Type::kUnknown, ""},
+      [](Connection&, std::vector<Value>& args) {
+        (void)std::get<std::string>(args[0]);  // a body's own fault
+      });
+  registry.AddProcedure(
+      {"PCK_TESTE.P_FALHA", {{"V_ID", Type::kNumber, ParamMode::kIn}}, Type::kUnknown, ""},
+      [](Connection& c, std::vector<Value>& args) {
+        c.Execute("INSERT INTO ITEM (ID, NOME) VALUES (:ID, 'parcial')", {{"ID", args[0]}});
+        throw Error(ErrorCategory::kNoData, "ORA-01403: dados não encontrados");
+      });
   registry.AddFunction(
       {"PCK_TESTE.F_DESCONTO",
        {{"V_VALOR", Type::kNumber, ParamMode::kIn}, {"V_PERC", Type::kNumber, ParamMode::kIn}},
@@ -316,10 +322,12 @@ void RegisterTestRoutines() {
         if (std::holds_alternative<std::monostate>(args[0])) return std::monostate{};
         double perc = std::holds_alternative<std::monostate>(args[1])
                           ? 0
-                          : std::visit([](auto v) -> double {
-                              if constexpr (std::is_arithmetic_v<decltype(v)>) return v;
-                              return 0;
-                            }, args[1]);
+                          : std::visit(
+                                [](auto v) -> double {
+                                  if constexpr (std::is_arithmetic_v<decltype(v)>) return v;
+                                  return 0;
+                                },
+                                args[1]);
         double valor = std::holds_alternative<int64_t>(args[0]) ? std::get<int64_t>(args[0])
                                                                 : std::get<double>(args[0]);
         return valor * (1 - perc / 100);
@@ -330,13 +338,13 @@ void RegisterTestRoutines() {
                          return c.Query("SELECT COUNT(*) N FROM ITEM").rows.at(0).at(0);
                        });
   // Runs its own statement again with a null argument: the statement re-enters itself.
-  registry.AddFunction({"F_ECO", {{"V_N", Type::kNumber, ParamMode::kIn}}, Type::kNumber, ""},
-                       [](Connection& c, const std::vector<Value>& args) -> Value {
-                         if (std::holds_alternative<std::monostate>(args[0])) return int64_t{100};
-                         Value inner = c.Query("SELECT F_ECO(:N) X FROM DUAL", {{"N", Value()}})
-                                           .rows.at(0).at(0);
-                         return std::get<int64_t>(args[0]) + std::get<int64_t>(inner);
-                       });
+  registry.AddFunction(
+      {"F_ECO", {{"V_N", Type::kNumber, ParamMode::kIn}}, Type::kNumber, ""},
+      [](Connection& c, const std::vector<Value>& args) -> Value {
+        if (std::holds_alternative<std::monostate>(args[0])) return int64_t{100};
+        Value inner = c.Query("SELECT F_ECO(:N) X FROM DUAL", {{"N", Value()}}).rows.at(0).at(0);
+        return std::get<int64_t>(args[0]) + std::get<int64_t>(inner);
+      });
 }
 
 class RoutineTest : public ConnectionTest {

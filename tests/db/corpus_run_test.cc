@@ -15,12 +15,12 @@
 namespace db {
 namespace {
 
-using testing::BindsOf;
-using testing::Blocks;
-using testing::ReadFile;
 using sql::ParamDef;
 using sql::ParamMode;
 using sql::Type;
+using testing::BindsOf;
+using testing::Blocks;
+using testing::ReadFile;
 
 void RegisterCorpusRoutines() {
   auto in = [](const char* n, Type t) { return ParamDef{n, t, ParamMode::kIn}; };
@@ -32,7 +32,9 @@ void RegisterCorpusRoutines() {
   };
   const std::vector<R> routines = {
       {"F_VERIFICA_PARAMETRO", {in("V_CHAVE", T)}, T},
-      {"F_CONCATENA_PROD_CALC", {in("V_CD_PRODUTO", T), in("V_TIPO", T), in("V_CHAVE", N), in("V_NREG", N)}, T},
+      {"F_CONCATENA_PROD_CALC",
+       {in("V_CD_PRODUTO", T), in("V_TIPO", T), in("V_CHAVE", N), in("V_NREG", N)},
+       T},
       {"F_FULLTIMETOSTR", {in("V_HORAS", N)}, T},
       {"F_FULLTIMETOSTR_TRIM", {in("V_HORAS", N)}, T},
       {"F_REMOVE_CARACTERES_ESPECIAIS2", {in("V_TEXTO", T)}, T},
@@ -40,7 +42,9 @@ void RegisterCorpusRoutines() {
        {in("V_CD_PRODUTO", T), in("V_PC_MARGEM", N), in("V_VL_VENDA", N), in("V_ID", N),
         in("V_VL_DESC_SOBRE_VL_VENDA", N)},
        N},
-      {"PCK_FISCAL.F_RETORNA_DATA_NF", {in("V_CHAVE", N), in("V_SEQUENCIA", N), in("V_TIPO", T)}, D},
+      {"PCK_FISCAL.F_RETORNA_DATA_NF",
+       {in("V_CHAVE", N), in("V_SEQUENCIA", N), in("V_TIPO", T)},
+       D},
       {"PCK_UTILITARIOS.F_META_OPERADOR_TOTAL", {in("V_CD_OPERADOR", N), in("V_DATA", D)}, N},
       {"PCK_UTILITARIOS.F_ROUND_ABNT", {in("V_VALOR", N), in("V_CASAS", N), in("V_TRUNCA", T)}, N},
       {"PCK_UTILITARIOS.F_TRANSFORMA_HORA_SEGUNDO", {in("V_HORA", T)}, N},
@@ -51,7 +55,8 @@ void RegisterCorpusRoutines() {
     // Bodies answer a plain value of the declared type.
     Type result = r.result;
     sqlite::RoutineRegistry::Global().AddFunction(
-        {r.name, r.params, r.result, ""}, [result](Connection&, const std::vector<Value>&) -> Value {
+        {r.name, r.params, r.result, ""},
+        [result](Connection&, const std::vector<Value>&) -> Value {
           if (result == Type::kNumber) return int64_t{1};
           if (result == Type::kDate) return Date{2026, 12, 1};
           return std::string("1");
@@ -64,7 +69,8 @@ void FillOneRowEach(const std::string& path) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
   sqlite3_stmt* stmt = nullptr;
-  sqlite3_prepare_v2(db, "SELECT NAME, DEFINITION FROM ORA_CATALOG WHERE KIND = 'TABLE'", -1, &stmt, nullptr);
+  sqlite3_prepare_v2(db, "SELECT NAME, DEFINITION FROM ORA_CATALOG WHERE KIND = 'TABLE'", -1, &stmt,
+                     nullptr);
   std::vector<std::string> inserts;
   while (sqlite3_step(stmt) == SQLITE_ROW) {
     std::string table = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));

@@ -51,13 +51,13 @@ TEST(OracleFormatTest, ParsesDatesLenientlyLikeOracle) {
   } cases[] = {
       {"15/03/2024 10:20:30", "DD/MM/YYYY HH24:MI:SS", {2024, 3, 15, 10, 20, 30}},
       {"15/03/2024", "DD/MM/YYYY HH24:MI:SS", {2024, 3, 15}},  // midnight sent without time
-      {"1/2/2024", "DD/MM/YYYY", {2024, 2, 1}},                 // leading zeros missing
-      {"15-03.2024", "DD/MM/YYYY", {2024, 3, 15}},              // any separator
-      {"15/03/24", "DD/MM/RRRR", {2024, 3, 15}},                // RR rule, this century
-      {"15/03/75", "DD/MM/RRRR", {1975, 3, 15}},                // RR rule, last century
+      {"1/2/2024", "DD/MM/YYYY", {2024, 2, 1}},                // leading zeros missing
+      {"15-03.2024", "DD/MM/YYYY", {2024, 3, 15}},             // any separator
+      {"15/03/24", "DD/MM/RRRR", {2024, 3, 15}},               // RR rule, this century
+      {"15/03/75", "DD/MM/RRRR", {1975, 3, 15}},               // RR rule, last century
       {"15/03/1975", "DD/MM/RRRR", {1975, 3, 15}},
-      {"15/03/21", "DD/MM/YYYY", {21, 3, 15}},                  // YYYY takes the year as written
-      {"03", "MM", {2026, 3, 1}},                               // missing: current year, day 1
+      {"15/03/21", "DD/MM/YYYY", {21, 3, 15}},  // YYYY takes the year as written
+      {"03", "MM", {2026, 3, 1}},               // missing: current year, day 1
       {"15/03/2024 10:20:30", "dd/mm/yyyy hh24:mi:ss", {2024, 3, 15, 10, 20, 30}},
       {"29/02/2024", "DD/MM/YYYY", {2024, 2, 29}},
       {"  5/ 6/2024", "DD/MM/YYYY", {2024, 6, 5}},
@@ -109,8 +109,8 @@ TEST(OracleFormatTest, DateArithmetic) {
   EXPECT_EQ(AddDays(d, 0.25), (Date{2024, 2, 1, 0, 0, 0}));
   EXPECT_EQ(AddDays(d, -1.0 / 24), (Date{2024, 1, 31, 17, 0, 0}));
   EXPECT_DOUBLE_EQ(DaysBetween(Date{2024, 3, 1, 12}, Date{2024, 2, 28}), 2.5);
-  EXPECT_EQ(AddMonths(d, 1), (Date{2024, 2, 29, 18, 0, 0}));         // clamps to month end
-  EXPECT_EQ(AddMonths(Date{2024, 2, 29}, 1), (Date{2024, 3, 31}));    // last day stays last
+  EXPECT_EQ(AddMonths(d, 1), (Date{2024, 2, 29, 18, 0, 0}));        // clamps to month end
+  EXPECT_EQ(AddMonths(Date{2024, 2, 29}, 1), (Date{2024, 3, 31}));  // last day stays last
   EXPECT_EQ(AddMonths(Date{2024, 1, 15}, -13), (Date{2022, 12, 15}));
   EXPECT_EQ(LastDay(Date{2023, 2, 10, 8}), (Date{2023, 2, 28, 8}));
   EXPECT_EQ(TruncDate(d), (Date{2024, 1, 31}));
@@ -172,9 +172,9 @@ TEST(OracleFormatTest, RoundsAndTruncatesInDecimal) {
     int places;
     double round, trunc;
   } cases[] = {
-      {2.675, 2, 2.68, 2.67}, {1.005, 2, 1.01, 1.0},   {-2.5, 0, -3, -2},
-      {2.5, 0, 3, 2},         {0.125, 2, 0.13, 0.12},  {1234.5678, -2, 1200, 1200},
-      {1250, -2, 1300, 1200}, {9.995, 2, 10, 9.99},    {0.0004, 3, 0, 0},
+      {2.675, 2, 2.68, 2.67}, {1.005, 2, 1.01, 1.0},  {-2.5, 0, -3, -2},
+      {2.5, 0, 3, 2},         {0.125, 2, 0.13, 0.12}, {1234.5678, -2, 1200, 1200},
+      {1250, -2, 1300, 1200}, {9.995, 2, 10, 9.99},   {0.0004, 3, 0, 0},
   };
   for (const auto& c : cases) {
     EXPECT_DOUBLE_EQ(RoundDecimal(c.value, c.places), c.round) << c.value << " " << c.places;
@@ -190,19 +190,25 @@ TEST(OracleFormatTest, CaseFunctionsFoldAccentedLetters) {
   EXPECT_EQ(CharLength("Março"), 5u);
   EXPECT_EQ(CharSubstr("Março", 3, 2), "ço");
   // A byte that is not UTF-8 is one character and stays as it is.
-  EXPECT_EQ(Upper("a\xE9" "b"), "A\xE9" "B");
-  EXPECT_EQ(InitCap("a\xFF" "b c"), "A\xFF" "b C");
+  EXPECT_EQ(Upper("a\xE9"
+                  "b"),
+            "A\xE9"
+            "B");
+  EXPECT_EQ(InitCap("a\xFF"
+                    "b c"),
+            "A\xFF"
+            "b C");
   EXPECT_EQ(CharLength("\xED\xA0\x80"), 3u);  // an encoded surrogate is no character
 }
 
 TEST(OracleFormatTest, LinguisticOrderIgnoresCaseAndAccentsFirst) {
-  std::vector<std::string> names = {"Zebra", "água", "Abacate", "abacaxi", "Ágil", "banana", "Água"};
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    return CompareLinguistic(a, b) < 0;
-  });
+  std::vector<std::string> names = {"Zebra", "água",   "Abacate", "abacaxi",
+                                    "Ágil",  "banana", "Água"};
+  std::sort(names.begin(), names.end(),
+            [](const std::string& a, const std::string& b) { return CompareLinguistic(a, b) < 0; });
   // Binary order would put every upper-case and accented name apart.
-  EXPECT_EQ(names, (std::vector<std::string>{"Abacate", "abacaxi", "Ágil", "água", "Água",
-                                             "banana", "Zebra"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Abacate", "abacaxi", "Ágil", "água", "Água", "banana",
+                                             "Zebra"}));
   EXPECT_EQ(CompareLinguistic("a", "a"), 0);
   EXPECT_LT(CompareLinguistic("a", "á"), 0);
   EXPECT_NE(CompareLinguistic("a", "A"), 0);  // equal letters still order, never tie

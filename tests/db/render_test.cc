@@ -24,8 +24,8 @@ TEST(RenderTest, RendersEachKindAsTheRecordsCarryIt) {
       {-0.5, "-0,5"},
       {2.675, "2,675"},
       {1.0 / 3, "0,333333333333333"},  // 15 significant digits
-      {0.1 + 0.2, "0,3"},                 // no binary artefacts
-      {100.0, "100"},        // whole values read from NUMBER columns print as integers
+      {0.1 + 0.2, "0,3"},              // no binary artefacts
+      {100.0, "100"},                  // whole values read from NUMBER columns print as integers
       {-0.0, "0"},
       {1e20, "100000000000000000000"},  // never an exponent
       {1e-7, "0,0000001"},

@@ -116,7 +116,8 @@ TEST_F(SemanticsTest, OuterJoins) {
        "ORDER BY 1, 2",
        {"1|10|Rápido Ltda", "1|11|", "2||", "3|12|Lenta", "4|13|"}},
       // two optional tables off one base
-      {"SELECT P.NR_PEDIDO, T.NO_TRANSPORTADORA, E.CIDADE FROM PEDIDO P, TRANSPORTADORA T, ENDERECO E "
+      {"SELECT P.NR_PEDIDO, T.NO_TRANSPORTADORA, E.CIDADE FROM PEDIDO P, TRANSPORTADORA T, "
+       "ENDERECO E "
        "WHERE T.CD_TRANSPORTADORA(+) = P.CD_TRANSPORTADORA AND E.CD_CLIENTE(+) = P.CD_CLIENTE "
        "AND E.TIPO(+) = 'E' ORDER BY P.NR_PEDIDO",
        {"10|Rápido Ltda|Recife", "11||Recife", "12|Lenta|Natal", "13||"}},
@@ -126,7 +127,8 @@ TEST_F(SemanticsTest, OuterJoins) {
        {"5|Instalação", "6|"}},
       // the concatenated address over a missing row is text, never null
       {"SELECT C.CD_CLIENTE, E.CIDADE||' - '||E.TIPO||'/' ENDERECO FROM CLIENTE C, ENDERECO E "
-       "WHERE E.CD_CLIENTE(+) = C.CD_CLIENTE AND E.TIPO(+) = 'E' AND C.CD_CLIENTE IN (2, 3) ORDER BY 1",
+       "WHERE E.CD_CLIENTE(+) = C.CD_CLIENTE AND E.TIPO(+) = 'E' AND C.CD_CLIENTE IN (2, 3) ORDER "
+       "BY 1",
        {"2| - /", "3|Natal - E/"}},
   });
 }
@@ -170,15 +172,18 @@ TEST_F(SemanticsTest, EmptyStringsAndConcatenation) {
 
 TEST_F(SemanticsTest, DateArithmeticAndMasks) {
   Check({
-      {"SELECT TO_CHAR(DT_CADASTRO + 1, 'DD/MM/YYYY') A, TO_CHAR(DT_CADASTRO + 1/24, 'HH24:MI:SS') B, "
+      {"SELECT TO_CHAR(DT_CADASTRO + 1, 'DD/MM/YYYY') A, TO_CHAR(DT_CADASTRO + 1/24, 'HH24:MI:SS') "
+       "B, "
        "DT_CADASTRO - TO_DATE('01/01/2024', 'DD/MM/YYYY') C FROM CLIENTE WHERE CD_CLIENTE = 1",
        {"11/01/2024|01:00:00|9"}},
       {"SELECT DT_CADASTRO, TRUNC(DT_CADASTRO) T, LAST_DAY(ADD_MONTHS(DT_CADASTRO, -1)) L, "
        "ADD_MONTHS(DT_CADASTRO, 12) Y FROM CLIENTE WHERE CD_CLIENTE = 3",
        {"29/02/2024 13:45:00|29/02/2024|31/01/2024 13:45:00|28/02/2025 13:45:00"}},
-      {"SELECT TO_CHAR(TO_DATE('03', 'MM'), 'MONTH') M, TRIM(TO_CHAR(TO_DATE('9', 'MM'), 'MONTH')) S, "
+      {"SELECT TO_CHAR(TO_DATE('03', 'MM'), 'MONTH') M, TRIM(TO_CHAR(TO_DATE('9', 'MM'), 'MONTH')) "
+       "S, "
        "TO_CHAR(DT_CADASTRO, 'dd/mm/yyyy hh24:mi:ss') F, TO_CHAR(DT_CADASTRO) N, "
-       "TO_CHAR(DT_CADASTRO, 'MM') MM, TO_CHAR(DT_CADASTRO, 'RRRR') A FROM CLIENTE WHERE CD_CLIENTE = 3",
+       "TO_CHAR(DT_CADASTRO, 'MM') MM, TO_CHAR(DT_CADASTRO, 'RRRR') A FROM CLIENTE WHERE "
+       "CD_CLIENTE = 3",
        {"MARÇO    |SETEMBRO|29/02/2024 13:45:00|29/02/24|02|2024"}},
       {"SELECT NR_PEDIDO FROM PEDIDO WHERE DT_PEDIDO BETWEEN TO_DATE('02/03/24', 'DD/MM/RRRR') "
        "AND TO_DATE('07/03/2024 23:59:59', 'DD/MM/YYYY HH24:MI:SS') ORDER BY 1",
@@ -192,7 +197,8 @@ TEST_F(SemanticsTest, NumbersAndConversions) {
       {"SELECT TO_CHAR(1234.5, 'FM999G999G990D90') A, TO_CHAR(0.5) B, 10 / 4 C, "
        "ROUND(2.675, 2) D, ROUND(-2.5) E, TRUNC(2.679, 2) F FROM DUAL",
        {"1.234,50|,5|2,5|2,68|-3|2,67"}},
-      {"SELECT 'R$' || TO_CHAR(VALOR, 'FM999G999G990D90') V FROM PARAMETRO WHERE CHAVE = 'VL_COUVERT'",
+      {"SELECT 'R$' || TO_CHAR(VALOR, 'FM999G999G990D90') V FROM PARAMETRO WHERE CHAVE = "
+       "'VL_COUVERT'",
        {"R$1.234,50"}},
       // text compared with or added to a number is converted with the decimal comma
       {"SELECT NO_CLIENTE FROM CLIENTE WHERE CD_CLIENTE = '3'", {"Álvaro"}},
@@ -212,10 +218,13 @@ TEST_F(SemanticsTest, DecodeAndGreatestNullRules) {
   Check({
       {"SELECT DECODE(SOBRENOME, NULL, 'sem', 'com') D FROM CLIENTE ORDER BY CD_CLIENTE",
        {"com", "sem", "com", "com"}},
-      {"SELECT DECODE(STATUS, 'A', 'Aberto', 'C', 'Cancelado', 'Outro') D FROM PEDIDO ORDER BY NR_PEDIDO",
+      {"SELECT DECODE(STATUS, 'A', 'Aberto', 'C', 'Cancelado', 'Outro') D FROM PEDIDO ORDER BY "
+       "NR_PEDIDO",
        {"Aberto", "Cancelado", "Aberto", "Outro"}},
-      {"SELECT GREATEST(LIMITE, 0) G FROM CLIENTE ORDER BY CD_CLIENTE", {"1000,5", "0,5", "", "250"}},
-      {"SELECT CASE WHEN LIMITE > 100 THEN 'alto' WHEN LIMITE IS NULL THEN 'nenhum' ELSE 'baixo' END L "
+      {"SELECT GREATEST(LIMITE, 0) G FROM CLIENTE ORDER BY CD_CLIENTE",
+       {"1000,5", "0,5", "", "250"}},
+      {"SELECT CASE WHEN LIMITE > 100 THEN 'alto' WHEN LIMITE IS NULL THEN 'nenhum' ELSE 'baixo' "
+       "END L "
        "FROM CLIENTE ORDER BY CD_CLIENTE",
        {"alto", "baixo", "nenhum", "alto"}},
   });
@@ -224,7 +233,8 @@ TEST_F(SemanticsTest, DecodeAndGreatestNullRules) {
 TEST_F(SemanticsTest, LinguisticOrderButBinaryEquality) {
   Check({
       {"SELECT NO_CLIENTE FROM CLIENTE ORDER BY NO_CLIENTE", {"Álvaro", "ana", "Bruno", "João"}},
-      {"SELECT NO_CLIENTE FROM CLIENTE ORDER BY NO_CLIENTE DESC", {"João", "Bruno", "ana", "Álvaro"}},
+      {"SELECT NO_CLIENTE FROM CLIENTE ORDER BY NO_CLIENTE DESC",
+       {"João", "Bruno", "ana", "Álvaro"}},
       {"SELECT COUNT(*) N FROM CLIENTE WHERE NO_CLIENTE = 'Ana'", {"0"}},
       {"SELECT NO_CLIENTE FROM CLIENTE WHERE NO_CLIENTE LIKE 'a%'", {"ana"}},
   });
@@ -243,7 +253,10 @@ TEST_F(SemanticsTest, TextFunctionsReadAnInvalidByteAsOneCharacter) {
 TEST_F(SemanticsTest, UpdateWithAliasAndQualifiedSet) {
   auto& c = *conn_;
   c.Begin();
-  EXPECT_EQ(c.Execute("UPDATE CLIENTE C SET C.LIMITE = NVL(C.LIMITE, 0) + 1 WHERE C.CD_CLIENTE IN (3, 4)"), 2);
+  EXPECT_EQ(
+      c.Execute(
+          "UPDATE CLIENTE C SET C.LIMITE = NVL(C.LIMITE, 0) + 1 WHERE C.CD_CLIENTE IN (3, 4)"),
+      2);
   EXPECT_EQ(Lines(c.Query("SELECT LIMITE FROM CLIENTE WHERE CD_CLIENTE IN (3, 4) ORDER BY 1")),
             (std::vector<std::string>{"1", "251"}));
   c.Rollback();

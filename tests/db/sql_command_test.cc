@@ -59,7 +59,8 @@ TEST(SqlCommandTest, ExplainPrintsTheTranslationFirstAndErrorsEndTheRun) {
   testing::TempErp erp;
   sqlite::SqliteConnection c;
   c.Open(erp.MakeAccount());
-  std::istringstream in("SELECT 1 UM FROM DUAL\n/\nSELECT * FROM NAO_EXISTE\n/\nSELECT 2 FROM DUAL\n");
+  std::istringstream in(
+      "SELECT 1 UM FROM DUAL\n/\nSELECT * FROM NAO_EXISTE\n/\nSELECT 2 FROM DUAL\n");
   std::ostringstream out, err;
   EXPECT_EQ(RunSqlScript(in, out, err, c, SqlOptions{.explain = true, .binds = {}}), 1);
   std::string text = out.str();
@@ -113,8 +114,8 @@ TEST(SqlCommandTest, ServerBinaryRunsTheCommand) {
   testing::TempErp erp;
   std::string script = (erp.dir() / "script.sql").string();
   std::ofstream(script) << kScript;
-  std::string command = std::string(SYNC_SERVER_BINARY) + " sql --db " + erp.Database() + " < " +
-                        script + " 2>&1";
+  std::string command =
+      std::string(SYNC_SERVER_BINARY) + " sql --db " + erp.Database() + " < " + script + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string output;

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
-
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
+#include <string>
+#include <vector>
 
 #include "entities/all_units.h"
 #include "entities/envelope_reader.h"
@@ -194,8 +193,8 @@ TEST(EnvelopeReader, NullValueIsNoList) {
 }
 
 TEST(EnvelopeReader, ReferenceCopiesTheEarlierObject) {
-  auto r = JSONToPedido(json::parse(Order(
-      std::string("[") + kLine + R"(,{"type":"utPedido.TItensPedido","ref":3}])")));
+  auto r = JSONToPedido(json::parse(
+      Order(std::string("[") + kLine + R"(,{"type":"utPedido.TItensPedido","ref":3}])")));
   ASSERT_TRUE(r.ok()) << r.error;
   const auto& lines = r.list->FListaPedido.at(0).FItensPedido;
   ASSERT_EQ(lines.size(), 2u);
@@ -203,8 +202,8 @@ TEST(EnvelopeReader, ReferenceCopiesTheEarlierObject) {
 }
 
 TEST(EnvelopeReader, UnknownMembersAndMissingIdsAreAccepted) {
-  auto r = JSONToPedido(json::parse(Order(
-      R"([{"type":"utPedido.TItensPedido","fields":{"FCd_Produto":"P2","FNovoCampo":1}}])")));
+  auto r = JSONToPedido(json::parse(
+      Order(R"([{"type":"utPedido.TItensPedido","fields":{"FCd_Produto":"P2","FNovoCampo":1}}])")));
   ASSERT_TRUE(r.ok()) << r.error;
   EXPECT_EQ(r.list->FListaPedido.at(0).FItensPedido.at(0).FCd_Produto, "P2");
 }
@@ -213,8 +212,8 @@ TEST(EnvelopeReader, UnknownMembersAndMissingIdsAreAccepted) {
 std::string ExpandingBands(int levels) {
   std::string bands = R"({"type":"utEscalonado.TEscalonadoItens","id":3,"fields":{"FValor":"x"}})";
   for (int i = 1; i < levels; ++i) {
-    std::string ref = R"({"type":"utEscalonado.TEscalonadoItens","ref":)" +
-                      std::to_string(2 + i) + "}";
+    std::string ref =
+        R"({"type":"utEscalonado.TEscalonadoItens","ref":)" + std::to_string(2 + i) + "}";
     bands += R"(,{"type":"utEscalonado.TEscalonadoItens","id":)" + std::to_string(3 + i) +
              R"(,"fields":{"FEscalonadoItens":[)" + ref + "," + ref + "]}}";
   }
@@ -226,8 +225,8 @@ std::string ExpandingBands(int levels) {
 std::string DeepBands(int depth) {
   std::string inner = "null";
   for (int i = 0; i < depth; ++i) {
-    inner = R"([{"type":"utEscalonado.TEscalonadoItens","fields":{"FEscalonadoItens":)" + inner +
-            "}}]";
+    inner =
+        R"([{"type":"utEscalonado.TEscalonadoItens","fields":{"FEscalonadoItens":)" + inner + "}}]";
   }
   return R"({"type":"utEscalonado.TListaEscalonado","id":1,"fields":{"FListaEscalonado":[)"
          R"({"type":"utEscalonado.TEscalonado","id":2,"fields":{"FEscalonadoItens":)" +
@@ -237,8 +236,13 @@ std::string DeepBands(int depth) {
 TEST(EnvelopeReader, ExpansionWithinLimitsIsAccepted) {
   auto ok = ReadEnvelope<TListaEscalonado>(json::parse(ExpandingBands(5)));
   ASSERT_TRUE(ok.ok()) << ok.error;
-  EXPECT_EQ(ok.list->FListaEscalonado[0].FEscalonadoItens[4].FEscalonadoItens[1]
-                .FEscalonadoItens[0].FEscalonadoItens[0].FEscalonadoItens[0].FValor,
+  EXPECT_EQ(ok.list->FListaEscalonado[0]
+                .FEscalonadoItens[4]
+                .FEscalonadoItens[1]
+                .FEscalonadoItens[0]
+                .FEscalonadoItens[0]
+                .FEscalonadoItens[0]
+                .FValor,
             "x");
   json::parse_options deep;
   deep.max_depth = 1000;
@@ -253,10 +257,10 @@ TEST(EnvelopeReader, MalformedEnvelopesAreRefused) {
   };
   const std::string bad_line_start = R"([{"type":"utPedido.TItensPedido","id":3,"fields":)";
   const Case cases[] = {
-      {"array root", "[]", "Invalid envelope: expected a JSON object of class "
-                           "utPedido.TListaPedido, found a JSON array"},
-      {"other list class",
-       R"({"type":"utCliente.TListaCliente","id":1,"fields":{}})",
+      {"array root", "[]",
+       "Invalid envelope: expected a JSON object of class "
+       "utPedido.TListaPedido, found a JSON array"},
+      {"other list class", R"({"type":"utCliente.TListaCliente","id":1,"fields":{}})",
        "Invalid class typecast: utCliente.TListaCliente is not utPedido.TListaPedido"},
       {"no type", R"({"id":1,"fields":{}})", "the root object has no \"type\" text"},
       {"no fields", R"({"type":"utPedido.TListaPedido","id":1})",
@@ -300,11 +304,11 @@ TEST(EnvelopeReader, MalformedEnvelopesAreRefused) {
 }
 
 TEST(EnvelopeReader, HostileShapesAreRefused) {
-  auto cycle = ReadEnvelope<TListaEscalonado>(json::parse(
-      R"({"type":"utEscalonado.TListaEscalonado","id":1,"fields":{"FListaEscalonado":[)"
-      R"({"type":"utEscalonado.TEscalonado","id":2,"fields":{"FEscalonadoItens":[)"
-      R"({"type":"utEscalonado.TEscalonadoItens","id":3,"fields":{"FEscalonadoItens":[)"
-      R"({"type":"utEscalonado.TEscalonadoItens","ref":3}]}}]}}]}})"));
+  auto cycle = ReadEnvelope<TListaEscalonado>(
+      json::parse(R"({"type":"utEscalonado.TListaEscalonado","id":1,"fields":{"FListaEscalonado":[)"
+                  R"({"type":"utEscalonado.TEscalonado","id":2,"fields":{"FEscalonadoItens":[)"
+                  R"({"type":"utEscalonado.TEscalonadoItens","id":3,"fields":{"FEscalonadoItens":[)"
+                  R"({"type":"utEscalonado.TEscalonadoItens","ref":3}]}}]}}]}})"));
   EXPECT_NE(cycle.error.find("reference to id 3 is a cycle"), std::string::npos) << cycle.error;
 
   json::parse_options deep;
@@ -313,8 +317,7 @@ TEST(EnvelopeReader, HostileShapesAreRefused) {
   EXPECT_NE(too_deep.error.find("nested deeper than 32"), std::string::npos) << too_deep.error;
 
   auto bomb = ReadEnvelope<TListaEscalonado>(json::parse(ExpandingBands(40)));
-  EXPECT_NE(bomb.error.find("references expand the envelope beyond its limits"),
-            std::string::npos)
+  EXPECT_NE(bomb.error.find("references expand the envelope beyond its limits"), std::string::npos)
       << bomb.error;
 }
 

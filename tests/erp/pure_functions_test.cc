@@ -55,7 +55,9 @@ TEST(RemoveSpecialCharactersTest, FoldsAccentsAndDropsSymbols) {
   EXPECT_EQ(RemoveSpecialCharacters("São Paulo!"), "Sao Paulo");
   EXPECT_EQ(RemoveSpecialCharacters("ação-é"), "acaoe");
   EXPECT_EQ(RemoveSpecialCharacters("\xC3"), "");  // a truncated sequence is dropped
-  EXPECT_EQ(RemoveSpecialCharacters("a\xE0\x83\x87" "b"), "ab");  // so is an overlong "Ç"
+  EXPECT_EQ(RemoveSpecialCharacters("a\xE0\x83\x87"
+                                    "b"),
+            "ab");  // so is an overlong "Ç"
   EXPECT_EQ(RemoveSpecialCharacters("€ 10"), " 10");
 }
 

@@ -96,9 +96,18 @@ TEST(LogTest, EveryTextIsOneVisibleLineOfBoundedLength) {
       {"plain ação\ttab", "plain ação\ttab"},
       {"a\r\nb\rc\nd", "a b c d"},
       {std::string("nul\0x", 5), "nul\\x00x"},
-      {"vt\x0B" "esc\x1B" "del\x7F", "vt\\x0Besc\\x1Bdel\\x7F"},
-      {"nel\xC2\x85" "ls\xE2\x80\xA8" "ps\xE2\x80\xA9", "nel\\u0085ls\\u2028ps\\u2029"},
-      {"nbsp\xC2\xA0" "dash\xE2\x80\x94", "nbsp\xC2\xA0" "dash\xE2\x80\x94"},
+      {"vt\x0B"
+       "esc\x1B"
+       "del\x7F",
+       "vt\\x0Besc\\x1Bdel\\x7F"},
+      {"nel\xC2\x85"
+       "ls\xE2\x80\xA8"
+       "ps\xE2\x80\xA9",
+       "nel\\u0085ls\\u2028ps\\u2029"},
+      {"nbsp\xC2\xA0"
+       "dash\xE2\x80\x94",
+       "nbsp\xC2\xA0"
+       "dash\xE2\x80\x94"},
   };
   for (const auto& [text, shown] : cases) {
     std::string line;
@@ -106,8 +115,8 @@ TEST(LogTest, EveryTextIsOneVisibleLineOfBoundedLength) {
     EXPECT_EQ(line, shown);
   }
   // A long text is cut at a character boundary and says so.
-  std::string long_text = std::string(Log::kMaxTextBytes - 20, 'x') + std::string(20, '\x01') +
-                          std::string(100, 'y');
+  std::string long_text =
+      std::string(Log::kMaxTextBytes - 20, 'x') + std::string(20, '\x01') + std::string(100, 'y');
   std::string line;
   Log::AppendText(line, long_text);
   EXPECT_LE(line.size(), Log::kMaxTextBytes);
@@ -159,8 +168,7 @@ TEST(LogTest, RetentionRemovesOlderMonthlyFiles) {
   log.SetRetention(3);  // February, January, December
   log.Startup("b");
   EXPECT_EQ(remaining(), (std::set<std::string>{"Log_12_2021.txt", "Log_1_2022.txt",
-                                                "Log_2_2022.txt", "notes.txt",
-                                                "Log_x_2020.txt"}));
+                                                "Log_2_2022.txt", "notes.txt", "Log_x_2020.txt"}));
 }
 
 TEST(LogTest, ConcurrentWritersLoseNoLine) {

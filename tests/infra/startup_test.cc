@@ -207,8 +207,8 @@ TEST_F(StartupTest, AMissingEmbeddedDatabaseIsReportedAndNeverCreated) {
   WriteConfig("vendas", "segredo", "sqlite:" + missing.string());
   HeadlessPrompt prompt;
   EXPECT_FALSE(Run(prompt));
-  const std::string reason = "Erro ao conectar: cannot open '" + missing.string() +
-                             "': the database file does not exist";
+  const std::string reason =
+      "Erro ao conectar: cannot open '" + missing.string() + "': the database file does not exist";
   EXPECT_THAT(LogTexts(), Contains(HasSubstr(reason)));
   EXPECT_THAT(LogTexts(), Not(Contains("Conexão realizada com sucesso")));
   EXPECT_THAT(failure_, HasSubstr(reason));

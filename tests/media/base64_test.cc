@@ -10,8 +10,13 @@ namespace {
 
 TEST(Base64, KnownVectors) {
   const std::pair<std::string, std::string> cases[] = {
-      {"", ""},         {"f", "Zg=="},        {"fo", "Zm8="},        {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
       {std::string("\x00\xff\xfe", 3), "AP/+"},
   };
   for (const auto& [plain, encoded] : cases) {
@@ -60,10 +65,10 @@ TEST(Base64, RoundTripsEveryLengthAndLineWidth) {
 TEST(Base64, DecoderLeniencyAndRefusals) {
   EXPECT_EQ(DecodeBase64("Zm9v\r\nYmE="), "fooba");
   EXPECT_EQ(DecodeBase64(" Zm 9v\tYg "), "foob");
-  EXPECT_EQ(DecodeBase64("Zm9vYg"), "foob");    // padding left out
+  EXPECT_EQ(DecodeBase64("Zm9vYg"), "foob");  // padding left out
   EXPECT_EQ(DecodeBase64("Zm9vYmE"), "fooba");
-  for (const char* bad : {"Z", "Zm9vY", "Zm=v", "Zg==Zg==", "Zg=", "Zg===", "Zm9v!", "====",
-                          "Zm9v\x80"}) {
+  for (const char* bad :
+       {"Z", "Zm9vY", "Zm=v", "Zg==Zg==", "Zg=", "Zg===", "Zm9v!", "====", "Zm9v\x80"}) {
     EXPECT_FALSE(DecodeBase64(bad).has_value()) << bad;
   }
 }

@@ -222,8 +222,8 @@ TEST_F(ComprimirImagemTest, FoldersTruncationAndGiantsFail) {
   for (const Case &c : cases) {
     const ImageStatus status = ComprimirImagem(30, c.source, dir_ / "saida", c.limit);
     EXPECT_FALSE(status.ok()) << c.what;
-    EXPECT_NE(status.message().find(c.message), std::string::npos) << c.what << ": "
-                                                                   << status.message();
+    EXPECT_NE(status.message().find(c.message), std::string::npos)
+        << c.what << ": " << status.message();
   }
   EXPECT_TRUE(ComprimirImagem(30, dir_ / "grande.jpg", dir_ / "saida", 64 * 64).ok());
   EXPECT_TRUE(ComprimirImagem(30, dir_ / "grande.png", dir_ / "saida", 1200).ok());
@@ -243,7 +243,7 @@ TEST(CheckPngFrameTest, WholeCopiesOnly) {
   EXPECT_TRUE(CheckPngFrame(png).ok());
   EXPECT_TRUE(CheckPngFrame(png + "trailing bytes some writers add").ok());
   const std::string bad_copies[] = {png.substr(0, png.size() - 1), png.substr(1), "GIF89a", ""};
-  for (const std::string& bad : bad_copies) {
+  for (const std::string &bad : bad_copies) {
     EXPECT_FALSE(CheckPngFrame(bad).ok()) << bad.size();
   }
 }

@@ -56,9 +56,9 @@ struct Module {
 };
 
 const MethodEntry<Module> kEntries[] = {
-    {"Text", &Module::Text},     {"Sum", &Module::Sum},         {"Not", &Module::Not},
-    {"Kind", &Module::Kind},     {"Upload", &Module::Upload},   {"Nothing", &Module::Nothing},
-    {"Bytes", &Module::Bytes},   {"Basket", &Module::Basket},   {"Maybe", &Module::Maybe},
+    {"Text", &Module::Text},   {"Sum", &Module::Sum},       {"Not", &Module::Not},
+    {"Kind", &Module::Kind},   {"Upload", &Module::Upload}, {"Nothing", &Module::Nothing},
+    {"Bytes", &Module::Bytes}, {"Basket", &Module::Basket}, {"Maybe", &Module::Maybe},
     {"Check", &Module::Check},
 };
 
@@ -99,7 +99,9 @@ TEST_F(MethodTableTest, DecodesArgumentsAndEncodesResults) {
       {"Text", {}, R"({"_parameters":[1.5,true]})", R"({"result":["1.5|true"]})"},
       // Numbers given for texts keep the text the device wrote.
       {"Text", {}, R"({"_parameters":[1.10,1e999]})", R"({"result":["1.10|1e999"]})"},
-      {"Text", {}, R"({"_parameters":[12345678901234567890123, -0]})",
+      {"Text",
+       {},
+       R"({"_parameters":[12345678901234567890123, -0]})",
        R"({"result":["12345678901234567890123|-0"]})"},
       {"Text", {Text("a")}, " 2.50E+1 ", R"({"result":["a|2.50E+1"]})"},
       {"Sum", {}, R"({"_parameters":[7,-8]})", R"({"result":[-1]})"},
@@ -142,10 +144,17 @@ TEST_F(MethodTableTest, StreamsTravelAsBytesOrAsJsonArray) {
 TEST_F(MethodTableTest, RefusesArgumentsThatDoNotFit) {
   const Case cases[] = {
       {"Text", {Text("a")}, nullptr, "Wrong number of arguments for Text: expected 2, got 1"},
-      {"Text", {Text("a"), Text("b"), Text("c")}, nullptr,
+      {"Text",
+       {Text("a"), Text("b"), Text("c")},
+       nullptr,
        "Wrong number of arguments for Text: expected 2, got 3"},
-      {"Text", {Text("a"), Text("b")}, "{}", "Wrong number of arguments for Text: expected 2, got 3"},
-      {"Upload", {}, R"({"_parameters":[1,2,3]})",
+      {"Text",
+       {Text("a"), Text("b")},
+       "{}",
+       "Wrong number of arguments for Text: expected 2, got 3"},
+      {"Upload",
+       {},
+       R"({"_parameters":[1,2,3]})",
        "Wrong number of arguments for Upload: expected 1 to 2, got 3"},
       {"Text", {Text("a")}, "[1]", "Argument 2 is not a text"},
       {"Sum", {Text("1"), Text("x")}, nullptr, "Argument 2 is not a 32-bit integer"},
@@ -161,7 +170,9 @@ TEST_F(MethodTableTest, RefusesArgumentsThatDoNotFit) {
       {"Text", {}, R"({"_parameters":[[1.10],2.0]})", "Argument 1 is not a text"},
       {"Not", {}, R"({"_parameters":[1]})", "Argument 1 is not a Boolean"},
       // NUL would end the text early in SQL, file names and messages.
-      {"Text", {Argument(std::string("a\0b", 3)), Text("b")}, nullptr,
+      {"Text",
+       {Argument(std::string("a\0b", 3)), Text("b")},
+       nullptr,
        "Argument 1 contains a NUL character"},
       {"Text", {Text("a")}, R"("x\u0000")", "Argument 2 contains a NUL character"},
   };

@@ -4,15 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <future>
-#include <regex>
-#include <thread>
-
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
+#include <chrono>
+#include <future>
+#include <regex>
+#include <thread>
 
 #include "remote/call_command.h"
 #include "remote/client.h"
@@ -42,7 +41,8 @@ class TestModule {
   std::string Slow(int32_t ms) {
     if (++busy_ > 1) probe_.overlapped = true;
     int now = ++probe_.running;
-    for (int seen = probe_.max_running; now > seen && !probe_.max_running.compare_exchange_weak(seen, now);) {
+    for (int seen = probe_.max_running;
+         now > seen && !probe_.max_running.compare_exchange_weak(seen, now);) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     --probe_.running;
@@ -64,7 +64,8 @@ class TestModule {
 const MethodEntry<TestModule> kEntries[] = {
     {"EchoString", &TestModule::EchoString, Blocking::kCannotBlock},
     {"InstanceId", &TestModule::InstanceId},
-    {"Slow", &TestModule::Slow},             {"Fail", &TestModule::Fail},
+    {"Slow", &TestModule::Slow},
+    {"Fail", &TestModule::Fail},
     {"SlowInline", &TestModule::Slow, Blocking::kCannotBlock},  // misdeclared on purpose
     {"Pdf", &TestModule::Pdf},
 };
@@ -131,8 +132,7 @@ TEST_F(ServerTest, HttpRepliesCarryResultsOrErrors) {
       {"GET", Target("EchoString/null"), "", 200, "application/json", R"({"result":[""]})"},
       {"POST", Target("%22EchoString%22"), R"({"_parameters":["x"]})", 200, "application/json",
        R"({"result":["x"]})"},
-      {"PUT", Target("%22EchoString%22"), R"("y")", 200, "application/json",
-       R"({"result":["y"]})"},
+      {"PUT", Target("%22EchoString%22"), R"("y")", 200, "application/json", R"({"result":["y"]})"},
       {"POST", Target("EchoString/abc"), "", 404, "application/json",
        R"({"error":"Method not found: updateEchoString"})"},
       {"GET", Target("Nope"), "", 404, "application/json", R"({"error":"Method not found: Nope"})"},
@@ -146,8 +146,7 @@ TEST_F(ServerTest, HttpRepliesCarryResultsOrErrors) {
       {"PATCH", Target("EchoString/a"), "", 405, "application/json",
        R"({"error":"Unsupported HTTP method"})"},
       {"GET", Target("Pdf/AB"), "", 200, "application/octet-stream", "AB"},
-      {"GET", Target("Pdf/AB?json=true"), "", 200, "application/json",
-       R"({"result":[[65,66],2]})"},
+      {"GET", Target("Pdf/AB?json=true"), "", 200, "application/json", R"({"result":[[65,66],2]})"},
   };
   HttpClient client = Http();  // one kept-alive connection for every case
   for (const auto& c : cases) {
@@ -159,7 +158,8 @@ TEST_F(ServerTest, HttpRepliesCarryResultsOrErrors) {
     if (!c.expected.empty()) {
       EXPECT_EQ(reply.body, c.expected);
     } else {
-      EXPECT_TRUE(reply.body.starts_with("{\"error\":\"Request body is not valid JSON")) << reply.body;
+      EXPECT_TRUE(reply.body.starts_with("{\"error\":\"Request body is not valid JSON"))
+          << reply.body;
     }
   }
 }
@@ -224,8 +224,7 @@ TEST_F(ServerTest, OnlyCallsThatReachAMethodBeginASession) {
   EXPECT_EQ(client.Send("POST", Target("%22EchoString%22"), "{bad").pragma, "");
   TcpClient tcp = Tcp();
   EXPECT_NE(tcp.Send(R"({"method":"Nope"})").find("error"), std::string::npos);
-  EXPECT_NE(tcp.Send(R"({"method":"EchoString","params":[[1]]})").find("error"),
-            std::string::npos);
+  EXPECT_NE(tcp.Send(R"({"method":"EchoString","params":[[1]]})").find("error"), std::string::npos);
   EXPECT_EQ(server_->session_count(), 0u);
   EXPECT_EQ(probe_.created, 0);
   // The first call that reaches its method begins the session.
@@ -253,9 +252,8 @@ TEST_F(ServerTest, FullTableEndsTheLeastRecentlyUsedIdleSession) {
   EXPECT_TRUE(Eventually([&] { return probe_.destroyed == 1; }));
 
   // Busy sessions and TCP sessions are never ended for a newcomer.
-  auto busy = std::async(std::launch::async, [&] {
-    return Http().Send("GET", Target("Slow/400"), {}, older).body;
-  });
+  auto busy = std::async(std::launch::async,
+                         [&] { return Http().Send("GET", Target("Slow/400"), {}, older).body; });
   ASSERT_TRUE(Eventually([&] { return probe_.running == 1; }));
   TcpClient tcp = Tcp();
   EXPECT_EQ(tcp.Call("EchoString", {"t"}), R"({"result":["t"]})");  // ends `third`
@@ -341,11 +339,9 @@ TEST_F(ServerTest, CallsThatCannotBlockAreAnsweredWhileEveryWorkerIsBusy) {
     EXPECT_EQ(client.Send("GET", Target("EchoString/x"), {}, pragma).body, R"({"result":["x"]})");
   }
   EXPECT_EQ(tcp.Call("EchoString", {"u"}), R"({"result":["u"]})");
-  EXPECT_EQ(probe_.running, 1) << "answered only after the long call, in "
-                               << std::chrono::duration<double>(std::chrono::steady_clock::now() -
-                                                                start)
-                                      .count()
-                               << " s";
+  EXPECT_EQ(probe_.running, 1)
+      << "answered only after the long call, in "
+      << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() << " s";
   EXPECT_EQ(slow.get(), R"({"result":["done"]})");
 }
 
@@ -374,8 +370,8 @@ TEST_F(ServerTest, OversizedAndMalformedRequestsGetAClearError) {
   EXPECT_EQ(big.body, R"({"error":"Request body too large"})");
   EXPECT_FALSE(big.keep_alive);
 
-  std::string head = "GET " + Target("EchoString/a") + " HTTP/1.1\r\nHost: x\r\nX-Big: " +
-                     std::string(2000, 'a') + "\r\n\r\n";
+  std::string head = "GET " + Target("EchoString/a") +
+                     " HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(2000, 'a') + "\r\n\r\n";
   std::string reply = Raw(head);
   EXPECT_TRUE(reply.starts_with("HTTP/1.1 431 ")) << reply;
   EXPECT_NE(reply.find(R"({"error":"Request header too large"})"), std::string::npos);
@@ -505,8 +501,7 @@ TEST_F(ServerTest, BodiesInFlightShareOneBudget) {
   EXPECT_EQ(refused.status, 503);
   EXPECT_EQ(refused.body, R"({"error":"Too many request bytes in flight"})");
   EXPECT_FALSE(refused.keep_alive);
-  EXPECT_EQ(Tcp().Send(std::string(300, ' ')),
-            R"({"error":"Too many request bytes in flight"})");
+  EXPECT_EQ(Tcp().Send(std::string(300, ' ')), R"({"error":"Too many request bytes in flight"})");
   // Calls without a body are not held back.
   EXPECT_EQ(Http().Send("GET", Target("EchoString/a")).status, 200);
   // Once a held body is answered, its bytes return to the budget.
@@ -578,7 +573,8 @@ TEST_F(ServerTest, CallCommandPrintsTheReplyOfEitherTransport) {
       {{"--tcp", "--port", tcp_port, "EchoString", "x"}, 0, "{\"result\":[\"x\"]}\n"},
       {{"--host", "127.0.0.1", "--port", http_port, "Fail", "no"}, 1, "{\"error\":\"no\"}\n"},
       {{"--tcp", "--port", tcp_port, "Nope"}, 1, "{\"error\":\"Method not found: Nope\"}\n"},
-      {{"--port", http_port, "--session", "FFFF", "EchoString", "x"}, 1,
+      {{"--port", http_port, "--session", "FFFF", "EchoString", "x"},
+       1,
        "{\"SessionExpired\":\"Session has expired\"}\n"},
       {{"EchoString"}, 2, ""},
       {{"--port", "99999", "EchoString"}, 2, ""},

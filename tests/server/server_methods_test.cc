@@ -1,7 +1,6 @@
 #include "server/server_methods.h"
 
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <atomic>
@@ -62,18 +61,18 @@ TEST_F(ModuleTest, FormataFoneFollowsTheDelimiterRules) {
     const char* expected;
   };
   const Case cases[] = {
-      {"1134567890", "", "(11) 3456-7890"},       // ten digits, no area
-      {"34567890", "11", "(11) 3456-7890"},       // eight digits take the area
-      {"(11)3456-7890", "", "(11) 3456-7890"},    // already delimited
-      {"3456-7890", "11", "3456-7890"},           // nine characters: unchanged
-      {"12345", "11", "12345"},                   // five digits: unchanged
-      {"11987654321", "", "(11) 9876-54321"},     // eleven: characters 7 to 11 after the dash
-      {"119876543210", "", "(11) 9876-54321"},    // the twelfth character is dropped
+      {"1134567890", "", "(11) 3456-7890"},     // ten digits, no area
+      {"34567890", "11", "(11) 3456-7890"},     // eight digits take the area
+      {"(11)3456-7890", "", "(11) 3456-7890"},  // already delimited
+      {"3456-7890", "11", "3456-7890"},         // nine characters: unchanged
+      {"12345", "11", "12345"},                 // five digits: unchanged
+      {"11987654321", "", "(11) 9876-54321"},   // eleven: characters 7 to 11 after the dash
+      {"119876543210", "", "(11) 9876-54321"},  // the twelfth character is dropped
       {"(11)98765-4321", "21", "(11) 98765-4321"},
-      {"()3456-7890", "21", "(21) 3456-7890"},    // empty area part takes Area
-      {"(11)34567890", "", "(11) 34567890"},      // no suffix
+      {"()3456-7890", "21", "(21) 3456-7890"},  // empty area part takes Area
+      {"(11)34567890", "", "(11) 34567890"},    // no suffix
       {"(11", "", "(11) "},
-      {"x(11)a-b-c", "", "(11) a-bc"},            // before "(" dropped; later "-" not copied
+      {"x(11)a-b-c", "", "(11) a-bc"},  // before "(" dropped; later "-" not copied
       {"", "11", ""},
   };
   TServerMethods1 module(*dados_);
@@ -89,8 +88,12 @@ TEST_F(ModuleTest, ReverseStringKeepsCharactersWhole) {
       {"", ""},
       {"São José", "ésoJ oãS"},
       {"a😀b✓", "✓b😀a"},
-      {"ab\xff", "\xff" "ba"},  // an invalid byte counts as one character
-      {"a\xC0\xAF", "\xAF\xC0" "a"},  // so does each byte of an overlong form
+      {"ab\xff",
+       "\xff"
+       "ba"},  // an invalid byte counts as one character
+      {"a\xC0\xAF",
+       "\xAF\xC0"
+       "a"},  // so does each byte of an overlong form
   };
   TServerMethods1 module(*dados_);
   for (const auto& [text, expected] : cases) {

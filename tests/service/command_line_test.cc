@@ -58,11 +58,11 @@ TEST(WriteConfigurationTest, RefusesTextsTheCipherCannotCarry) {
   };
   TempDir dir;
   const Case cases[] = {
-      {"--password", {dir.path(), "vendas", "senha€", "ERP", std::nullopt}},     // U+20AC
-      {"--user", {dir.path(), "Łukasz", "senha", "ERP", std::nullopt}},          // U+0141
-      {"--database", {dir.path(), "vendas", "senha", "ERP\xC3\xBF", std::nullopt}},  // U+00FF
+      {"--password", {dir.path(), "vendas", "senha€", "ERP", std::nullopt}},          // U+20AC
+      {"--user", {dir.path(), "Łukasz", "senha", "ERP", std::nullopt}},               // U+0141
+      {"--database", {dir.path(), "vendas", "senha", "ERP\xC3\xBF", std::nullopt}},   // U+00FF
       {"--password", {dir.path(), "vendas", "senha\xF0\x9F\x94\x91", "ERP", "211"}},  // emoji
-      {"--password", {dir.path(), "vendas", "senha\xE9", "ERP", std::nullopt}},  // not UTF-8
+      {"--password", {dir.path(), "vendas", "senha\xE9", "ERP", std::nullopt}},       // not UTF-8
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.update.user + "/" + c.update.password + "/" + c.update.database);

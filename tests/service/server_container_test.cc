@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "infra/data_module.h"
-#include "support/temp_dir.h"
 #include "remote/client.h"
+#include "support/temp_dir.h"
 
 namespace service {
 namespace {

@@ -1,9 +1,8 @@
 #include "service/systemd_unit.h"
 
-#include <sys/resource.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include "service/server_run.h"
 #include "support/temp_dir.h"

@@ -70,16 +70,30 @@ TEST(ShapeTest, UnterminatedQuoteIsTheOnlyFailure) {
 TEST(ShapeTest, CacheAnswersWhatMakeShapeAnswers) {
   const std::string child = " SELECT NREG CD_CONTATO    FROM CONTATO   WHERE CD_CLIENTE = ";
   const std::vector<std::string> statements = {
-      child + "'10'", child + "'11'", child + "'O''Brien'", child + "''''", child + "'a'''''",
+      child + "'10'",
+      child + "'11'",
+      child + "'O''Brien'",
+      child + "''''",
+      child + "'a'''''",
       child + "''",  // '' is NULL and stays in the text
-      child + "'10' AND X = '5'", child + "'10' AND X = '6'",
+      child + "'10' AND X = '5'",
+      child + "'10' AND X = '6'",
       // the trailing quote inside a comment, then outside it with the same prefix
-      "SELECT 1 FROM T WHERE A = 'k' -- = 'k'", "SELECT 1 FROM T WHERE A = 'k' -- = 'z'",
-      "SELECT 1 FROM T WHERE A = 'k' /* = */ = 'k'", "SELECT 1 FROM T WHERE A = 'k' /* = */ = 'z'",
+      "SELECT 1 FROM T WHERE A = 'k' -- = 'k'",
+      "SELECT 1 FROM T WHERE A = 'k' -- = 'z'",
+      "SELECT 1 FROM T WHERE A = 'k' /* = */ = 'k'",
+      "SELECT 1 FROM T WHERE A = 'k' /* = */ = 'z'",
       // a definition keeps its literals
-      "CREATE TABLE T (A VARCHAR2(5) DEFAULT 'x')", "CREATE TABLE T (A VARCHAR2(5) DEFAULT 'y')",
+      "CREATE TABLE T (A VARCHAR2(5) DEFAULT 'x')",
+      "CREATE TABLE T (A VARCHAR2(5) DEFAULT 'y')",
       // not separated from what precedes it, or no literal at all
-      "SELECT X||'a'", "SELECT X||'b'", "SELECT 'a'", "SELECT 'b'", "'", "''", "SELECT ''''",
+      "SELECT X||'a'",
+      "SELECT X||'b'",
+      "SELECT 'a'",
+      "SELECT 'b'",
+      "'",
+      "''",
+      "SELECT ''''",
       "SELECT 'abc FROM DUAL = 'x'",
   };
   ShapeCache cache;

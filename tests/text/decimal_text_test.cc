@@ -23,7 +23,7 @@ TEST(DecimalTextTest, PrintsFifteenSignificantDigitsWithoutArtefacts) {
       {-0.5, "-0,5"},
       {0.000125, "0,000125"},
       {1234567.125, "1234567,125"},
-      {1234.5678, "1234,5678"},               // the short path: at most four decimals
+      {1234.5678, "1234,5678"},  // the short path: at most four decimals
       {-0.0001, "-0,0001"},
       {99999999999999.9, "99999999999999,9"},  // fifteen digits kept
       {0.1 * 3, "0,3"},

@@ -113,9 +113,12 @@ Value SlotValue(const BindSlot& slot) {
   if (slot.indicator == -1) return {};
   const auto* bytes = reinterpret_cast<const uint8_t*>(slot.buffer.data());
   switch (slot.type) {
-    case kSqltVnu: return NumberToValue(bytes);
-    case kSqltDat: return DateFromBytes(bytes);
-    default: return std::string(slot.buffer.c_str());
+    case kSqltVnu:
+      return NumberToValue(bytes);
+    case kSqltDat:
+      return DateFromBytes(bytes);
+    default:
+      return std::string(slot.buffer.c_str());
   }
 }
 
@@ -257,8 +260,10 @@ void Statement::Describe(std::deque<ColumnBuffer>& buffers, ResultSet& result) {
 Value Statement::ReadCell(ColumnBuffer& column) {
   if (column.indicator == -1) return {};
   switch (column.fetch_type) {
-    case kSqltVnu: return NumberToValue(column.data.data());
-    case kSqltDat: return DateFromBytes(column.data.data());
+    case kSqltVnu:
+      return NumberToValue(column.data.data());
+    case kSqltDat:
+      return DateFromBytes(column.data.data());
     case kSqltClob:
     case kSqltBlob: {
       const OciLibrary& oci = *handles_.oci;

@@ -136,7 +136,7 @@ Decimal ToDecimal(double v) { return text::SplitDecimal(v); }
 Decimal Cut(Decimal d, int places, bool round) {
   std::string digits = d.integer + d.fraction;
   int point = static_cast<int>(d.integer.size());  // digits before the decimal point
-  int keep = point + places;                         // digits kept
+  int keep = point + places;                       // digits kept
   if (keep >= static_cast<int>(digits.size())) return d;
   bool up = round && keep >= 0 && digits[keep] >= '5';
   if (keep < 0) {
@@ -205,8 +205,32 @@ int IsoWeek(const Date& d) {
 // ---- date masks ------------------------------------------------------------------------------
 
 enum class Element {
-  kLiteral, kDD, kMM, kYYYY, kYYY, kYY, kY, kRRRR, kRR, kHH24, kHH12, kMI, kSS, kMONTH, kMON,
-  kAM, kPM, kFM, kFX, kDDD, kD, kDAY, kDY, kQ, kWW, kIW,
+  kLiteral,
+  kDD,
+  kMM,
+  kYYYY,
+  kYYY,
+  kYY,
+  kY,
+  kRRRR,
+  kRR,
+  kHH24,
+  kHH12,
+  kMI,
+  kSS,
+  kMONTH,
+  kMON,
+  kAM,
+  kPM,
+  kFM,
+  kFX,
+  kDDD,
+  kD,
+  kDAY,
+  kDY,
+  kQ,
+  kWW,
+  kIW,
 };
 
 struct Token {
@@ -450,33 +474,59 @@ std::string FormatDate(const Date& d, std::string_view mask, const SessionSettin
   std::string out;
   bool fm = false;
   size_t longest_month = 0;
-  for (const std::string& m : session.month_names) longest_month = std::max(longest_month, CharLength(m));
+  for (const std::string& m : session.month_names)
+    longest_month = std::max(longest_month, CharLength(m));
   size_t longest_day = 0;
   for (const std::string& m : session.day_names) {
     longest_day = std::max(longest_day, CharLength(m));
   }
   for (const Token& t : TokenizeDateMask(mask)) {
     switch (t.element) {
-      case Element::kLiteral: out += t.text; break;
-      case Element::kFM: fm = !fm; break;
-      case Element::kFX: break;
-      case Element::kDD: out += Padded(d.day, 2, !fm); break;
+      case Element::kLiteral:
+        out += t.text;
+        break;
+      case Element::kFM:
+        fm = !fm;
+        break;
+      case Element::kFX:
+        break;
+      case Element::kDD:
+        out += Padded(d.day, 2, !fm);
+        break;
       case Element::kDDD: {
         int64_t doy = DaysFromCivil(d.year, d.month, d.day) - DaysFromCivil(d.year, 1, 1) + 1;
         out += Padded(doy, 3, !fm);
         break;
       }
-      case Element::kMM: out += Padded(d.month, 2, !fm); break;
+      case Element::kMM:
+        out += Padded(d.month, 2, !fm);
+        break;
       case Element::kYYYY:
-      case Element::kRRRR: out += Padded(d.year, 4, !fm); break;
-      case Element::kYYY: out += Padded(d.year % 1000, 3, !fm); break;
+      case Element::kRRRR:
+        out += Padded(d.year, 4, !fm);
+        break;
+      case Element::kYYY:
+        out += Padded(d.year % 1000, 3, !fm);
+        break;
       case Element::kYY:
-      case Element::kRR: out += Padded(d.year % 100, 2, !fm); break;
-      case Element::kY: out += Padded(d.year % 10, 1, !fm); break;
-      case Element::kHH24: out += Padded(d.hour, 2, !fm); break;
-      case Element::kHH12: out += Padded(d.hour % 12 == 0 ? 12 : d.hour % 12, 2, !fm); break;
-      case Element::kMI: out += Padded(d.minute, 2, !fm); break;
-      case Element::kSS: out += Padded(d.second, 2, !fm); break;
+      case Element::kRR:
+        out += Padded(d.year % 100, 2, !fm);
+        break;
+      case Element::kY:
+        out += Padded(d.year % 10, 1, !fm);
+        break;
+      case Element::kHH24:
+        out += Padded(d.hour, 2, !fm);
+        break;
+      case Element::kHH12:
+        out += Padded(d.hour % 12 == 0 ? 12 : d.hour % 12, 2, !fm);
+        break;
+      case Element::kMI:
+        out += Padded(d.minute, 2, !fm);
+        break;
+      case Element::kSS:
+        out += Padded(d.second, 2, !fm);
+        break;
       case Element::kAM:
       case Element::kPM: {
         std::string marker = d.hour < 12 ? "AM" : "PM";
@@ -493,17 +543,27 @@ std::string FormatDate(const Date& d, std::string_view mask, const SessionSettin
       case Element::kMON:
         out += CaseLike(t.text, CharSubstr(session.month_names[d.month - 1], 0, 3));
         break;
-      case Element::kD: out += Padded(DayOfWeek(d) + 1, 1, false); break;
+      case Element::kD:
+        out += Padded(DayOfWeek(d) + 1, 1, false);
+        break;
       case Element::kDAY: {
         std::string name = CaseLike(t.text, session.day_names[DayOfWeek(d)]);
         out += name;
         if (!fm) out.append(longest_day - CharLength(name), ' ');
         break;
       }
-      case Element::kDY: out += CaseLike(t.text, session.day_abbreviations[DayOfWeek(d)]); break;
-      case Element::kQ: out += Padded((d.month - 1) / 3 + 1, 1, false); break;
-      case Element::kWW: out += Padded((DayOfYear(d) - 1) / 7 + 1, 2, !fm); break;
-      case Element::kIW: out += Padded(IsoWeek(d), 2, !fm); break;
+      case Element::kDY:
+        out += CaseLike(t.text, session.day_abbreviations[DayOfWeek(d)]);
+        break;
+      case Element::kQ:
+        out += Padded((d.month - 1) / 3 + 1, 1, false);
+        break;
+      case Element::kWW:
+        out += Padded((DayOfYear(d) - 1) / 7 + 1, 2, !fm);
+        break;
+      case Element::kIW:
+        out += Padded(IsoWeek(d), 2, !fm);
+        break;
     }
   }
   return out;
@@ -551,7 +611,8 @@ Date ParseDate(std::string_view text, std::string_view mask, const SessionSettin
     size_t n = 0;
     switch (t.element) {
       case Element::kFM:
-      case Element::kFX: break;
+      case Element::kFX:
+        break;
       case Element::kLiteral: {
         // Any run of punctuation or blanks stands for any separator.
         size_t start = i;
@@ -568,10 +629,18 @@ Date ParseDate(std::string_view text, std::string_view mask, const SessionSettin
         }
         break;
       }
-      case Element::kDD: day = read_number(2, nullptr); break;
-      case Element::kDDD: read_number(3, nullptr); break;
-      case Element::kMM: month = read_number(2, nullptr); break;
-      case Element::kYYYY: year = read_number(4, nullptr); break;
+      case Element::kDD:
+        day = read_number(2, nullptr);
+        break;
+      case Element::kDDD:
+        read_number(3, nullptr);
+        break;
+      case Element::kMM:
+        month = read_number(2, nullptr);
+        break;
+      case Element::kYYYY:
+        year = read_number(4, nullptr);
+        break;
       case Element::kYYY:
       case Element::kYY:
       case Element::kY: {
@@ -589,13 +658,19 @@ Date ParseDate(std::string_view text, std::string_view mask, const SessionSettin
         if (v) year = n <= 2 ? RrYear(static_cast<int>(*v), now.year) : *v;
         break;
       }
-      case Element::kHH24: hour = read_number(2, nullptr); break;
+      case Element::kHH24:
+        hour = read_number(2, nullptr);
+        break;
       case Element::kHH12:
         hour = read_number(2, nullptr);
         hour12 = true;
         break;
-      case Element::kMI: minute = read_number(2, nullptr); break;
-      case Element::kSS: second = read_number(2, nullptr); break;
+      case Element::kMI:
+        minute = read_number(2, nullptr);
+        break;
+      case Element::kSS:
+        second = read_number(2, nullptr);
+        break;
       case Element::kAM:
       case Element::kPM: {
         skip_blanks();
@@ -618,8 +693,8 @@ Date ParseDate(std::string_view text, std::string_view mask, const SessionSettin
         // Full names first, then the three-letter abbreviations.
         for (int pass = 0; pass < 2 && !matched; ++pass) {
           for (int m = 0; m < 12 && !matched; ++m) {
-            std::string name = pass == 0 ? session.month_names[m]
-                                         : CharSubstr(session.month_names[m], 0, 3);
+            std::string name =
+                pass == 0 ? session.month_names[m] : CharSubstr(session.month_names[m], 0, 3);
             if (rest.compare(0, name.size(), name) == 0) {
               month = m + 1;
               i += name.size();
@@ -637,7 +712,8 @@ Date ParseDate(std::string_view text, std::string_view mask, const SessionSettin
       case Element::kDY:
       case Element::kQ:
       case Element::kWW:
-      case Element::kIW: Fail(sql::OraMessage(sql::Ora::k01821));
+      case Element::kIW:
+        Fail(sql::OraMessage(sql::Ora::k01821));
     }
   }
   if (!at_end()) Fail(sql::OraMessage(sql::Ora::k01830));
@@ -740,8 +816,10 @@ std::string FormatNumber(double value, std::string_view mask, const SessionSetti
   std::string trimmed = integer;
   while (!trimmed.empty() && trimmed.front() == ' ') trimmed.erase(0, 1);
   if (trimmed.empty() && fraction.empty()) {
-    if (!integer.empty()) integer.back() = '0';
-    else integer = "0";
+    if (!integer.empty())
+      integer.back() = '0';
+    else
+      integer = "0";
   }
   size_t lead = 0;
   while (lead < integer.size() && integer[lead] == ' ') ++lead;
@@ -845,9 +923,9 @@ struct Weight {
 Weight WeightOf(char32_t c) {
   // Base letters of U+00C0..U+00FF, lower-cased; '\0' where the character is not a letter.
   static constexpr char kBase[] =
-      "aaaaaaaceeeeiiii"  // C0-CF
-      "dnooooo\0ouuuuyts"  // D0-DF (D7 is the multiplication sign, DE thorn, DF sharp s)
-      "aaaaaaaceeeeiiii"  // E0-EF
+      "aaaaaaaceeeeiiii"    // C0-CF
+      "dnooooo\0ouuuuyts"   // D0-DF (D7 is the multiplication sign, DE thorn, DF sharp s)
+      "aaaaaaaceeeeiiii"    // E0-EF
       "dnooooo\0ouuuuyty";  // F0-FF
   Weight w{c, 0, 0};
   if (c >= 'A' && c <= 'Z') return {c + 32, 0, 1};

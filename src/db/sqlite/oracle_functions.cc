@@ -1,14 +1,13 @@
 #include "db/sqlite/oracle_functions.h"
 
 #include <algorithm>
+#include <boost/container/small_vector.hpp>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
-
-#include <boost/container/small_vector.hpp>
 
 #include "db/error.h"
 #include "db/sqlite/function_support.h"
@@ -74,7 +73,6 @@ bool LikeChars(const std::vector<std::string_view>& t, const std::vector<std::st
 
 // ---- Windows-1252 ----------------------------------------------------------------------------
 
-
 // ---- the functions ---------------------------------------------------------------------------
 
 void OraNvl(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -106,8 +104,7 @@ void OraLike(sqlite3_context* ctx, int, sqlite3_value** argv) {
       escape = *TextArg(argv[2], s);
       if (CharLength(escape) != 1) Fail(sql::OraMessage(sql::Ora::k01425));
     }
-    const bool match =
-        LikeChars(text::Utf8Characters(text), text::Utf8Characters(pattern), escape);
+    const bool match = LikeChars(text::Utf8Characters(text), text::Utf8Characters(pattern), escape);
     sqlite3_result_int(ctx, match ? 1 : 0);
   });
 }
@@ -136,7 +133,8 @@ void OraMod(sqlite3_context* ctx, int, sqlite3_value** argv) {
     }
     const int64_t* ia = std::get_if<int64_t>(&a);
     const int64_t* ib = std::get_if<int64_t>(&b);
-    if (ia && ib) return sqlite3_result_int64(ctx, *ib == 0 || *ib == -1 ? (*ib ? 0 : *ia) : *ia % *ib);
+    if (ia && ib)
+      return sqlite3_result_int64(ctx, *ib == 0 || *ib == -1 ? (*ib ? 0 : *ia) : *ia % *ib);
     double x = text::Normalize(AsDouble(a)), y = text::Normalize(AsDouble(b));
     ResultNumber(ctx, text::Normalize(y == 0 ? x : x - y * std::trunc(x / y)));
   });
@@ -152,7 +150,8 @@ void OraRoundTrunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
       return sqlite3_result_null(ctx);
     }
     int64_t places = std::clamp<int64_t>(IntegerOf(d), -400, 400);
-    if (std::holds_alternative<int64_t>(n) && places >= 0) return sqlite3_result_value(ctx, argv[0]);
+    if (std::holds_alternative<int64_t>(n) && places >= 0)
+      return sqlite3_result_value(ctx, argv[0]);
     double v = AsDouble(n);
     ResultNumber(ctx, kRound ? RoundDecimal(v, static_cast<int>(places))
                              : TruncDecimal(v, static_cast<int>(places)));
@@ -173,7 +172,8 @@ void OraAbs(sqlite3_context* ctx, int, sqlite3_value** argv) {
   Guard(ctx, [&] {
     Value n = NumberArg(argv[0], Context(ctx).Session());
     if (std::holds_alternative<std::monostate>(n)) return sqlite3_result_null(ctx);
-    if (const int64_t* i = std::get_if<int64_t>(&n); i && *i != std::numeric_limits<int64_t>::min()) {
+    if (const int64_t* i = std::get_if<int64_t>(&n);
+        i && *i != std::numeric_limits<int64_t>::min()) {
       return sqlite3_result_int64(ctx, *i < 0 ? -*i : *i);
     }
     ResultNumber(ctx, std::fabs(AsDouble(n)));
@@ -375,7 +375,9 @@ void OraConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
           append(std::string_view(digits, static_cast<size_t>(end.ptr - digits)));
           break;
         }
-        case SQLITE_TEXT: append(RawText(argv[i])); break;
+        case SQLITE_TEXT:
+          append(RawText(argv[i]));
+          break;
         default:
           if (auto t = TextArg(argv[i], s)) append(*t);
       }
@@ -425,7 +427,8 @@ void OraInstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (occurrence < 1) Fail(sql::OraMessage(sql::Ora::k01428, {std::to_string(occurrence)}));
     std::vector<std::string_view> t = Chars(*text), p = Chars(*sub);
     auto match_at = [&](int64_t i) {
-      if (i < 0 || i + static_cast<int64_t>(p.size()) > static_cast<int64_t>(t.size())) return false;
+      if (i < 0 || i + static_cast<int64_t>(p.size()) > static_cast<int64_t>(t.size()))
+        return false;
       for (size_t k = 0; k < p.size(); ++k) {
         if (t[i + k] != p[k]) return false;
       }
@@ -624,10 +627,14 @@ int LinguisticCompare(void*, int la, const void* a, int lb, const void* b) {
 
 Value ArgValue(sqlite3_value* v) {
   switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER: return static_cast<int64_t>(sqlite3_value_int64(v));
-    case SQLITE_FLOAT: return sqlite3_value_double(v);
-    case SQLITE_NULL: return std::monostate{};
-    default: return std::string(RawText(v));
+    case SQLITE_INTEGER:
+      return static_cast<int64_t>(sqlite3_value_int64(v));
+    case SQLITE_FLOAT:
+      return sqlite3_value_double(v);
+    case SQLITE_NULL:
+      return std::monostate{};
+    default:
+      return std::string(RawText(v));
   }
 }
 
@@ -666,7 +673,8 @@ Value ToDeclaredType(const Value& value, sql::Type type, const SessionSettings& 
     Fail(sql::OraMessage(sql::Ora::k00932, {expected, got}));
   };
   switch (type) {
-    case sql::Type::kUnknown: return value;
+    case sql::Type::kUnknown:
+      return value;
     case sql::Type::kNumber:
       if (const std::string* s = std::get_if<std::string>(&value)) return ParseNumber(*s, session);
       if (std::holds_alternative<Date>(value)) inconsistent("NUMBER", "DATE");
@@ -674,7 +682,8 @@ Value ToDeclaredType(const Value& value, sql::Type type, const SessionSettings& 
     case sql::Type::kText:
       if (const int64_t* i = std::get_if<int64_t>(&value)) return std::to_string(*i);
       if (const double* d = std::get_if<double>(&value)) return NumberText(*d, session);
-      if (const Date* d = std::get_if<Date>(&value)) return FormatDate(*d, session.date_format, session);
+      if (const Date* d = std::get_if<Date>(&value))
+        return FormatDate(*d, session.date_format, session);
       return value;
     case sql::Type::kDate:
       if (const std::string* s = std::get_if<std::string>(&value)) {
@@ -689,7 +698,7 @@ Value ToDeclaredType(const Value& value, sql::Type type, const SessionSettings& 
 
 void RegisterOracleFunctions(sqlite3* db, RuntimeContext* context) {
   const std::span<const FunctionEntry> tables[] = {kEntries, NumberFunctions(), CalendarFunctions(),
-                                                    TextFunctions(), RegexpFunctions()};
+                                                   TextFunctions(), RegexpFunctions()};
   for (const sql::RuntimeFunction& f : sql::kRuntimeFunctions) {
     if (f.aggregate) continue;  // RegisterSumFunctions
     const FunctionEntry* entry = nullptr;
@@ -713,18 +722,21 @@ void RegisterOracleFunctions(sqlite3* db, RuntimeContext* context) {
   std::string collation(sql::kLinguisticCollation);
   if (sqlite3_create_collation_v2(db, collation.c_str(), SQLITE_UTF8, nullptr, LinguisticCompare,
                                   nullptr) != SQLITE_OK) {
-    throw Error(ErrorCategory::kOther, "cannot register collation: " + std::string(sqlite3_errmsg(db)));
+    throw Error(ErrorCategory::kOther,
+                "cannot register collation: " + std::string(sqlite3_errmsg(db)));
   }
 }
 
 void RegisterRoutines(sqlite3* db, RuntimeContext* context, const RoutineRegistry& registry) {
   for (const Routine* routine : registry.Functions()) {
     auto* binding = new std::pair<RuntimeContext*, const Routine*>(context, routine);
-    auto destroy = [](void* p) { delete static_cast<std::pair<RuntimeContext*, const Routine*>*>(p); };
+    auto destroy = [](void* p) {
+      delete static_cast<std::pair<RuntimeContext*, const Routine*>*>(p);
+    };
     // The translator passes one argument per declared parameter (NULL for omitted ones).
     int arity = static_cast<int>(routine->def.params.size());
-    if (sqlite3_create_function_v2(db, routine->def.sqlite_name.c_str(), arity, SQLITE_UTF8, binding,
-                                   CallRoutine, nullptr, nullptr, destroy) != SQLITE_OK) {
+    if (sqlite3_create_function_v2(db, routine->def.sqlite_name.c_str(), arity, SQLITE_UTF8,
+                                   binding, CallRoutine, nullptr, nullptr, destroy) != SQLITE_OK) {
       throw Error(ErrorCategory::kOther,
                   "cannot register " + routine->def.name + ": " + sqlite3_errmsg(db));
     }

@@ -34,8 +34,9 @@ void SequenceStore::EnsureOpen() {
       Exec("PRAGMA journal_mode=WAL");
       Exec("PRAGMA synchronous=FULL");
     }
-    Exec("CREATE TABLE IF NOT EXISTS SEQUENCES (NAME TEXT PRIMARY KEY, "
-         "LAST_VALUE INTEGER NOT NULL, INCREMENT INTEGER NOT NULL)");
+    Exec(
+        "CREATE TABLE IF NOT EXISTS SEQUENCES (NAME TEXT PRIMARY KEY, "
+        "LAST_VALUE INTEGER NOT NULL, INCREMENT INTEGER NOT NULL)");
     // One statement both creates a missing row and increments it; it commits on its own.
     if (sqlite3_prepare_v3(db_,
                            "INSERT INTO SEQUENCES VALUES (?1, 1, 1) ON CONFLICT(NAME) DO UPDATE "
@@ -99,7 +100,8 @@ int64_t SequenceStore::Next(std::string_view name) {
   while (rc == SQLITE_ROW) rc = sqlite3_step(next_);
   sqlite3_reset(next_);
   if (rc != SQLITE_DONE) {
-    throw Error(ErrorCategory::kOther, "sequence " + std::string(name) + ": " + sqlite3_errmsg(db_));
+    throw Error(ErrorCategory::kOther,
+                "sequence " + std::string(name) + ": " + sqlite3_errmsg(db_));
   }
   return value;
 }

@@ -10,10 +10,14 @@ namespace {
 
 const char* TypeName(const sql::ColumnDef& column) {
   switch (column.type) {
-    case sql::Type::kNumber: return "NUMBER";
-    case sql::Type::kText: return column.blank_padded ? "CHAR" : "VARCHAR2";
-    case sql::Type::kDate: return "DATE";
-    case sql::Type::kUnknown: break;
+    case sql::Type::kNumber:
+      return "NUMBER";
+    case sql::Type::kText:
+      return column.blank_padded ? "CHAR" : "VARCHAR2";
+    case sql::Type::kDate:
+      return "DATE";
+    case sql::Type::kUnknown:
+      break;
   }
   return "UNKNOWN";
 }

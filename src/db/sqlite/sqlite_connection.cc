@@ -1,12 +1,11 @@
 #include "db/sqlite/sqlite_connection.h"
 
+#include <boost/container/small_vector.hpp>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <mutex>
 #include <utility>
-
-#include <boost/container/small_vector.hpp>
 
 #include "db/sqlite/oracle_format.h"
 #include "sql/oracle_messages.h"
@@ -29,9 +28,12 @@ Date LocalNow() {
 
 ColumnType ToColumnType(sql::Type type) {
   switch (type) {
-    case sql::Type::kNumber: return ColumnType::kNumber;
-    case sql::Type::kDate: return ColumnType::kDate;
-    default: return ColumnType::kText;
+    case sql::Type::kNumber:
+      return ColumnType::kNumber;
+    case sql::Type::kDate:
+      return ColumnType::kDate;
+    default:
+      return ColumnType::kText;
   }
 }
 
@@ -102,11 +104,14 @@ Value ReadCell(sqlite3_stmt* stmt, int i, sql::Type type, int storage,
       if (storage == SQLITE_INTEGER) return std::to_string(sqlite3_column_int64(stmt, i));
       if (storage == SQLITE_FLOAT) return NumberText(sqlite3_column_double(stmt, i), session);
       break;
-    case sql::Type::kUnknown: break;
+    case sql::Type::kUnknown:
+      break;
   }
   switch (storage) {
-    case SQLITE_INTEGER: return static_cast<int64_t>(sqlite3_column_int64(stmt, i));
-    case SQLITE_FLOAT: return NumberValue(sqlite3_column_double(stmt, i));
+    case SQLITE_INTEGER:
+      return static_cast<int64_t>(sqlite3_column_int64(stmt, i));
+    case SQLITE_FLOAT:
+      return NumberValue(sqlite3_column_double(stmt, i));
     default: {
       std::string text = ColumnText(stmt, i);
       if (text.empty()) return std::monostate{};
@@ -240,7 +245,9 @@ class SqliteConnection::SqliteProcedure final : public Procedure {
       : c_(c), routine_(routine), values_(routine.def.params.size()) {}
 
   size_t ParamCount() const override { return values_.size(); }
-  void Set(size_t position, Value value) override { values_.at(Check(position)) = std::move(value); }
+  void Set(size_t position, Value value) override {
+    values_.at(Check(position)) = std::move(value);
+  }
   const Value& Get(size_t position) const override { return values_.at(Check(position)); }
 
   void Execute() override {
@@ -281,7 +288,7 @@ class SqliteConnection::SqliteProcedure final : public Procedure {
     if (position >= values_.size()) {
       throw Error(ErrorCategory::kInvalidStatement,
                   sql::OraMessageAbout(sql::Ora::kPls00306, "posição " + std::to_string(position),
-                                        {routine_.def.name}));
+                                       {routine_.def.name}));
     }
     return position;
   }
@@ -305,8 +312,7 @@ void SqliteConnection::Open(const Account& account) {
   std::call_once(library, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
   Close();
   if (!account.database.starts_with(kPrefix)) {
-    throw Error(ErrorCategory::kConnection,
-                "not an embedded database: '" + account.database + "'");
+    throw Error(ErrorCategory::kConnection, "not an embedded database: '" + account.database + "'");
   }
   std::string path = account.database.substr(kPrefix.size());
   user_ = Upper(account.user);
@@ -321,8 +327,7 @@ void SqliteConnection::Open(const Account& account) {
                     "'syncserver erp generate' create one)");
   }
   // No connection mutex: a connection is used by one call at a time.
-  const int flags =
-      SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (memory ? SQLITE_OPEN_CREATE : 0);
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (memory ? SQLITE_OPEN_CREATE : 0);
   int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
   if (rc != SQLITE_OK) {
     std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
@@ -360,13 +365,12 @@ void CreateDatabase(const std::string& path) {
   int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   std::unique_ptr<sqlite3, int (*)(sqlite3*)> handle(db, sqlite3_close_v2);
   if (rc != SQLITE_OK) {
-    throw Error(ErrorCategory::kConnection, "cannot create '" + path + "': " +
-                                                (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+    throw Error(ErrorCategory::kConnection,
+                "cannot create '" + path + "': " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
   }
   // WAL lets other sessions read while one writes; the mode stays with the file.
   if (sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    throw Error(ErrorCategory::kConnection,
-                "cannot create '" + path + "': " + sqlite3_errmsg(db));
+    throw Error(ErrorCategory::kConnection, "cannot create '" + path + "': " + sqlite3_errmsg(db));
   }
   SqliteCatalog(RoutineRegistry::Global()).Load(db, /*create_missing=*/true);
 }
@@ -486,18 +490,15 @@ void SqliteConnection::ThrowSqlite(int rc, std::string_view) {
       switch (rc) {
         case SQLITE_CONSTRAINT_UNIQUE:
         case SQLITE_CONSTRAINT_PRIMARYKEY:
-          throw Error(ErrorCategory::kConstraint,
-                      sql::OraMessage(sql::Ora::k00001, {detail()}));
+          throw Error(ErrorCategory::kConstraint, sql::OraMessage(sql::Ora::k00001, {detail()}));
         case SQLITE_CONSTRAINT_NOTNULL:
-          throw Error(ErrorCategory::kConstraint,
-                      sql::OraMessage(sql::Ora::k01400, {detail()}));
+          throw Error(ErrorCategory::kConstraint, sql::OraMessage(sql::Ora::k01400, {detail()}));
         case SQLITE_CONSTRAINT_FOREIGNKEY:
-          throw Error(ErrorCategory::kConstraint,
-                      sql::OraMessage(sql::Ora::k02291));
+          throw Error(ErrorCategory::kConstraint, sql::OraMessage(sql::Ora::k02291));
         case SQLITE_CONSTRAINT_CHECK:
-          throw Error(ErrorCategory::kConstraint,
-                      sql::OraMessage(sql::Ora::k02290, {detail()}));
-        default: throw Error(ErrorCategory::kConstraint, message);
+          throw Error(ErrorCategory::kConstraint, sql::OraMessage(sql::Ora::k02290, {detail()}));
+        default:
+          throw Error(ErrorCategory::kConstraint, message);
       }
     case SQLITE_CANTOPEN:
     case SQLITE_NOTADB:
@@ -517,7 +518,8 @@ void SqliteConnection::ThrowSqlite(int rc, std::string_view) {
     case SQLITE_MISMATCH:
     case SQLITE_TOOBIG:
       throw Error(ErrorCategory::kInvalidStatement, message);
-    default: throw Error(ErrorCategory::kOther, message);
+    default:
+      throw Error(ErrorCategory::kOther, message);
   }
 }
 

@@ -77,7 +77,7 @@ class SqliteConnection final : public Connection, private RuntimeContext {
   struct Cached {
     sql::Translation translation;
     sqlite3_stmt* stmt = nullptr;
-    bool busy = false;         // running now (a routine body may re-enter the same shape)
+    bool busy = false;  // running now (a routine body may re-enter the same shape)
     uint64_t last_used = 0;
     const std::string* key = nullptr;  // its key in cache_, once there
     std::vector<Column> columns;       // the result's columns when typed, made on first use

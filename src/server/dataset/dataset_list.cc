@@ -15,8 +15,8 @@ std::string Deflate(std::string_view bytes) {
   uLongf size = compressBound(static_cast<uLong>(bytes.size()));
   std::string out(size, '\0');
   int rc = compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-                     reinterpret_cast<const Bytef*>(bytes.data()),
-                     static_cast<uLong>(bytes.size()), Z_DEFAULT_COMPRESSION);
+                     reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uLong>(bytes.size()),
+                     Z_DEFAULT_COMPRESSION);
   if (rc != Z_OK) throw std::runtime_error("zlib: falha ao compactar o conjunto de dados");
   out.resize(size);
   return out;
@@ -79,8 +79,7 @@ void AppendEnvelopeHead(std::string& out) {
   out += "\":{";
 }
 
-void AppendMember(std::string& out, std::string_view name, const db::ResultSet& rows,
-                  bool first) {
+void AppendMember(std::string& out, std::string_view name, const db::ResultSet& rows, bool first) {
   if (!first) out.push_back(',');
   text::AppendJsonString(out, name);
   out.push_back(':');
@@ -147,8 +146,7 @@ ReadListResult ReadDatasetList(const boost::json::value& value) {
   const auto* object = envelope->if_object();
   const boost::json::value* fields = object ? object->if_contains("fields") : nullptr;
   const boost::json::value* sets =
-      fields && fields->is_object() ? fields->as_object().if_contains(kDatasetListField)
-                                    : nullptr;
+      fields && fields->is_object() ? fields->as_object().if_contains(kDatasetListField) : nullptr;
   if (sets == nullptr || !sets->is_object()) {
     result.error = "Invalid dataset list: no \"fields\".\"FDataSets\" object";
     return result;

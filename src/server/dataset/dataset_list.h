@@ -9,14 +9,13 @@
 // with one member of "FDataSets" per named set, in the order they were added.
 #pragma once
 
+#include <boost/json/value.hpp>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <boost/json/value.hpp>
 
 #include "db/result_set.h"
 

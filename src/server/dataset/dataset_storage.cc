@@ -23,9 +23,12 @@ void PutText(std::string& out, std::string_view text) {
 
 unsigned char TypeCode(db::ColumnType type) {
   switch (type) {
-    case db::ColumnType::kNumber: return 1;
-    case db::ColumnType::kText: return 2;
-    case db::ColumnType::kDate: return 3;
+    case db::ColumnType::kNumber:
+      return 1;
+    case db::ColumnType::kText:
+      return 2;
+    case db::ColumnType::kDate:
+      return 3;
   }
   return 2;
 }
@@ -124,10 +127,17 @@ LoadResult LoadDataset(std::string_view bytes) {
       return Failure("truncated column definition");
     }
     switch (type) {
-      case 1: c.type = db::ColumnType::kNumber; break;
-      case 2: c.type = db::ColumnType::kText; break;
-      case 3: c.type = db::ColumnType::kDate; break;
-      default: return Failure("unknown column type " + std::to_string(type));
+      case 1:
+        c.type = db::ColumnType::kNumber;
+        break;
+      case 2:
+        c.type = db::ColumnType::kText;
+        break;
+      case 3:
+        c.type = db::ColumnType::kDate;
+        break;
+      default:
+        return Failure("unknown column type " + std::to_string(type));
     }
     c.size = size;
   }
@@ -144,7 +154,8 @@ LoadResult LoadDataset(std::string_view bytes) {
       if (!in.Get(tag)) return Failure("truncated row");
       bool ok = true;
       switch (static_cast<CellTag>(tag)) {
-        case CellTag::kNull: break;
+        case CellTag::kNull:
+          break;
         case CellTag::kInteger: {
           int64_t v = 0;
           ok = in.Get(v);
@@ -170,7 +181,8 @@ LoadResult LoadDataset(std::string_view bytes) {
           cell = db::Date{year, rest[0], rest[1], rest[2], rest[3], rest[4]};
           break;
         }
-        default: return Failure("unknown cell tag " + std::to_string(tag));
+        default:
+          return Failure("unknown cell tag " + std::to_string(tag));
       }
       if (!ok) return Failure("truncated cell");
     }

@@ -45,7 +45,8 @@ SELECT C.CD_COTACAO, C.CD_FORMA_PAGTO, FP.DESCRICAO, C.CD_TIPO_PAGTO, TP.DS_TIPO
                        WHERE SC.CD_COTACAO = :COD AND SC.ITEM_REJEITADO = 'N'), 0)
                + NVL(T.VL_ICMS_SUB, 0) + NVL(T.VL_IPI, 0)
                - NVL(T.VL_ICMS_ZF, 0) - NVL(T.VL_PIS_ZF, 0) - NVL(T.VL_COFINS_ZF, 0)
-          FROM ()sql" + DocumentProductTotals(kQuoteLines) + R"sql() T) AS VALOR_TOTAL_PROPOSTA
+          FROM ()sql" + DocumentProductTotals(kQuoteLines) +
+                                 R"sql() T) AS VALOR_TOTAL_PROPOSTA
   FROM COTACAO C, CLIENTE CL, ENDERECO E, FORMAS_DE_PAGAMENTO FP, TIPO_DE_PAGAMENTO TP, EMPRESA EMP
  WHERE C.CD_CLIENTE = CL.CD_CLIENTE
    AND C.NREG_ENDERECO_CLI = E.NREG

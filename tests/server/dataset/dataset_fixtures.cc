@@ -1,11 +1,10 @@
 #include "server/dataset/dataset_fixtures.h"
 
-#include <charconv>
-#include <cstdio>
-
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
 #include <boost/json/serialize.hpp>
+#include <charconv>
+#include <cstdio>
 
 namespace server::dataset::testing {
 
@@ -28,7 +27,8 @@ std::vector<std::pair<std::string, db::ResultSet>> FixtureSets() {
 
   db::ResultSet mixed = Columns();
   mixed.rows = {
-      {int64_t{1}, std::string("Mercado São João \"Ltda\""), 1234.5, db::Date{2021, 11, 23, 14, 5, 9}},
+      {int64_t{1}, std::string("Mercado São João \"Ltda\""), 1234.5,
+       db::Date{2021, 11, 23, 14, 5, 9}},
       {int64_t{-7}, std::string("linha 1\r\nlinha 2 \\ 😀"), 0.25, db::Date{2021, 3, 1, 0, 0, 0}},
       {int64_t{9007199254740993}, std::string(""), -3.0, std::monostate{}},
       {std::monostate{}, std::monostate{}, std::monostate{}, std::monostate{}},
@@ -59,7 +59,9 @@ std::string ExpectedJson(const db::ResultSet& rows) {
   boost::json::array data;
   struct Cell {
     boost::json::value operator()(std::monostate) const { return nullptr; }
-    boost::json::value operator()(int64_t v) const { return boost::json::string(std::to_string(v)); }
+    boost::json::value operator()(int64_t v) const {
+      return boost::json::string(std::to_string(v));
+    }
     boost::json::value operator()(double v) const {
       char buf[32];
       auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);

@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/json/parse.hpp>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-
-#include <boost/json/parse.hpp>
 
 #include "server/dataset/dataset_fixtures.h"
 #include "server/dataset/dataset_storage.h"
@@ -54,8 +53,16 @@ TEST(DatasetStorage, DamagedBytesAreRefused) {
   std::string good;
   SaveDataset(good, rows);
   // One column, then a row count of 4294967295 with three bytes of rows behind it.
-  std::string huge_rows("SDS1" "\x01\x00\x00\x00" "\x01\x00\x00\x00" "A" "\x02"
-                        "\x00\x00\x00\x00" "\xff\xff\xff\xff" "\x00\x00\x00", 25);
+  std::string huge_rows(
+      "SDS1"
+      "\x01\x00\x00\x00"
+      "\x01\x00\x00\x00"
+      "A"
+      "\x02"
+      "\x00\x00\x00\x00"
+      "\xff\xff\xff\xff"
+      "\x00\x00\x00",
+      25);
   std::string huge_columns("SDS1\xff\xff\xff\x7f", 8);
   std::string rows_without_columns("SDS1\x00\x00\x00\x00\x05\x00\x00\x00", 12);
   const std::pair<std::string, std::string> cases[] = {

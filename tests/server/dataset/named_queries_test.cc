@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/json/parse.hpp>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include <boost/json/parse.hpp>
 
 #include "server/dataset/dataset_list.h"
 
@@ -49,9 +48,10 @@ class RecordingConnection : public db::Connection {
 class RetornaSelectTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("retorna_select_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder_ =
+        fs::temp_directory_path() /
+        ("retorna_select_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     log_ = std::make_unique<infra::Log>(folder_);
@@ -83,7 +83,8 @@ TEST_F(RetornaSelectTest, StatementsByKeyAndArguments) {
   };
   const Case cases[] = {
       {"dynamic search runs the device's statement and its tail", "PESQUISA_CAMPO_DINAMICO_VENDA",
-       " ORDER BY 1", "SELECT CD_PRODUTO FROM PRODUTO", "SELECT CD_PRODUTO FROM PRODUTO ORDER BY 1"},
+       " ORDER BY 1", "SELECT CD_PRODUTO FROM PRODUTO",
+       "SELECT CD_PRODUTO FROM PRODUTO ORDER BY 1"},
       {"unknown key runs vWhere alone", "NAO_EXISTE", "SELECT 1 FROM DUAL", "SELECT 2 FROM DUAL",
        "SELECT 1 FROM DUAL"},
       {"keys compare case-sensitively", "pesquisa_campo_dinamico_venda", "SELECT 3 FROM DUAL",
@@ -108,8 +109,8 @@ TEST_F(RetornaSelectTest, StatementsByKeyAndArguments) {
 TEST_F(RetornaSelectTest, AnswersTheRowsUnderQsql) {
   connection_.rows.columns = {{"CD_PRODUTO", db::ColumnType::kText, 25}};
   connection_.rows.rows = {{std::string("P1")}, {std::string("P2")}};
-  std::string reply = RetornaSelect(connection_, *log_, "PESQUISA_CAMPO_DINAMICO_VENDA", "",
-                                    "", "SELECT CD_PRODUTO FROM PRODUTO", "", "");
+  std::string reply = RetornaSelect(connection_, *log_, "PESQUISA_CAMPO_DINAMICO_VENDA", "", "",
+                                    "SELECT CD_PRODUTO FROM PRODUTO", "", "");
   dataset::ReadListResult read = dataset::ReadDatasetList(boost::json::parse(reply));
   ASSERT_TRUE(read.error.empty()) << read.error;
   ASSERT_EQ(read.sets.size(), 1u);

@@ -273,7 +273,8 @@ TEST_F(ProdutoListsTest, BrokenPicturesFailAloneAndEarly) {
   const size_t sof = giant.find("\xFF\xC0");
   ASSERT_NE(sof, std::string::npos);
   giant.replace(sof + 5, 4, "\x3E\x80\x3E\x80");  // height and width 16000
-  ASSERT_TRUE(media::WriteFileBytes(files[2], giant.substr(0, std::min<size_t>(giant.size(), 673))).ok());
+  ASSERT_TRUE(
+      media::WriteFileBytes(files[2], giant.substr(0, std::min<size_t>(giant.size(), 673))).ok());
 
   auto list = module_->GetListaImagem_Produto("1", "I", 1, 100);
   fs::remove(files[0]);

@@ -296,8 +296,12 @@ void BindValue(sqlite3_stmt* stmt, int index, const OCIBind& bind) {
       sqlite3_bind_double(stmt, index, v);
       break;
     }
-    case kSqltStr: sqlite3_bind_text(stmt, index, bytes, -1, SQLITE_TRANSIENT); break;
-    default: sqlite3_bind_text(stmt, index, bytes, bind.size, SQLITE_TRANSIENT); break;
+    case kSqltStr:
+      sqlite3_bind_text(stmt, index, bytes, -1, SQLITE_TRANSIENT);
+      break;
+    default:
+      sqlite3_bind_text(stmt, index, bytes, bind.size, SQLITE_TRANSIENT);
+      break;
   }
 }
 
@@ -329,7 +333,9 @@ void WriteValue(sqlite3_value* value, void* target, sb4 size, ub2 type, sb2* ind
       stand_in::EncodeNumber(text, out);
       break;
     }
-    case kSqltDat: stand_in::EncodeDate(text, out); break;
+    case kSqltDat:
+      stand_in::EncodeDate(text, out);
+      break;
     case kSqltClob:
     case kSqltBlob: {
       auto* lob = *static_cast<OCILobLocator**>(target);
@@ -466,18 +472,30 @@ sword OCIEnvNlsCreate(OCIEnv** envhpp, ub4, void*, void* (*)(void*, size_t),
 
 sword OCIHandleAlloc(const void*, void** hndlpp, ub4 type, size_t, void**) {
   switch (type) {
-    case kHtypeError: *hndlpp = new OCIError; return kSuccess;
-    case kHtypeSPool: *hndlpp = new OCISPool; return kSuccess;
-    default: return kInvalidHandle;
+    case kHtypeError:
+      *hndlpp = new OCIError;
+      return kSuccess;
+    case kHtypeSPool:
+      *hndlpp = new OCISPool;
+      return kSuccess;
+    default:
+      return kInvalidHandle;
   }
 }
 
 sword OCIHandleFree(void* hndlp, ub4 type) {
   switch (type) {
-    case kHtypeEnv: delete static_cast<OCIEnv*>(hndlp); return kSuccess;
-    case kHtypeError: delete static_cast<OCIError*>(hndlp); return kSuccess;
-    case kHtypeSPool: delete static_cast<OCISPool*>(hndlp); return kSuccess;
-    default: return kInvalidHandle;
+    case kHtypeEnv:
+      delete static_cast<OCIEnv*>(hndlp);
+      return kSuccess;
+    case kHtypeError:
+      delete static_cast<OCIError*>(hndlp);
+      return kSuccess;
+    case kHtypeSPool:
+      delete static_cast<OCISPool*>(hndlp);
+      return kSuccess;
+    default:
+      return kInvalidHandle;
   }
 }
 
@@ -518,7 +536,9 @@ sword OCIAttrGet(const void* target, ub4 type, void* value, ub4* size, ub4 attri
         *static_cast<ub2*>(value) = kind;
         return kSuccess;
       }
-      case kAttrRowCount: *static_cast<ub4*>(value) = s->row_count; return kSuccess;
+      case kAttrRowCount:
+        *static_cast<ub4*>(value) = s->row_count;
+        return kSuccess;
       case kAttrParamCount:
         *static_cast<ub4*>(value) = static_cast<ub4>(s->columns.size());
         return kSuccess;
@@ -526,11 +546,15 @@ sword OCIAttrGet(const void* target, ub4 type, void* value, ub4* size, ub4 attri
   } else if (type == kDtypeParam) {
     auto* p = static_cast<const OCIParam*>(target);
     switch (attribute) {
-      case kAttrDataType: *static_cast<ub2*>(value) = p->type; return kSuccess;
+      case kAttrDataType:
+        *static_cast<ub2*>(value) = p->type;
+        return kSuccess;
       case kAttrDataSize:
         *static_cast<ub2*>(value) = p->type == kSqltNum ? 22 : p->type == kSqltDat ? 7 : p->size;
         return kSuccess;
-      case kAttrCharSize: *static_cast<ub2*>(value) = p->size; return kSuccess;
+      case kAttrCharSize:
+        *static_cast<ub2*>(value) = p->size;
+        return kSuccess;
       case kAttrName:
         *static_cast<const OraText**>(value) = reinterpret_cast<const OraText*>(p->name.data());
         *size = static_cast<ub4>(p->name.size());
