@@ -63,6 +63,10 @@ SettingsRead ReadSettings(const IniFile& ini) {
       {"ESPERA_CONEXAO_MS", 100, 3'600'000,
        [](Settings& s, int64_t v) { s.pool_wait = std::chrono::milliseconds(v); }},
       {"ORACLE_SESSOES", 1, 100'000, [](Settings& s, int64_t v) { s.oracle_sessions = int(v); }},
+      {"TEMPO_CONSULTA_DISPOSITIVO_MS", 100, 3'600'000,
+       [](Settings& s, int64_t v) { s.device_query_time = std::chrono::milliseconds(v); }},
+      {"LIMITE_CONSULTA_DISPOSITIVO_BYTES", 1024, int64_t{1} << 31,
+       [](Settings& s, int64_t v) { s.device_query_bytes = size_t(v); }},
   };
   for (const IntegerKey& key : kIntegers) {
     std::string value = text(key.name);

@@ -34,6 +34,9 @@ struct Settings {
   std::string oracle_client_library;  // ORACLE_BIBLIOTECA
   // Oracle sessions open at once for the server's account; 0 takes the worker count.
   int oracle_sessions = 0;  // ORACLE_SESSOES
+  // Statements the devices compose (RetornaSelect): longest run and largest rows.
+  std::chrono::milliseconds device_query_time{10'000};  // TEMPO_CONSULTA_DISPOSITIVO_MS
+  size_t device_query_bytes = 16u << 20;                 // LIMITE_CONSULTA_DISPOSITIVO_BYTES
 };
 
 // The size of the connection pool: CONEXOES_BANCO, or one connection per worker thread.
