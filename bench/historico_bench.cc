@@ -65,10 +65,11 @@ class Fixture {
         "VENDAS_BALCAO V, "
         "CLIENTE_CATEGORIA_OPERADOR CO WHERE CO.CD_CLIENTE = "
         "V.CD_CLIENTE AND CO.CD_OPERADOR = " +
-        kOperador +
-        " AND V.DT_ENCERRAMENTO IS NOT NULL GROUP BY V.CD_CLIENTE "
-        "ORDER BY 2 DESC) "
-        "WHERE ROWNUM = 1");
+            kOperador +
+            " AND V.DT_ENCERRAMENTO IS NOT NULL GROUP BY V.CD_CLIENTE "
+            "ORDER BY 2 DESC) "
+            "WHERE ROWNUM = 1",
+        {});
     if (rows.Empty()) throw std::runtime_error("no customer with history");
     customer_ = rows.Text(0, "CD_CLIENTE");
   }

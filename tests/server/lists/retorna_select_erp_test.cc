@@ -117,6 +117,42 @@ TEST_F(ListsErpTest, ItemKeysMendTheirStatements) {
                db::Error);
 }
 
+// Returns of an invoiced document join its invoice's items unless a delivery carried them.
+TEST_F(ListsErpTest, InvoicedItemsAddTheReturnsNoDeliveryCarried) {
+  UseChangedCopy(
+      {"INSERT INTO DEVOLUCAO (NREG, CHAVE_ORI, SEQUENCIA_ORI, TIPO, CD_PRODUTO, QTD, "
+       "VL_UNITARIO, VL_TOTAL, VL_TOTAL_DEV) VALUES (90, 5003, 0, 'V', '1003', 1, "
+       "32.9, 32.9, 32.9)"});
+  auto module = NewModule();
+  auto items = Rows(module->RetornaSelect("HISTORICO_PEDIDO_OPERADOR_ITENS", "NULL", "",
+                                          "Venda balcão", "5003", "300001"));
+  std::vector<std::string> returned;
+  for (size_t r = 0; r < items.rows.size(); ++r) {
+    if (Cell(items, r, "QTD_DEVOLUCAO") != "0") returned.push_back(Cell(items, r, "CD_PRODUTO"));
+  }
+  // 1002 went back without a delivery; 1003 was delivered (logistics 5), so its return is not
+  // listed again.
+  EXPECT_EQ(returned, std::vector<std::string>{"1002"});
+}
+
+// The budget's first line counts 18 by its calculated field, not its 20 units (its conference
+// removed, so all of it is still to deliver).
+TEST_F(ListsErpTest, ItemsToDeliverCountTheCalculatedQuantity) {
+  UseChangedCopy({"DELETE FROM CONFERENCIA WHERE CHAVE_ITEM = 60011"});
+  auto module = NewModule();
+  auto rows = Rows(module->RetornaSelect("HISTORICO_PEDIDO_OPERADOR_ITENS_RESTANTE", "NULL", "",
+                                         "Orçamento", "6001", "1"));
+  bool found = false;
+  for (size_t r = 0; r < rows.rows.size(); ++r) {
+    if (Cell(rows, r, "DESC_CODIGO") != "Código: 1010") continue;
+    found = true;
+    EXPECT_EQ(Cell(rows, r, "QUANTIDADE"), "18");
+    EXPECT_EQ(Cell(rows, r, "DESC_VALOR").rfind("Qtde: 18 - ", 0), 0u)
+        << Cell(rows, r, "DESC_VALOR");
+  }
+  EXPECT_TRUE(found);
+}
+
 TEST_F(ListsErpTest, DashboardCountsFreightOncePerDocument) {
   auto module = NewModule();
   auto rows =
