@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <boost/json.hpp>
 #include <regex>
 
 #include "lists_fixture.h"
+#include "remote/client.h"
+#include "remote/server.h"
+#include "server/catalogue.h"
 #include "server/lists/historico_statements.h"
 
 namespace server::lists::testing {
@@ -118,6 +122,49 @@ TEST_F(ListsErpTest, HistoricoItensReadsTheSessionRegister) {
   // lists none).
   module->GetListaHistorico_Pedido("", "2", "", "T", 0, 0);
   EXPECT_EQ(module->GetListaHistorico_Itens("", "", ""), nullptr);
+}
+
+// Over HTTP the register belongs to the session: the items list answers in the session that
+// listed the history and JSON null in another.
+TEST_F(ListsErpTest, HistoricoRegisterOverHttpSessions) {
+  remote::Server server(remote::Settings{}, MakeDispatcher(*dados_));
+  server.Start("127.0.0.1", 0, 0);
+  remote::HttpClient client("127.0.0.1", server.http_port());
+  const std::string pragma = client.Send("GET", remote::RestTarget("EchoString", {"x"})).pragma;
+  auto result = [&](remote::HttpClient &c, const std::string &method,
+                    const std::vector<std::string> &args, const std::string &session) {
+    auto reply =
+        boost::json::parse(c.Send("GET", remote::RestTarget(method, args), {}, session).body);
+    EXPECT_TRUE(reply.as_object().contains("result")) << method << ": " << reply;
+    return reply.as_object().contains("result") ? reply.at("result").at(0) : boost::json::value();
+  };
+  auto history =
+      result(client, "GetJSONListaHistorico_Pedido", {"", "2", "null", "I", "1", "50"}, pragma);
+  ASSERT_TRUE(history.is_object()) << history;
+  const std::string text = boost::json::serialize(history);
+  EXPECT_NE(text.find("\"FValor\""), std::string::npos);
+  auto items = result(client, "GetJSONListaHistorico_Itens", {"x", "2", "y"}, pragma);
+  EXPECT_TRUE(items.is_object()) << items;
+
+  remote::HttpClient other("127.0.0.1", server.http_port());
+  const std::string other_pragma =
+      other.Send("GET", remote::RestTarget("EchoString", {"x"})).pragma;
+  EXPECT_TRUE(
+      result(other, "GetJSONListaHistorico_Itens", {"x", "2", "y"}, other_pragma).is_null());
+  server.Stop();
+}
+
+// A budget invoiced through its delivery shows the delivery's invoice, once per delivery.
+TEST_F(ListsErpTest, HistoricoTakesTheInvoiceOfTheDelivery) {
+  UseChangedCopy({"UPDATE LOGISTICA SET NR_NOTA = 300002 WHERE CD_LOGISTICA = 2"});
+  auto module = NewModule();
+  auto list = module->GetListaHistorico_Pedido("", "2", "105", "", 0, 0);
+  ASSERT_NE(list, nullptr);
+  std::vector<std::string> invoices;
+  for (const auto &r : list->FListaHistorico_Pedido) {
+    if (r.FTipo == "Orçamento" && r.FCodigo == "6001") invoices.push_back(r.FNota_Fiscal);
+  }
+  EXPECT_EQ(invoices, std::vector<std::string>{"300002"});
 }
 
 TEST_F(ListsErpTest, HistoricoSurvivesALineWithoutQuantity) {
