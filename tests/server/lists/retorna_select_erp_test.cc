@@ -153,6 +153,25 @@ TEST_F(ListsErpTest, ItemsToDeliverCountTheCalculatedQuantity) {
   EXPECT_TRUE(found);
 }
 
+// A free-trade-zone ICMS exemption comes off the quote's total.
+TEST_F(ListsErpTest, QuoteTotalLessTheFreeTradeZoneExemption) {
+  auto total = [this] {
+    auto rows =
+        Rows(NewModule()->RetornaSelect("IMPOSTO_PEDIDO_COTACAO", "NULL", "", "7001", "", ""));
+    EXPECT_EQ(rows.rows.size(), 1u);
+    if (rows.rows.empty()) return 0.0;
+    const db::Value &v = rows.rows[0][ColumnAt(rows, "VL_TOTAL")];
+    if (const auto *i = std::get_if<int64_t>(&v)) return static_cast<double>(*i);
+    const auto *d = std::get_if<double>(&v);
+    return d ? *d : -1.0;
+  };
+  const double before = total();
+  UseChangedCopy(
+      {"UPDATE PECAS_COTACAO SET AO_ICMS_ZF = 'S', VL_ICMS = 5 "
+       "WHERE NREG = 70012"});
+  EXPECT_NEAR(total(), before - 5, 0.001);
+}
+
 TEST_F(ListsErpTest, DashboardCountsFreightOncePerDocument) {
   auto module = NewModule();
   auto rows =
