@@ -40,7 +40,7 @@ const std::string kOperador = "1";
 
 class Fixture {
  public:
-  static Fixture &Get() {
+  static Fixture& Get() {
     static Fixture fixture;
     return fixture;
   }
@@ -49,7 +49,7 @@ class Fixture {
     dados->vDataBase = "sqlite:" + (folder_ / "erp.db").string();
     return dados;
   }
-  const std::string &customer() const { return customer_; }
+  const std::string& customer() const { return customer_; }
 
  private:
   Fixture() {
@@ -118,14 +118,14 @@ class HttpRun {
 struct Capture : db::Connection {
   db::sqlite::SqliteConnection inner;
   std::vector<std::string> sent;
-  void Open(const db::Account &a) override { inner.Open(a); }
+  void Open(const db::Account& a) override { inner.Open(a); }
   void Close() noexcept override {}
   bool IsConnected() const noexcept override { return true; }
-  db::ResultSet Query(std::string_view sql, const db::Binds &b) override {
+  db::ResultSet Query(std::string_view sql, const db::Binds& b) override {
     sent.emplace_back(sql);
     return inner.Query(sql, b);
   }
-  int64_t Execute(std::string_view, const db::Binds &) override { return 0; }
+  int64_t Execute(std::string_view, const db::Binds&) override { return 0; }
   db::ResultSet QueryReadOnly(std::string_view sql) override { return Query(sql, {}); }
   std::unique_ptr<db::Procedure> PrepareProcedure(std::string_view) override { return {}; }
   void Begin() override {}
@@ -143,7 +143,7 @@ class RawRun {
     server::TServerMethods1 module(*dados);
     auto capture = std::make_unique<Capture>();
     capture->Open(db::Account{"", "", dados->vDataBase});
-    Capture *sent = capture.get();
+    Capture* sent = capture.get();
     module.FDConnection = std::move(capture);
     call(module);
     statements_ = std::move(sent->sent);
@@ -151,7 +151,7 @@ class RawRun {
   }
   size_t Run() {
     size_t cells = 0;
-    for (const std::string &sql : statements_) {
+    for (const std::string& sql : statements_) {
       db::ResultSet rows = driver_.Query(sql, {});
       for (size_t r = 0; r < rows.RowCount(); ++r) {
         for (size_t c = 0; c < rows.columns.size(); ++c) sink_ = rows.Text(r, c);
@@ -168,7 +168,7 @@ class RawRun {
   std::string sink_;
 };
 
-void Alternate(benchmark::State &state, HttpRun &http, RawRun &raw) {
+void Alternate(benchmark::State& state, HttpRun& http, RawRun& raw) {
   using Clock = std::chrono::steady_clock;
   Clock::duration http_total{}, raw_total{};
   for (auto _ : state) {
@@ -188,23 +188,23 @@ void Alternate(benchmark::State &state, HttpRun &http, RawRun &raw) {
   state.counters["statements"] = static_cast<double>(raw.statements());
 }
 
-void BM_HistoricoHttpOverRaw(benchmark::State &state) {
+void BM_HistoricoHttpOverRaw(benchmark::State& state) {
   const std::string customer = Fixture::Get().customer();
   HttpRun http(
       remote::RestTarget("GetJSONListaHistorico_Pedido", {"", kOperador, customer, "", "0", "0"}));
-  RawRun raw([&](server::TServerMethods1 &m) {
+  RawRun raw([&](server::TServerMethods1& m) {
     m.GetListaHistorico_Pedido("", kOperador, customer, "", 0, 0);
   });
   Alternate(state, http, raw);
 }
 BENCHMARK(BM_HistoricoHttpOverRaw)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-void BM_DashboardHttpOverRaw(benchmark::State &state) {
+void BM_DashboardHttpOverRaw(benchmark::State& state) {
   const std::string today = Today();
-  HttpRun http(remote::RestTarget(
-      "RetornaSelect", {"DASHBOARD_META_OPERADOR_TOTAL", "NULL", kOperador, today, "", ""}));
-  RawRun raw([&](server::TServerMethods1 &m) {
-    m.RetornaSelect("DASHBOARD_META_OPERADOR_TOTAL", "NULL", kOperador, today, "", "");
+  HttpRun http(remote::RestTarget("RetornaSelect", {"DASHBOARD_META_OPERADOR_TOTAL", "NULL",
+                                                    kOperador, today, "NULL", "NULL"}));
+  RawRun raw([&](server::TServerMethods1& m) {
+    m.RetornaSelect("DASHBOARD_META_OPERADOR_TOTAL", "NULL", kOperador, today, "NULL", "NULL");
   });
   Alternate(state, http, raw);
 }
@@ -212,7 +212,7 @@ BENCHMARK(BM_DashboardHttpOverRaw)->Unit(benchmark::kMillisecond)->UseManualTime
 
 }  // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   infra::TuneAllocator();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -5,9 +5,9 @@ namespace {
 thread_local ReadLimits current_limits;
 }  // namespace
 
-const ReadLimits &CurrentReadLimits() { return current_limits; }
+const ReadLimits& CurrentReadLimits() { return current_limits; }
 
-ScopedReadLimits::ScopedReadLimits(const ReadLimits &limits) : previous_(current_limits) {
+ScopedReadLimits::ScopedReadLimits(const ReadLimits& limits) : previous_(current_limits) {
   current_limits = limits;
 }
 

@@ -16,14 +16,14 @@ struct ReadLimits {
 };
 
 // The limits of the current thread's read-only statements.
-const ReadLimits &CurrentReadLimits();
+const ReadLimits& CurrentReadLimits();
 
 class ScopedReadLimits {
  public:
-  explicit ScopedReadLimits(const ReadLimits &limits);
+  explicit ScopedReadLimits(const ReadLimits& limits);
   ~ScopedReadLimits();
-  ScopedReadLimits(const ScopedReadLimits &) = delete;
-  ScopedReadLimits &operator=(const ScopedReadLimits &) = delete;
+  ScopedReadLimits(const ScopedReadLimits&) = delete;
+  ScopedReadLimits& operator=(const ScopedReadLimits&) = delete;
 
  private:
   ReadLimits previous_;

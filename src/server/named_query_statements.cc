@@ -21,15 +21,15 @@ namespace {
 
 using Context = NamedQueryContext;
 
-std::string AgendaResiduo(const Context &) {
+std::string AgendaResiduo(const Context&) {
   return "SELECT * FROM V_AGENDAMENTO_MOBILE WHERE TIPO = 'S' ";
 }
-std::string AgendaReciclado(const Context &) {
+std::string AgendaReciclado(const Context&) {
   return "SELECT * FROM V_AGENDAMENTO_MOBILE WHERE TIPO = 'R' ";
 }
 
 // Key 3: the last documents of each customer of the operator.
-std::string HistoricoPedidoCliente(const Context &c) {
+std::string HistoricoPedidoCliente(const Context& c) {
   return "SELECT TIPO||' - '||CODIGO||' - Saldo: R$ '||TO_CHAR(Vl_PRODUTO - "
          "VL_CONFERIDO) "
          "DESC_LINHA1, DATA||' - Total: R$ '||TO_CHAR(VALOR)||' - Dev: R$ '||"
@@ -73,8 +73,8 @@ constexpr std::string_view kCarrier =
     "NO_TRANSPORTADORA, ";
 
 // One counter-sale (budget false) or budget member of key 4.
-std::string OperatorMember(bool budget, bool invoiced, const Context &c, bool closed) {
-  const auto &a = c.arguments;
+std::string OperatorMember(bool budget, bool invoiced, const Context& c, bool closed) {
+  const auto& a = c.arguments;
   const std::string code = budget ? "IA.CD_ORCAMENTO" : "IA.NR_VENDA";
   const std::string letter = budget ? "O" : "V";
   std::string sql =
@@ -139,8 +139,8 @@ std::string OperatorMember(bool budget, bool invoiced, const Context &c, bool cl
 }
 
 // Key 4: the operator's documents of one competence period, closed or open.
-std::string HistoricoPedidoOperador(const Context &c) {
-  const auto &a = c.arguments;
+std::string HistoricoPedidoOperador(const Context& c) {
+  const auto& a = c.arguments;
   const bool closed = a.vOutrasInformacoes2.empty() || a.vOutrasInformacoes2 == "ENCERRADO";
   const std::string money = "'FM999G999G990D90'";
   std::string sql =
@@ -183,8 +183,8 @@ std::string HistoricoPedidoOperador(const Context &c) {
 }
 
 // A whole integer text, or the conversion error the device gets.
-int64_t IntegerArgument(const std::string &text) {
-  char *end = nullptr;
+int64_t IntegerArgument(const std::string& text) {
+  char* end = nullptr;
   const long long value = std::strtoll(text.c_str(), &end, 10);
   if (text.empty() || end == nullptr || *end != '\0') {
     throw db::Error(db::ErrorCategory::kInvalidStatement,
@@ -194,8 +194,8 @@ int64_t IntegerArgument(const std::string &text) {
 }
 
 // Key 5: the item lines of one history document.
-std::string HistoricoPedidoOperadorItens(const Context &c) {
-  const auto &a = c.arguments;
+std::string HistoricoPedidoOperadorItens(const Context& c) {
+  const auto& a = c.arguments;
   const int64_t nota = IntegerArgument(a.vOutrasInformacoes3);
   const char letter = a.vOutrasInformacoes.empty() ? ' ' : a.vOutrasInformacoes[0];
   const bool dudir = nota > 0 && c.parameter && c.parameter("AO_UTILIZA_INTEGRACAO_DUDIR") == "S";
@@ -220,8 +220,8 @@ std::string HistoricoPedidoOperadorItens(const Context &c) {
 // Keys 6 and 7: the returned items, or the items still to deliver, of one
 // document. The type word is compared exactly ("Venda Balcão"); any other word
 // gives an empty set.
-std::string ItemsFrame(const Context &c, bool returned) {
-  const auto &a = c.arguments;
+std::string ItemsFrame(const Context& c, bool returned) {
+  const auto& a = c.arguments;
   std::string inner;
   if (a.vOutrasInformacoes == "Orçamento") {
     inner = lists::ItemsToDeliver(true, a.vOutrasInformacoes2, a.vOutrasInformacoes3);
@@ -243,11 +243,11 @@ std::string ItemsFrame(const Context &c, bool returned) {
          "YZ.CD_PRODUTO_ORIGINAL, YZ.QUANTIDADE FROM (" +
          inner + ") YZ WHERE " + (returned ? "YZ.QTD_DEVOLUCAO > 0 " : "YZ.QTD_ENTREGAR > 0 ");
 }
-std::string ItensDevolvido(const Context &c) { return ItemsFrame(c, true); }
-std::string ItensRestante(const Context &c) { return ItemsFrame(c, false); }
+std::string ItensDevolvido(const Context& c) { return ItemsFrame(c, true); }
+std::string ItensRestante(const Context& c) { return ItemsFrame(c, false); }
 
 // R(x): the ERP's two-decimal rounding.
-std::string R(const std::string &x) { return "PCK_UTILITARIOS.F_ROUND_ABNT(" + x + ",2,'S')"; }
+std::string R(const std::string& x) { return "PCK_UTILITARIOS.F_ROUND_ABNT(" + x + ",2,'S')"; }
 
 // A tax of the quote's lines: the line's own, or a composition's rounded
 // component sum; `flag` counts it only for lines exempt under the free-trade
@@ -267,7 +267,7 @@ std::string QuoteTax(std::string_view column, std::string_view flag, std::string
 }
 
 // Key 8: totals and taxes of one quote.
-std::string ImpostoPedidoCotacao(const Context &c) {
+std::string ImpostoPedidoCotacao(const Context& c) {
   const std::string cot = q(c.arguments.vOutrasInformacoes);
   const std::string price =
       "DECODE(NVL(PC.VL_INFO_AGENCIAMENTO,0),0,NVL(PC.VL_"
@@ -307,7 +307,7 @@ std::string ImpostoPedidoCotacao(const Context &c) {
          "AND   PC.CD_PRODUTO       = PT.CD_PRODUTO)";
 }
 
-std::string Inventario(const Context &) {
+std::string Inventario(const Context&) {
   return "SELECT I.NR_INVENTARIO, I.DT_INVENTARIO, I.CD_ESTOQUE, E.DESCRICAO, "
          "'Inventário: '||"
          "NR_INVENTARIO LINHA1, 'Estoque: '||DESCRICAO LINHA2, 'Data: "
@@ -321,7 +321,7 @@ std::string Inventario(const Context &) {
          "II.NR_INVENTARIO) > 0 ORDER BY I.NR_INVENTARIO ";
 }
 
-std::string ItensInventario(const Context &) {
+std::string ItensInventario(const Context&) {
   return "SELECT CASE WHEN P.CD_PRODUTO_ORIGINAL IS NULL THEN P.CD_PRODUTO "
          "ELSE "
          "P.CD_PRODUTO||' / '||P.CD_PRODUTO_ORIGINAL END LINHA1, I.NREG, "
@@ -377,7 +377,7 @@ std::string Freight(std::string_view lines, std::string_view link) {
          std::string(link) + ") THEN A.VL_FRETE ELSE 0 END)";
 }
 
-std::string SalesMembers(const SalesShape &s, const std::string &op) {
+std::string SalesMembers(const SalesShape& s, const std::string& op) {
   const std::string company =
       " AND A.ID IN (SELECT ID FROM OPERADOR_EMPRESA WHERE CD_OPERADOR = " + op + ")";
   std::string p = "SELECT " + Composed("ORC", "QUANTIDADE") +
@@ -437,16 +437,16 @@ constexpr std::string_view kSalesTotals =
     "SELECT SUM(X.TOTAL_PROD_BRUTO) + SUM(X.TOTAL_SERV) TOTAL_VENDA, "
     "SUM(X.VL_FRETE) VL_FRETE, ";
 
-std::string DashboardTotal(const Context &c) {
-  const auto &a = c.arguments;
+std::string DashboardTotal(const Context& c) {
+  const auto& a = c.arguments;
   const std::string op = q(a.vOperador), date = q(a.vOutrasInformacoes);
   return std::string(kSalesTotals) + "PCK_UTILITARIOS.F_META_OPERADOR_TOTAL(" + op + ",TO_DATE(" +
          date + ", 'DD/MM/RRRR')) VL_META FROM (" +
          SalesMembers({"", "", "", CompetenceWindow(a.vOutrasInformacoes), ""}, op) + ") X ";
 }
 
-std::string DashboardCategoria(const Context &c) {
-  const auto &a = c.arguments;
+std::string DashboardCategoria(const Context& c) {
+  const auto& a = c.arguments;
   const std::string op = q(a.vOperador), date = q(a.vOutrasInformacoes);
   return std::string(kSalesTotals) + "PCK_UTILITARIOS.F_META_OPERADOR_CATEGORIA(" + op +
          ",TO_DATE(" + date +
@@ -461,7 +461,7 @@ std::string DashboardCategoria(const Context &c) {
 }
 
 // The goal of each month is the calling operator's.
-std::string DashboardAcompanhamento(const Context &c) {
+std::string DashboardAcompanhamento(const Context& c) {
   const std::string op = q(c.arguments.vOperador);
   return std::string(kSalesTotals) + "PCK_UTILITARIOS.F_META_OPERADOR_TOTAL(" + op +
          ",TO_DATE('15/'||X.MES||'/'||X.ANO, 'DD/MM/RRRR')) VL_META, "
@@ -482,9 +482,9 @@ std::string DashboardAcompanhamento(const Context &c) {
 }
 
 // The device composes the whole statement.
-std::string PesquisaCampoDinamicoVenda(const Context &c) { return c.arguments.vOutrasInformacoes; }
+std::string PesquisaCampoDinamicoVenda(const Context& c) { return c.arguments.vOutrasInformacoes; }
 
-std::string ConsumoFrom(const Context &c) {
+std::string ConsumoFrom(const Context& c) {
   const std::string price =
       "PCK_UTILITARIOS.F_ROUND_ABNT(P.VL_VENDA + "
       "NVL((SELECT SUM(PC.VALOR) FROM "
@@ -520,7 +520,7 @@ std::string ConsumoFrom(const Context &c) {
   return sql;
 }
 
-std::string ConsumoComanda(const Context &c) {
+std::string ConsumoComanda(const Context& c) {
   return "SELECT INITCAP(X.NO_PRODUTO) PRODUTO, CASE WHEN X.AO_CORTESIA = "
          "'Não' THEN 'R$ ' || "
          "TO_CHAR(X.VL_UNITARIO, 'FM999G999G990D90') || ' x ' ||X.QUANTIDADE "
@@ -531,19 +531,19 @@ std::string ConsumoComanda(const Context &c) {
          ConsumoFrom(c) + "ORDER BY X.DT_LANCAMENTO DESC ";
 }
 
-std::string ConsumoComandaTotal(const Context &c) {
+std::string ConsumoComandaTotal(const Context& c) {
   return "SELECT 'Total: R$ '||TO_CHAR(SUM(X.VL_TOTAL), 'FM999G999G990D90') "
          "TOTAL" +
          ConsumoFrom(c);
 }
 
-std::string ParametroVlCouvert(const Context &) {
+std::string ParametroVlCouvert(const Context&) {
   return "SELECT 'R$'||TO_CHAR(VALOR, 'FM999G999G990D90') VALOR FROM PARAMETRO "
          "WHERE CHAVE = "
          "'VL_COUVERT' ";
 }
 
-std::string AppropriationCount(std::string_view op_compare, const std::string &op,
+std::string AppropriationCount(std::string_view op_compare, const std::string& op,
                                std::string_view alias) {
   return "CASE WHEN (SELECT COUNT(*) FROM APRO_SERV_ORC AO WHERE "
          "AO.CD_OPERADOR " +
@@ -551,7 +551,7 @@ std::string AppropriationCount(std::string_view op_compare, const std::string &o
          " AND AO.NREG = SO.NREG AND TIPO = 'S') = 0 THEN 'N' ELSE 'S' END " + std::string(alias);
 }
 
-std::string ApropriacaoServicoOnline(const Context &c) {
+std::string ApropriacaoServicoOnline(const Context& c) {
   const std::string op = q(c.arguments.vOperador);
   std::string sql =
       "SELECT *  FROM (SELECT ROWNUM LINHA, X.* FROM (SELECT SO.NREG, "
@@ -611,8 +611,8 @@ std::string ApropriacaoServicoOnline(const Context &c) {
   return sql;
 }
 
-std::string ApropriacaoServicoOnlineEquipamento(const Context &c) {
-  const auto &a = c.arguments;
+std::string ApropriacaoServicoOnlineEquipamento(const Context& c) {
+  const auto& a = c.arguments;
   return "SELECT * FROM( SELECT 0 SEQUENCIA, 'Patrimônio' DESC_TIPO, 'P' TIPO, "
          "N.CD_NUMERO_SERIE, MAR.DS_MARCA, M.DS_MODELO, I.DEFEITO, I.DETALHE, "
          "N.NREG, "

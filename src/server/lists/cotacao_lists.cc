@@ -32,7 +32,7 @@ constexpr std::string_view kOpenQuoteConditions =
     "PR.CD_PRODUTO AND "
     "ATIVO = 'S') > 0 ";
 
-std::string CotacaoSelect(const lists::ListCall &) {
+std::string CotacaoSelect(const lists::ListCall&) {
   std::string sql =
       "SELECT C.CD_COTACAO, C.DT_COTACAO, C.CD_CLIENTE, "
       "CLI.NO_CLIENTE||' '||CLI.SOBRENOME "
@@ -47,7 +47,7 @@ std::string CotacaoSelect(const lists::ListCall &) {
   return sql;
 }
 
-std::string ProdutosCotacaoSelect(const lists::ListCall &) {
+std::string ProdutosCotacaoSelect(const lists::ListCall&) {
   std::string sql =
       "SELECT C.CD_COTACAO, PR.CD_PRODUTO, PR.NO_PRODUTO, "
       "P.QUANTIDADE, NVL(P.PESO_TOTAL,0) "
@@ -57,7 +57,7 @@ std::string ProdutosCotacaoSelect(const lists::ListCall &) {
   return sql;
 }
 
-std::string NrSerieCotacaoSelect(const lists::ListCall &) {
+std::string NrSerieCotacaoSelect(const lists::ListCall&) {
   return "SELECT N.CD_NUMERO_SERIE, N.CD_NUMERO_SERIE_FOR, N.CD_PRODUTO, "
          "N.PESO "
          "FROM NUMERO_DE_SERIE N WHERE N.ATIVO = 'S' AND "
@@ -74,7 +74,7 @@ std::string NrSerieCotacaoSelect(const lists::ListCall &) {
 }
 
 // At most nine receipts: the row limit comes before the ordering.
-std::string EspelhoEntradaSelect(const lists::ListCall &) {
+std::string EspelhoEntradaSelect(const lists::ListCall&) {
   return "SELECT E.NR_ENTRADA, E.DT_ENTRADA, E.CD_FORNECEDOR, F.DS_FORNECEDOR, "
          "E.NR_DOCUMENTO "
          "FROM ENTRADA_ESTOQUE E, FORNECEDOR F WHERE E.CD_FORNECEDOR   = "
@@ -98,7 +98,7 @@ constexpr std::string_view kItensEspelho =
 constexpr std::string_view kItensEspelhoTail =
     "    AND I.QTD_ESPELHO = -1   ORDER BY P.NO_PRODUTO ";
 
-void ItensEspelho(std::string &sql, const TEspelho_Entrada &receipt) {
+void ItensEspelho(std::string& sql, const TEspelho_Entrada& receipt) {
   sql.assign(kItensEspelho);
   AppendQuoted(sql, receipt.FNr_Entrada);
   sql += kItensEspelhoTail;
@@ -198,27 +198,27 @@ const lists::List<TListaEspelho_Entrada, TEspelho_Entrada> kEspelhoEntrada{
 }  // namespace
 
 std::unique_ptr<TListaCotacao_new> TServerMethods1::GetListaCotacao_new(
-    const std::string &vData, const std::string &vCd_Operador, const std::string &vTipo,
+    const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
     int32_t vInicio, int32_t vFim) {
   return lists::Run(lists::ContextOf(*this), kCotacao, {vData, vCd_Operador, vTipo, vInicio, vFim});
 }
 
 std::unique_ptr<TListaProdutos_Cotacao_new> TServerMethods1::GetListaProdutos_Cotacao_new(
-    const std::string &vData, const std::string &vCd_Operador, const std::string &vTipo,
+    const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
     int32_t vInicio, int32_t vFim) {
   return lists::Run(lists::ContextOf(*this), kProdutosCotacao,
                     {vData, vCd_Operador, vTipo, vInicio, vFim});
 }
 
 std::unique_ptr<TListaNrSerie_Cotacao_new> TServerMethods1::GetListaNrSerie_Cotacao_new(
-    const std::string &vData, const std::string &vCd_Operador, const std::string &vTipo,
+    const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
     int32_t vInicio, int32_t vFim) {
   return lists::Run(lists::ContextOf(*this), kNrSerieCotacao,
                     {vData, vCd_Operador, vTipo, vInicio, vFim});
 }
 
 std::unique_ptr<TListaEspelho_Entrada> TServerMethods1::GetListaEspelho_Entrada(
-    const std::string &vData, const std::string &vCd_Operador, const std::string &vTipo,
+    const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
     int32_t vInicio, int32_t vFim) {
   return lists::Run(lists::ContextOf(*this), kEspelhoEntrada,
                     {vData, vCd_Operador, vTipo, vInicio, vFim});

@@ -24,13 +24,13 @@ using Register = std::vector<TServerMethods1::TPedidoRegistrado>;
 struct HistoricoCall {
   std::string vCd_Cliente;  // empty: every customer of the operator
   bool dudir = false;       // AO_UTILIZA_INTEGRACAO_DUDIR is "S"
-  db::Connection *connection = nullptr;
-  Register *register_ = nullptr;
+  db::Connection* connection = nullptr;
+  Register* register_ = nullptr;
 };
 
 // The history frames its own rows: LINHA_SYNC numbers them, the window counts
 // LINHA_SYNC.
-std::string HistoricoStatement(const lists::ListCall &call, const HistoricoCall &extra) {
+std::string HistoricoStatement(const lists::ListCall& call, const HistoricoCall& extra) {
   const lists::Mode mode = lists::ModeOf(call.vTipo);
   std::string sql = mode == lists::Mode::kCount ? " SELECT COUNT(*) QTD " : " SELECT * ";
   sql += " FROM (SELECT ROWNUM LINHA_SYNC, X.* FROM (";
@@ -44,9 +44,9 @@ std::string HistoricoStatement(const lists::ListCall &call, const HistoricoCall 
 }
 
 // Registers the document, formats its money and fills its item lines.
-void FillHistorico(THistorico_Pedido &record, const lists::Row &row, HistoricoCall &extra) {
-  Register &documents = *extra.register_;
-  const bool listed = std::any_of(documents.begin(), documents.end(), [&](const auto &d) {
+void FillHistorico(THistorico_Pedido& record, const lists::Row& row, HistoricoCall& extra) {
+  Register& documents = *extra.register_;
+  const bool listed = std::any_of(documents.begin(), documents.end(), [&](const auto& d) {
     return d.CODIGO == record.FCodigo && d.TIPO == record.FTipo;
   });
   if (!listed) {
@@ -69,8 +69,8 @@ void FillHistorico(THistorico_Pedido &record, const lists::Row &row, HistoricoCa
   const size_t devolucao = lists::ColumnAt(items, "QTD_DEVOLUCAO");
   record.FHistorico_Pedido_Itens.resize(items.RowCount());
   for (size_t i = 0; i < items.RowCount(); ++i) {
-    auto &cells = items.rows[i];
-    THistorico_Pedido_Itens &item = record.FHistorico_Pedido_Itens[i];
+    auto& cells = items.rows[i];
+    THistorico_Pedido_Itens& item = record.FHistorico_Pedido_Itens[i];
     item.FCd_Produto = db::Render(std::move(cells[produto]));
     item.FNo_Produto = db::Render(std::move(cells[nome]));
     item.FQuantidade = db::Render(cells[quantidade]);
@@ -106,8 +106,8 @@ const lists::List<TListaHistorico_Pedido, THistorico_Pedido, HistoricoCall> kHis
 }  // namespace
 
 std::unique_ptr<TListaHistorico_Pedido> TServerMethods1::GetListaHistorico_Pedido(
-    const std::string &vData, const std::string &vCd_Operador, const std::string &vCd_Cliente,
-    const std::string &vTipo, int32_t vInicio, int32_t vFim) {
+    const std::string& vData, const std::string& vCd_Operador, const std::string& vCd_Cliente,
+    const std::string& vTipo, int32_t vInicio, int32_t vFim) {
   HistoricoCall extra;
   extra.dudir = Checa_Parametro("AO_UTILIZA_INTEGRACAO_DUDIR") == "S";
   extra.vCd_Cliente = vCd_Cliente == "null" ? "" : vCd_Cliente;
@@ -119,14 +119,14 @@ std::unique_ptr<TListaHistorico_Pedido> TServerMethods1::GetListaHistorico_Pedid
 }
 
 std::unique_ptr<TListaHistorico_Itens> TServerMethods1::GetListaHistorico_Itens(
-    const std::string &, const std::string &, const std::string &) {
+    const std::string&, const std::string&, const std::string&) {
   lists::ListContext context = lists::ContextOf(*this);
   std::unique_ptr<TListaHistorico_Itens> result;
-  for (const TPedidoRegistrado &document : CDSPedidos) {
+  for (const TPedidoRegistrado& document : CDSPedidos) {
     if (document.TIPO == "Cotação") continue;
     if (!result) result = std::make_unique<TListaHistorico_Itens>();
     context.log("Tipo: " + document.TIPO + " - Código: " + document.CODIGO);
-    THistorico_Itens &record = result->FListaHistorico_Itens.emplace_back();
+    THistorico_Itens& record = result->FListaHistorico_Itens.emplace_back();
     record.FCodigo = document.CODIGO;
     record.FTipo = document.TIPO;
     record.FCd_Cliente = document.CD_CLIENTE;
@@ -140,8 +140,8 @@ std::unique_ptr<TListaHistorico_Itens> TServerMethods1::GetListaHistorico_Itens(
         lists::ColumnAt(items, "VL_UNITARIO")};
     record.FHistorico_Itens_Produto.resize(items.RowCount());
     for (size_t i = 0; i < items.RowCount(); ++i) {
-      auto &cells = items.rows[i];
-      THistorico_Itens_Produto &item = record.FHistorico_Itens_Produto[i];
+      auto& cells = items.rows[i];
+      THistorico_Itens_Produto& item = record.FHistorico_Itens_Produto[i];
       item.FCd_Produto = db::Render(std::move(cells[columns[0]]));
       item.FCd_Produto_Original = db::Render(std::move(cells[columns[1]]));
       item.FNo_Produto = db::Render(std::move(cells[columns[2]]));

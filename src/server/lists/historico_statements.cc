@@ -88,7 +88,7 @@ std::string OperatorAndCustomer(std::string_view vCd_Operador, std::string_view 
 }
 
 // Member A (`invoiced` false) or B of a counter-sale or budget group.
-std::string Member(const DocumentKind &k, bool invoiced, std::string_view vCd_Operador,
+std::string Member(const DocumentKind& k, bool invoiced, std::string_view vCd_Operador,
                    std::string_view vCd_Cliente) {
   const std::string code(k.code), letter(k.letter);
   std::string sql = "SELECT " + std::string(k.tipo) + ", " + code + " CODIGO, " +
@@ -133,7 +133,7 @@ std::string Member(const DocumentKind &k, bool invoiced, std::string_view vCd_Op
   return sql;
 }
 
-std::string Group(const DocumentKind &k, std::string_view vCd_Operador,
+std::string Group(const DocumentKind& k, std::string_view vCd_Operador,
                   std::string_view vCd_Cliente) {
   return "SELECT * FROM (SELECT ROW_NUMBER() OVER(PARTITION BY A.CD_CLIENTE "
          "ORDER BY A.CODIGO "
@@ -401,13 +401,13 @@ std::string ItemsToDeliver(bool budget, std::string_view codigo, std::string_vie
 
 namespace server::lists {
 
-std::string MoneyText(const db::Value &value) {
+std::string MoneyText(const db::Value& value) {
   double number = 0;
-  if (const auto *i = std::get_if<int64_t>(&value)) number = static_cast<double>(*i);
-  if (const auto *d = std::get_if<double>(&value)) number = *d;
-  if (const auto *t = std::get_if<std::string>(&value)) {
+  if (const auto* i = std::get_if<int64_t>(&value)) number = static_cast<double>(*i);
+  if (const auto* d = std::get_if<double>(&value)) number = *d;
+  if (const auto* t = std::get_if<std::string>(&value)) {
     std::string text = *t;
-    for (char &c : text) {
+    for (char& c : text) {
       if (c == ',') c = '.';
     }
     number = std::strtod(text.c_str(), nullptr);

@@ -27,7 +27,7 @@ TEST(MoneyTextTest, MaskWithBrazilianSeparators) {
       {999.999, "1.000,00"},
       {0.004, "0,00"},
   };
-  for (const auto &[value, text] : cases) EXPECT_EQ(MoneyText(value), text);
+  for (const auto& [value, text] : cases) EXPECT_EQ(MoneyText(value), text);
 }
 
 const std::regex kMoney(R"(-?\d{1,3}(\.\d{3})*,\d{2})");
@@ -36,22 +36,22 @@ TEST_F(ListsErpTest, HistoricoListsDocumentsWithItemsAndFormattedMoney) {
   auto module = NewModule();
   auto list = module->GetListaHistorico_Pedido("", "2", "null", "", 0, 0);
   ASSERT_NE(list, nullptr);
-  const auto &records = list->FListaHistorico_Pedido;
+  const auto& records = list->FListaHistorico_Pedido;
   ASSERT_FALSE(records.empty());
   bool counter_sale = false, budget = false, quote = false;
-  for (const auto &r : records) {
+  for (const auto& r : records) {
     SCOPED_TRACE(r.FTipo + " " + r.FCodigo);
     counter_sale |= r.FTipo == "Venda balcão";
     budget |= r.FTipo == "Orçamento";
     quote |= r.FTipo == "Cotação";
-    for (const std::string *money :
+    for (const std::string* money :
          {&r.FValor, &r.FVl_Produto, &r.FVl_Devolucao, &r.FVl_Conferido}) {
       EXPECT_TRUE(std::regex_match(*money, kMoney)) << *money;
     }
     EXPECT_NE(r.FValor, "0,00");
     EXPECT_TRUE(r.FCd_Logistica.empty());
     EXPECT_FALSE(r.FHistorico.empty());
-    for (const auto &item : r.FHistorico_Pedido_Itens) {
+    for (const auto& item : r.FHistorico_Pedido_Itens) {
       EXPECT_TRUE(std::regex_match(item.FValor_Unitario, kMoney)) << item.FValor_Unitario;
       EXPECT_TRUE(std::regex_match(item.FValor_Total, kMoney)) << item.FValor_Total;
     }
@@ -60,7 +60,7 @@ TEST_F(ListsErpTest, HistoricoListsDocumentsWithItemsAndFormattedMoney) {
 
   auto one = module->GetListaHistorico_Pedido("", "2", "101", "I", 1, 50);
   ASSERT_NE(one, nullptr);
-  for (const auto &r : one->FListaHistorico_Pedido) EXPECT_EQ(r.FCd_Cliente, "101");
+  for (const auto& r : one->FListaHistorico_Pedido) EXPECT_EQ(r.FCd_Cliente, "101");
   auto count = module->GetListaHistorico_Pedido("", "2", "", "T", 0, 0);
   ASSERT_NE(count, nullptr);
   EXPECT_EQ(count->FListaHistorico_Pedido[0].FQtd_Registro, std::to_string(records.size()));
@@ -85,7 +85,7 @@ TEST_F(ListsErpTest, HistoricoKeepsTheFiveHighestCodesPerCustomer) {
   auto list = module->GetListaHistorico_Pedido("", "2", "103", "", 0, 0);
   ASSERT_NE(list, nullptr);
   std::vector<std::string> codes;
-  for (const auto &r : list->FListaHistorico_Pedido) {
+  for (const auto& r : list->FListaHistorico_Pedido) {
     if (r.FTipo == "Venda balcão") codes.push_back(r.FCodigo);
   }
   std::sort(codes.begin(), codes.end());
@@ -100,7 +100,7 @@ TEST_F(ListsErpTest, HistoricoItensReadsTheSessionRegister) {
   auto history = module->GetListaHistorico_Pedido("", "2", "", "", 0, 0);
   ASSERT_NE(history, nullptr);
   std::vector<std::string> expected;  // documents other than quotes, in listing order, once
-  for (const auto &r : history->FListaHistorico_Pedido) {
+  for (const auto& r : history->FListaHistorico_Pedido) {
     const std::string key = r.FTipo + " " + r.FCodigo;
     if (r.FTipo != "Cotação" &&
         std::find(expected.begin(), expected.end(), key) == expected.end()) {
@@ -112,7 +112,7 @@ TEST_F(ListsErpTest, HistoricoItensReadsTheSessionRegister) {
     auto items = module->GetListaHistorico_Itens("", "", "");
     ASSERT_NE(items, nullptr);
     std::vector<std::string> listed;
-    for (const auto &r : items->FListaHistorico_Itens) listed.push_back(r.FTipo + " " + r.FCodigo);
+    for (const auto& r : items->FListaHistorico_Itens) listed.push_back(r.FTipo + " " + r.FCodigo);
     EXPECT_EQ(listed, expected);
   }
   EXPECT_EQ(NewModule()->GetListaHistorico_Itens("", "2", ""),
@@ -131,8 +131,8 @@ TEST_F(ListsErpTest, HistoricoRegisterOverHttpSessions) {
   server.Start("127.0.0.1", 0, 0);
   remote::HttpClient client("127.0.0.1", server.http_port());
   const std::string pragma = client.Send("GET", remote::RestTarget("EchoString", {"x"})).pragma;
-  auto result = [&](remote::HttpClient &c, const std::string &method,
-                    const std::vector<std::string> &args, const std::string &session) {
+  auto result = [&](remote::HttpClient& c, const std::string& method,
+                    const std::vector<std::string>& args, const std::string& session) {
     auto reply =
         boost::json::parse(c.Send("GET", remote::RestTarget(method, args), {}, session).body);
     EXPECT_TRUE(reply.as_object().contains("result")) << method << ": " << reply;
@@ -161,7 +161,7 @@ TEST_F(ListsErpTest, HistoricoTakesTheInvoiceOfTheDelivery) {
   auto list = module->GetListaHistorico_Pedido("", "2", "105", "", 0, 0);
   ASSERT_NE(list, nullptr);
   std::vector<std::string> invoices;
-  for (const auto &r : list->FListaHistorico_Pedido) {
+  for (const auto& r : list->FListaHistorico_Pedido) {
     if (r.FTipo == "Orçamento" && r.FCodigo == "6001") invoices.push_back(r.FNota_Fiscal);
   }
   EXPECT_EQ(invoices, std::vector<std::string>{"300002"});

@@ -28,7 +28,7 @@ std::string Today() {
   return text;
 }
 
-db::ResultSet Rows(const remote::RawJson &reply) {
+db::ResultSet Rows(const remote::RawJson& reply) {
   dataset::ReadListResult read = dataset::ReadDatasetList(boost::json::parse(reply.text));
   EXPECT_TRUE(read.error.empty()) << read.error;
   EXPECT_EQ(read.sets.size(), 1u);
@@ -37,7 +37,7 @@ db::ResultSet Rows(const remote::RawJson &reply) {
   return read.sets[0].second;
 }
 
-std::string Cell(const db::ResultSet &rows, size_t row, std::string_view column) {
+std::string Cell(const db::ResultSet& rows, size_t row, std::string_view column) {
   return db::Render(rows.rows.at(row).at(ColumnAt(rows, column)));
 }
 
@@ -72,13 +72,13 @@ TEST_F(ListsErpTest, EveryKeyRunsOnTheDemo) {
       {{"APROPRIACAO_SERVICO_ONLINE_EQUIPAMENTO", "NULL", "", "106", "9001", ""}, false},
   };
   auto module = NewModule();
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args[3]);
-    const auto &a = c.args;
+    const auto& a = c.args;
     db::ResultSet rows;
     try {
       rows = Rows(module->RetornaSelect(a[0], a[1], a[2], a[3], a[4], a[5]));
-    } catch (const db::Error &e) {
+    } catch (const db::Error& e) {
       ADD_FAILURE() << e.what();
       continue;
     }
@@ -160,9 +160,9 @@ TEST_F(ListsErpTest, QuoteTotalLessTheFreeTradeZoneExemption) {
         Rows(NewModule()->RetornaSelect("IMPOSTO_PEDIDO_COTACAO", "NULL", "", "7001", "", ""));
     EXPECT_EQ(rows.rows.size(), 1u);
     if (rows.rows.empty()) return 0.0;
-    const db::Value &v = rows.rows[0][ColumnAt(rows, "VL_TOTAL")];
-    if (const auto *i = std::get_if<int64_t>(&v)) return static_cast<double>(*i);
-    const auto *d = std::get_if<double>(&v);
+    const db::Value& v = rows.rows[0][ColumnAt(rows, "VL_TOTAL")];
+    if (const auto* i = std::get_if<int64_t>(&v)) return static_cast<double>(*i);
+    const auto* d = std::get_if<double>(&v);
     return d ? *d : -1.0;
   };
   const double before = total();
@@ -206,13 +206,13 @@ TEST_F(ListsErpTest, DeviceStatementLimits) {
       "PRODUTO C, PRODUTO D, PRODUTO E, PRODUTO F";
   const std::string large = "SELECT LPAD('x', 100000000, 'y') X FROM DUAL";
   const std::string many = "SELECT LPAD('x', 1000, 'y') X FROM PRODUTO A, PRODUTO B";
-  for (const std::string &sql : {slow, large, many}) {
+  for (const std::string& sql : {slow, large, many}) {
     SCOPED_TRACE(sql);
     const auto start = std::chrono::steady_clock::now();
     try {
       module->RetornaSelect("PESQUISA_CAMPO_DINAMICO_VENDA", "NULL", "", sql, "", "");
       ADD_FAILURE() << "no limit reached";
-    } catch (const db::Error &e) {
+    } catch (const db::Error& e) {
       EXPECT_NE(std::string(e.what()).find("Consulta interrompida"), std::string::npos) << e.what();
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
