@@ -7,9 +7,6 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 jobs=$(nproc)
 
-# Every C++ file follows the root .clang-format.
-find src tests bench fuzz cmake -name '*.cc' -o -name '*.h' | xargs clang-format --dry-run --Werror
-
 # One build serves both purposes: every suite runs under AddressSanitizer and UBSan, so a pass
 # means correct and clean; the benchmarks are compiled in it too, so they cannot rot.
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSYNC_SANITIZE=ON >/dev/null

@@ -65,6 +65,10 @@ SettingsRead ReadSettings(const IniFile& ini) {
       {"LIMITE_PIXELS_IMAGEM", 1, int64_t{1} << 40,
        [](Settings& s, int64_t v) { s.max_picture_pixels = uint64_t(v); }},
       {"ORACLE_SESSOES", 1, 100'000, [](Settings& s, int64_t v) { s.oracle_sessions = int(v); }},
+      {"TEMPO_CONSULTA_DISPOSITIVO_MS", 100, 3'600'000,
+       [](Settings& s, int64_t v) { s.device_query_time = std::chrono::milliseconds(v); }},
+      {"LIMITE_CONSULTA_DISPOSITIVO_BYTES", 1024, int64_t{1} << 31,
+       [](Settings& s, int64_t v) { s.device_query_bytes = size_t(v); }},
   };
   for (const IntegerKey& key : kIntegers) {
     std::string value = text(key.name);

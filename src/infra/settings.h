@@ -38,6 +38,9 @@ struct Settings {
   // Oracle sessions open at once for the server's account; 0 takes the worker count plus one
   // (the start-up connection keeps a session for the life of the process).
   int oracle_sessions = 0;  // ORACLE_SESSOES
+  // Statements the devices compose (RetornaSelect): longest run and largest rows.
+  std::chrono::milliseconds device_query_time{10'000};  // TEMPO_CONSULTA_DISPOSITIVO_MS
+  size_t device_query_bytes = 16u << 20;                // LIMITE_CONSULTA_DISPOSITIVO_BYTES
 };
 
 // The size of the connection pool: CONEXOES_BANCO, or one connection per worker thread.

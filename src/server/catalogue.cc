@@ -50,6 +50,15 @@ const remote::MethodEntry<TServerMethods1> kMethods[] = {
     SYNC_LIST(Escalonado),
     SYNC_LIST(ContratoProduto),
     SYNC_LIST(Imagem_Produto),
+    SYNC_LIST(Historico_Pedido),
+    SYNC_LIST(Historico_Itens),
+    SYNC_LIST(Cotacao_new),
+    SYNC_LIST(Produtos_Cotacao_new),
+    SYNC_LIST(NrSerie_Cotacao_new),
+    SYNC_LIST(Espelho_Entrada),
+
+    // Named read queries (the reply is a dataset list).
+    {"RetornaSelect", &TServerMethods1::RetornaSelect},
 };
 
 #undef SYNC_LIST

@@ -2,29 +2,18 @@
 
 #include <utility>
 
+#include "db/read_limits.h"
 #include "server/dataset/dataset_list.h"
+#include "server/server_methods.h"
 
 namespace server {
 namespace {
-
-// PESQUISA_CAMPO_DINAMICO_VENDA: the device composes the whole statement.
-std::string PesquisaCampoDinamicoVenda(const NamedQueryContext& context) {
-  return context.arguments.vOutrasInformacoes;
-}
-
-// Keys in the order they are tested. Keys are distinct, so the order only matters for the
-// cost of the look-up.
-constexpr NamedQuery kNamedQueries[] = {
-    {"PESQUISA_CAMPO_DINAMICO_VENDA", &PesquisaCampoDinamicoVenda},
-};
 
 void ClearNull(std::string& value) {
   if (value == "NULL") value.clear();
 }
 
 }  // namespace
-
-std::span<const NamedQuery> NamedQueries() { return kNamedQueries; }
 
 std::string BuildNamedQuery(std::string_view vTipo, const SelectArguments& raw_arguments,
                             const ParameterReader& parameter) {
@@ -34,7 +23,7 @@ std::string BuildNamedQuery(std::string_view vTipo, const SelectArguments& raw_a
     ClearNull(*value);
   }
   std::string statement;
-  for (const NamedQuery& query : kNamedQueries) {
+  for (const NamedQuery& query : NamedQueries()) {
     if (query.key == vTipo) {
       statement = query.build(NamedQueryContext{arguments, parameter});
       break;
@@ -54,6 +43,21 @@ std::string RetornaSelect(db::Connection& connection, infra::Log& log, std::stri
   log.Module("RetornaSelect - " + std::string(vTipo));
   db::ResultSet rows = connection.QueryReadOnly(statement);
   return dataset::DatasetListToJson("QSQL", rows);
+}
+
+remote::RawJson TServerMethods1::RetornaSelect(const std::string& vTipo, const std::string& vWhere,
+                                               const std::string& vOperador,
+                                               const std::string& vOutrasInformacoes,
+                                               const std::string& vOutrasInformacoes2,
+                                               const std::string& vOutrasInformacoes3) {
+  const ParameterReader parameter = [this](std::string_view key) {
+    return Checa_Parametro(std::string(key));
+  };
+  const infra::Settings& settings = DmDados.settings;
+  const db::ScopedReadLimits limits({settings.device_query_time, settings.device_query_bytes});
+  return {server::RetornaSelect(*FDConnection, DmDados.log(), vTipo, vWhere, vOperador,
+                                vOutrasInformacoes, vOutrasInformacoes2, vOutrasInformacoes3,
+                                parameter)};
 }
 
 }  // namespace server

@@ -17,17 +17,23 @@
 #include "entities/ut_cliente.h"
 #include "entities/ut_codigo_barra.h"
 #include "entities/ut_contrato_produto.h"
+#include "entities/ut_cotacao_new.h"
 #include "entities/ut_dados_basico.h"
 #include "entities/ut_dinamico.h"
 #include "entities/ut_escalonado.h"
+#include "entities/ut_espelho_entrada.h"
 #include "entities/ut_estoque.h"
 #include "entities/ut_grupo_produto.h"
+#include "entities/ut_historico_itens.h"
+#include "entities/ut_historico_pedido.h"
 #include "entities/ut_imagem_produto.h"
 #include "entities/ut_modulo.h"
+#include "entities/ut_nr_serie_cotacao_new.h"
 #include "entities/ut_operador.h"
 #include "entities/ut_pagamento.h"
 #include "entities/ut_parametro.h"
 #include "entities/ut_produto.h"
+#include "entities/ut_produtos_cotacao_new.h"
 #include "entities/ut_servico.h"
 #include "entities/ut_status_cancela.h"
 #include "entities/ut_tabela_preco.h"
@@ -178,7 +184,42 @@ class TServerMethods1 {
   // Until the returned guard is released, P_Gera_Log gathers its lines and the guard appends
   // them together (infra::Log::Batch): a list writes one line per row. A guard taken while
   // another is held changes nothing.
+  std::unique_ptr<entities::TListaHistorico_Pedido> GetListaHistorico_Pedido(
+      const std::string& vData, const std::string& vCd_Operador, const std::string& vCd_Cliente,
+      const std::string& vTipo, int32_t vInicio, int32_t vFim);
+  std::unique_ptr<entities::TListaHistorico_Itens> GetListaHistorico_Itens(
+      const std::string& vData, const std::string& vCd_Operador, const std::string& vCd_Cliente);
+  std::unique_ptr<entities::TListaCotacao_new> GetListaCotacao_new(const std::string& vData,
+                                                                   const std::string& vCd_Operador,
+                                                                   const std::string& vTipo,
+                                                                   int32_t vInicio, int32_t vFim);
+  std::unique_ptr<entities::TListaProdutos_Cotacao_new> GetListaProdutos_Cotacao_new(
+      const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
+      int32_t vInicio, int32_t vFim);
+  std::unique_ptr<entities::TListaNrSerie_Cotacao_new> GetListaNrSerie_Cotacao_new(
+      const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
+      int32_t vInicio, int32_t vFim);
+  std::unique_ptr<entities::TListaEspelho_Entrada> GetListaEspelho_Entrada(
+      const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
+      int32_t vInicio, int32_t vFim);
+
+  // The named read queries: one dataset "QSQL" in a dataset list.
+  remote::RawJson RetornaSelect(const std::string& vTipo, const std::string& vWhere,
+                                const std::string& vOperador, const std::string& vOutrasInformacoes,
+                                const std::string& vOutrasInformacoes2,
+                                const std::string& vOutrasInformacoes3);
+
   std::shared_ptr<void> GatherLog();
+
+  // A document the order history listed in this session; the order-items list reads them.
+  struct TPedidoRegistrado {
+    std::string TIPO;
+    std::string CODIGO;
+    std::string SEQUENCIA;
+    std::string CD_CLIENTE;
+  };
+  // Emptied by every history call, kept between calls of the session.
+  std::vector<TPedidoRegistrado> CDSPedidos;
 
   const infra::TDmDados& DmDados;
   // The current call's connection: `*FDConnection`, `FDConnection->Query(...)`.

@@ -512,6 +512,10 @@ void OraPad(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (!text || std::holds_alternative<std::monostate>(width)) return sqlite3_result_null(ctx);
     int64_t n = IntegerOf(width);
     if (n < 1) return sqlite3_result_null(ctx);
+    // A width beyond the connection's longest value is refused before anything is built.
+    if (n > sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LENGTH, -1)) {
+      return sqlite3_result_error_toobig(ctx);
+    }
     std::string pad = " ";
     if (argc > 2 && !IsNull(argv[2])) pad = *TextArg(argv[2], s);
     std::vector<std::string_view> t = text::Utf8Characters(*text);

@@ -1,12 +1,14 @@
 #include "db/sqlite/sqlite_connection.h"
 
 #include <boost/container/small_vector.hpp>
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <mutex>
 #include <utility>
 
+#include "db/read_limits.h"
 #include "db/sqlite/oracle_format.h"
 #include "sql/oracle_messages.h"
 #include "text/decimal_text.h"
@@ -551,6 +553,73 @@ std::optional<int64_t> SqliteConnection::CurrVal(std::string_view sequence) cons
   return it->second;
 }
 
+namespace {
+
+// The thread's limits on a device statement (db/read_limits.h), set on the connection while
+// the statement runs: a progress handler that interrupts it past its time, SQLite's own length
+// limit for any one value, and the rows' size counted as they are read.
+class ReadGuard {
+ public:
+  ReadGuard(sqlite3* db, bool active)
+      : db_(db), limits_(active ? CurrentReadLimits() : ReadLimits{}) {
+    if (limits_.time.count() > 0) {
+      deadline_ = std::chrono::steady_clock::now() + limits_.time;
+      sqlite3_progress_handler(db_, 1000, &ReadGuard::Progress, this);
+    }
+    if (limits_.bytes > 0) {
+      length_ = sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, -1);
+      if (limits_.bytes < static_cast<size_t>(length_)) {
+        sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, static_cast<int>(limits_.bytes));
+      }
+    }
+  }
+  ~ReadGuard() {
+    if (limits_.time.count() > 0) sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+    if (limits_.bytes > 0) sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, length_);
+  }
+  ReadGuard(const ReadGuard&) = delete;
+  ReadGuard& operator=(const ReadGuard&) = delete;
+
+  // Counts a read row; throws once the rows pass the size limit.
+  void Count(const std::vector<Value>& row) {
+    if (limits_.bytes == 0) return;
+    for (const Value& cell : row) {
+      const auto* text = std::get_if<std::string>(&cell);
+      bytes_ += text ? text->size() + 8 : 8;
+    }
+    if (bytes_ > limits_.bytes) TooLarge();
+  }
+  // Throws the limit's error when `rc` ended the statement because of a limit.
+  void Check(int rc) const {
+    if (rc == SQLITE_INTERRUPT && timed_out_) {
+      throw Error(ErrorCategory::kOther, "Consulta interrompida: excedeu o tempo limite de " +
+                                             std::to_string(limits_.time.count()) + " ms");
+    }
+    if (rc == SQLITE_TOOBIG && limits_.bytes > 0) TooLarge();
+  }
+
+ private:
+  [[noreturn]] void TooLarge() const {
+    throw Error(ErrorCategory::kOther, "Consulta interrompida: resposta maior que o limite de " +
+                                           std::to_string(limits_.bytes) + " bytes");
+  }
+  static int Progress(void* self) {
+    auto* guard = static_cast<ReadGuard*>(self);
+    if (std::chrono::steady_clock::now() < guard->deadline_) return 0;
+    guard->timed_out_ = true;
+    return 1;
+  }
+
+  sqlite3* db_;
+  ReadLimits limits_;
+  std::chrono::steady_clock::time_point deadline_{};
+  int length_ = 0;
+  size_t bytes_ = 0;
+  bool timed_out_ = false;
+};
+
+}  // namespace
+
 SqliteConnection::Outcome SqliteConnection::Run(std::string_view sql, const Binds& binds,
                                                 Mode mode) {
   CheckOpen();
@@ -629,6 +698,7 @@ SqliteConnection::Outcome SqliteConnection::Run(std::string_view sql, const Bind
   Outcome out;
   out.kind = t.kind;
   int rc = SQLITE_DONE;
+  ReadGuard limits(db_, query_only);
   try {
     if (stmt) {
       int columns = sqlite3_column_count(stmt);
@@ -662,8 +732,10 @@ SqliteConnection::Outcome SqliteConnection::Run(std::string_view sql, const Bind
           AppendCell(row, stmt, i, typed ? t.result_columns[i].type : sql::Type::kUnknown,
                      session_);
         }
+        limits.Count(row);
       }
       if (rc != SQLITE_DONE) {
+        limits.Check(rc);
         if (pending_error_) {
           std::exception_ptr error = std::exchange(pending_error_, nullptr);
           if (db_ && in_transaction_ && sqlite3_get_autocommit(db_)) in_transaction_ = false;

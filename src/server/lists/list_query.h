@@ -232,8 +232,9 @@ void Keyed(std::string& sql, const typename detail::MemberOf<decltype(kKey)>::ty
 struct NoPrelude {};
 
 enum class Shape {
-  kPaged,  // mode head, ROWNUM wrapper, key filter, window (the file comment)
-  kWhole,  // the select is the whole statement; every row is listed
+  kPaged,   // mode head, ROWNUM wrapper, key filter, window (the file comment)
+  kWhole,   // the select is the whole statement; every row is listed
+  kFramed,  // the select is the whole statement, framed by itself for the call's mode
 };
 
 // The declaration of a list of records R in list object L. `E` holds what the prelude finds
@@ -256,7 +257,7 @@ struct List {
   std::string_view opening{};        // before anything else
   bool opening_with_data = false;    // the opening line ends with vData
   std::string_view opened{};         // once the statement ran
-  std::string_view count_prefix{};   // count mode: followed by QTD
+  std::string_view count_prefix{};   // count mode: followed by QTD (empty: no count line)
   std::vector<LinePart> row_line{};  // other modes, per row
   std::string_view closing{};        // empty: none
   std::string_view separator = kSeparator;
@@ -282,7 +283,7 @@ std::string StatementOf(const List<L, R, E>& list, const ListCall& call, const E
   } else {
     select = list.select(call, extra);
   }
-  if (list.shape == Shape::kWhole) return select;
+  if (list.shape != Shape::kPaged) return select;
   std::string sql;
   sql.reserve(select.size() + 160);
   AppendPagedHead(sql, ModeOf(call.vTipo), list.columns);
@@ -302,7 +303,7 @@ std::unique_ptr<L> Run(const ListContext& context, const List<L, R, E>& list, co
                                        : std::string(list.opening));
   }
   if (list.prelude != nullptr) list.prelude(context, call, extra);
-  const Mode mode = list.shape == Shape::kPaged ? ModeOf(call.vTipo) : Mode::kAll;
+  const Mode mode = list.shape != Shape::kWhole ? ModeOf(call.vTipo) : Mode::kAll;
   std::unique_ptr<L> result;
   {
     db::ResultSet rows = context.connection.Query(detail::StatementOf(list, call, extra));
@@ -315,7 +316,7 @@ std::unique_ptr<L> Run(const ListContext& context, const List<L, R, E>& list, co
         const size_t qtd = ColumnAt(rows, "QTD");
         for (size_t row = 0; row < rows.RowCount(); ++row) {
           std::string count = db::Render(rows.rows[row][qtd]);
-          context.log(std::string(list.count_prefix) + count);
+          if (!list.count_prefix.empty()) context.log(std::string(list.count_prefix) + count);
           if (list.count_field != nullptr) records[row].*(list.count_field) = std::move(count);
         }
       } else {

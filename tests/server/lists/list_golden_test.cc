@@ -154,6 +154,73 @@ TEST_F(ListGoldenTest, Produto) {
         });
 }
 
+TEST_F(ListGoldenTest, Historico) {
+  Check(
+      "historico",
+      {
+          {"historico T", [](auto& m) { m.GetListaHistorico_Pedido("", "2", "null", "T", 0, 0); }},
+          {"historico I cliente 101",
+           [](auto& m) { m.GetListaHistorico_Pedido("", "2", "101", "I", 1, 50); }},
+          {"historico itens",
+           [](auto& m) {
+             m.GetListaHistorico_Pedido("", "2", "", "", 0, 0);
+             m.GetListaHistorico_Itens("", "", "");
+           }},
+          {"cotacao new", [](auto& m) { m.GetListaCotacao_new("", "", "I", 1, 50); }},
+          {"produtos cotacao", [](auto& m) { m.GetListaProdutos_Cotacao_new("", "", "T", 0, 0); }},
+          {"nr serie cotacao", [](auto& m) { m.GetListaNrSerie_Cotacao_new("", "", "", 0, 0); }},
+          {"espelho entrada", [](auto& m) { m.GetListaEspelho_Entrada("", "", "", 0, 0); }},
+      });
+}
+
+// Every key of RetornaSelect and every branch of its statements.
+TEST_F(ListGoldenTest, RetornaSelect) {
+  auto key = [](std::string tipo, std::string op, std::string o1, std::string o2, std::string o3,
+                std::string where = "NULL") {
+    return [=](TServerMethods1& m) { m.RetornaSelect(tipo, where, op, o1, o2, o3); };
+  };
+  const std::string today = Today();
+  Check(
+      "retorna_select",
+      {
+          {"agenda residuo", key("AGENDA_RESIDUO", "", "", "", "")},
+          {"agenda reciclado", key("AGENDA_RECICLADO", "", "", "", "", " AND 1 = 1")},
+          {"historico cliente all", key("HISTORICO_PEDIDO_CLIENTE", "2", "NULL", "", "")},
+          {"historico cliente 101", key("HISTORICO_PEDIDO_CLIENTE", "2", "101", "", "")},
+          {"historico operador encerrado", key("HISTORICO_PEDIDO_OPERADOR", "2", today, "", "")},
+          {"historico operador aberto", key("HISTORICO_PEDIDO_OPERADOR", "2", today, "ABERTO", "")},
+          {"itens V sem nota",
+           key("HISTORICO_PEDIDO_OPERADOR_ITENS", "", "Venda balcão", "5001", "0")},
+          {"itens O sem nota",
+           key("HISTORICO_PEDIDO_OPERADOR_ITENS", "", "Orçamento", "6001", "0")},
+          {"itens C sem nota", key("HISTORICO_PEDIDO_OPERADOR_ITENS", "", "Cotação", "7001", "0")},
+          {"itens V nota",
+           key("HISTORICO_PEDIDO_OPERADOR_ITENS", "", "Venda balcão", "5003", "300001")},
+          {"devolvido orcamento",
+           key("HISTORICO_PEDIDO_OPERADOR_ITENS_DEVOLVIDO", "", "Orçamento", "6002", "1")},
+          {"restante venda",
+           key("HISTORICO_PEDIDO_OPERADOR_ITENS_RESTANTE", "", "Venda Balcão", "5001", "")},
+          {"restante other word",
+           key("HISTORICO_PEDIDO_OPERADOR_ITENS_RESTANTE", "", "Venda balcão", "5001", "")},
+          {"imposto cotacao", key("IMPOSTO_PEDIDO_COTACAO", "", "7001", "", "")},
+          {"inventario", key("INVENTARIO", "", "", "", "")},
+          {"itens inventario", key("ITENS_INVENTARIO", "", "", "", "", " AND I.NR_INVENTARIO = 1")},
+          {"dashboard total", key("DASHBOARD_META_OPERADOR_TOTAL", "2", today, "", "")},
+          {"dashboard categoria", key("DASHBOARD_META_OPERADOR_CATEGORIA", "2", today, "", "")},
+          {"dashboard acompanhamento",
+           key("DASHBOARD_META_OPERADOR_ACOMPANHAMENTO", "2", "", "", "")},
+          {"campo dinamico",
+           key("PESQUISA_CAMPO_DINAMICO_VENDA", "", "SELECT 1 X FROM DUAL", "", "")},
+          {"consumo comanda", key("CONSUMO_COMANDA", "", "1", "", "")},
+          {"consumo comanda total", key("CONSUMO_COMANDA_TOTAL", "", "1", "", "")},
+          {"couvert", key("PARAMETRO_VL_COUVERT", "", "", "", "")},
+          {"apropriacao", key("APROPRIACAO_SERVICO_ONLINE", "3", "9001", "", "")},
+          {"apropriacao equipamento",
+           key("APROPRIACAO_SERVICO_ONLINE_EQUIPAMENTO", "", "106", "9001", "")},
+          {"unknown key", key("NAO_EXISTE", "", "", "", "", "SELECT 2 Y FROM DUAL")},
+      });
+}
+
 TEST(ListGoldenFormat, BlanksOutsideLiteralsAreNormalised) {
   EXPECT_EQ(Normalised("  SELECT  A,\n  'x  y'   FROM   T  "), "SELECT A, 'x  y' FROM T");
   EXPECT_EQ(Normalised("WHERE A = 'it''s  so'  AND B"), "WHERE A = 'it''s  so' AND B");

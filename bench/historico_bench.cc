@@ -1,0 +1,222 @@
+// The order history of one customer and one dashboard key over HTTP, against
+// the same statements run straight on the database, on a scale-1 generated ERP.
+//
+//   BM_HistoricoHttpOverRaw  GetJSONListaHistorico_Pedido of one customer of
+//   operator 1 over
+//                            HTTP, alternated with the statements it sends
+//                            (parameter, history statement, one item statement
+//                            per document) run on a driver connection with
+//                            every cell read; `ratio` is HTTP time over raw
+//   BM_DashboardHttpOverRaw  RetornaSelect DASHBOARD_META_OPERADOR_TOTAL the
+//   same way
+//
+// The raw side runs the statements through the driver because they call ERP
+// functions (F_VERIFICA_PARAMETRO, PCK_FISCAL.F_RETORNA_DATA_NF) that only the
+// driver registers.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "db/sqlite/sqlite_connection.h"
+#include "erp/demo_database.h"
+#include "infra/allocator.h"
+#include "infra/data_module.h"
+#include "remote/client.h"
+#include "remote/server.h"
+#include "server/catalogue.h"
+#include "server/server_methods.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kOperador = "1";
+
+class Fixture {
+ public:
+  static Fixture& Get() {
+    static Fixture fixture;
+    return fixture;
+  }
+  std::unique_ptr<infra::TDmDados> Dados() const {
+    auto dados = std::make_unique<infra::TDmDados>(folder_);
+    dados->vDataBase = "sqlite:" + (folder_ / "erp.db").string();
+    return dados;
+  }
+  const std::string& customer() const { return customer_; }
+
+ private:
+  Fixture() {
+    folder_ = fs::temp_directory_path() / ("historico_bench_" + std::to_string(::getpid()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    erp::GenerateDatabase(folder_ / "erp.db", 1);
+    // The operator's customer with the most closed counter sales.
+    db::sqlite::SqliteConnection c;
+    c.Open(db::Account{"", "", Dados()->vDataBase});
+    db::ResultSet rows = c.Query(
+        "SELECT CD_CLIENTE FROM (SELECT V.CD_CLIENTE, COUNT(*) N FROM "
+        "VENDAS_BALCAO V, "
+        "CLIENTE_CATEGORIA_OPERADOR CO WHERE CO.CD_CLIENTE = "
+        "V.CD_CLIENTE AND CO.CD_OPERADOR = " +
+            kOperador +
+            " AND V.DT_ENCERRAMENTO IS NOT NULL GROUP BY V.CD_CLIENTE "
+            "ORDER BY 2 DESC) "
+            "WHERE ROWNUM = 1",
+        {});
+    if (rows.Empty()) throw std::runtime_error("no customer with history");
+    customer_ = rows.Text(0, "CD_CLIENTE");
+  }
+  ~Fixture() { fs::remove_all(folder_); }
+  fs::path folder_;
+  std::string customer_;
+};
+
+std::string Today() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[40];
+  std::snprintf(text, sizeof text, "%02d/%02d/%04d", local.tm_mday, local.tm_mon + 1,
+                local.tm_year + 1900);
+  return text;
+}
+
+// One remote call on its own server, after a few untimed calls.
+class HttpRun {
+ public:
+  explicit HttpRun(std::string target)
+      : dados_(Fixture::Get().Dados()),
+        server_(remote::Settings{}, server::MakeDispatcher(*dados_)),
+        target_(std::move(target)) {
+    server_.Start("127.0.0.1", 0, 0);
+    client_ = std::make_unique<remote::HttpClient>("127.0.0.1", server_.http_port());
+    pragma_ = client_->Send("GET", remote::RestTarget("EchoString", {"x"})).pragma;
+    for (int i = 0; i < 4; ++i) Call();
+  }
+  ~HttpRun() { server_.Stop(); }
+  void Call() {
+    remote::HttpReply reply = client_->Send("GET", target_, {}, pragma_);
+    if (reply.status != 200) throw std::runtime_error(reply.body);
+  }
+
+ private:
+  std::unique_ptr<infra::TDmDados> dados_;
+  remote::Server server_;
+  std::string target_;
+  std::unique_ptr<remote::HttpClient> client_;
+  std::string pragma_;
+};
+
+// Records what one call sends, to replay it raw.
+struct Capture : db::Connection {
+  db::sqlite::SqliteConnection inner;
+  std::vector<std::string> sent;
+  void Open(const db::Account& a) override { inner.Open(a); }
+  void Close() noexcept override {}
+  bool IsConnected() const noexcept override { return true; }
+  db::ResultSet Query(std::string_view sql, const db::Binds& b) override {
+    sent.emplace_back(sql);
+    return inner.Query(sql, b);
+  }
+  int64_t Execute(std::string_view, const db::Binds&) override { return 0; }
+  db::ResultSet QueryReadOnly(std::string_view sql) override { return Query(sql, {}); }
+  std::unique_ptr<db::Procedure> PrepareProcedure(std::string_view) override { return {}; }
+  void Begin() override {}
+  void Commit() override {}
+  void Rollback() noexcept override {}
+  bool InTransaction() const noexcept override { return false; }
+};
+
+// The statements of one module call, replayed on a driver connection.
+class RawRun {
+ public:
+  template <class Call>
+  explicit RawRun(Call call) {
+    auto dados = Fixture::Get().Dados();
+    server::TServerMethods1 module(*dados);
+    auto capture = std::make_unique<Capture>();
+    capture->Open(db::Account{"", "", dados->vDataBase});
+    Capture* sent = capture.get();
+    module.FDConnection = std::move(capture);
+    call(module);
+    statements_ = std::move(sent->sent);
+    driver_.Open(db::Account{"", "", dados->vDataBase});
+  }
+  size_t Run() {
+    size_t cells = 0;
+    for (const std::string& sql : statements_) {
+      db::ResultSet rows = driver_.Query(sql, {});
+      for (size_t r = 0; r < rows.RowCount(); ++r) {
+        for (size_t c = 0; c < rows.columns.size(); ++c) sink_ = rows.Text(r, c);
+      }
+      cells += rows.RowCount() * rows.columns.size();
+    }
+    return cells;
+  }
+  size_t statements() const { return statements_.size(); }
+
+ private:
+  std::vector<std::string> statements_;
+  db::sqlite::SqliteConnection driver_;
+  std::string sink_;
+};
+
+void Alternate(benchmark::State& state, HttpRun& http, RawRun& raw) {
+  using Clock = std::chrono::steady_clock;
+  Clock::duration http_total{}, raw_total{};
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    http.Call();
+    auto t1 = Clock::now();
+    raw.Run();
+    auto t2 = Clock::now();
+    http_total += t1 - t0;
+    raw_total += t2 - t1;
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["raw_ms"] = std::chrono::duration<double, std::milli>(raw_total).count() / n;
+  state.counters["ratio"] = std::chrono::duration<double>(http_total).count() /
+                            std::chrono::duration<double>(raw_total).count();
+  state.counters["statements"] = static_cast<double>(raw.statements());
+}
+
+void BM_HistoricoHttpOverRaw(benchmark::State& state) {
+  const std::string customer = Fixture::Get().customer();
+  HttpRun http(
+      remote::RestTarget("GetJSONListaHistorico_Pedido", {"", kOperador, customer, "", "0", "0"}));
+  RawRun raw([&](server::TServerMethods1& m) {
+    m.GetListaHistorico_Pedido("", kOperador, customer, "", 0, 0);
+  });
+  Alternate(state, http, raw);
+}
+BENCHMARK(BM_HistoricoHttpOverRaw)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_DashboardHttpOverRaw(benchmark::State& state) {
+  const std::string today = Today();
+  HttpRun http(remote::RestTarget("RetornaSelect", {"DASHBOARD_META_OPERADOR_TOTAL", "NULL",
+                                                    kOperador, today, "NULL", "NULL"}));
+  RawRun raw([&](server::TServerMethods1& m) {
+    m.RetornaSelect("DASHBOARD_META_OPERADOR_TOTAL", "NULL", kOperador, today, "NULL", "NULL");
+  });
+  Alternate(state, http, raw);
+}
+BENCHMARK(BM_DashboardHttpOverRaw)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  infra::TuneAllocator();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
