@@ -7,7 +7,7 @@ packages=(
   libboost1.81-dev libboost-json1.81-dev
   libsqlite3-dev libpcre2-dev zlib1g-dev libjpeg62-turbo-dev libpng-dev libhpdf-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   nodejs
   qpdf poppler-utils wrk
 )

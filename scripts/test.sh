@@ -7,6 +7,9 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 jobs=$(nproc)
 
+# Every C++ file follows the root .clang-format.
+find src tests bench fuzz cmake -name '*.cc' -o -name '*.h' | xargs clang-format --dry-run --Werror
+
 # One build serves both purposes: every suite runs under AddressSanitizer and UBSan, so a pass
 # means correct and clean; the benchmarks are compiled in it too, so they cannot rot.
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSYNC_SANITIZE=ON >/dev/null
@@ -14,7 +17,7 @@ cmake --build build/asan -j "$jobs"
 ctest --test-dir build/asan --output-on-failure -j "$jobs"
 
 if [ -d clients/js/test ]; then
-  node --test clients/js/test/
+  SYNC_SERVER_BINARY="$PWD/build/asan/syncserver" node --test clients/js/test/
 fi
 
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
