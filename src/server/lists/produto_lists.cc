@@ -6,6 +6,7 @@
 #include <ctime>
 #include <variant>
 
+#include "base/input_error.h"
 #include "server/lists/list_query.h"
 #include "server/lists/produto_statements.h"
 #include "server/server_methods.h"
@@ -198,7 +199,12 @@ std::string NivelAprovacaoBare(const db::Value &nivel, std::string_view vCd_Oper
     if (std::isfinite(*number)) return text::FormatDecimal(*number, '.');
   }
   if (const auto *text = std::get_if<std::string>(&nivel)) {
-    return BareInteger(*text, "Nível de aprovação do operador " + std::string(vCd_Operador));
+    // A value the ERP stored, not one a device sent: a bad one is the database's fault.
+    try {
+      return BareInteger(*text, "Nível de aprovação do operador " + std::string(vCd_Operador));
+    } catch (const base::InputError &bad) {
+      throw db::Error(db::ErrorCategory::kInvalidStatement, bad.what());
+    }
   }
   throw db::Error(db::ErrorCategory::kInvalidStatement,
                   "Nível de aprovação não informado para o operador " + std::string(vCd_Operador));

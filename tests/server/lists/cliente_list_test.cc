@@ -2,6 +2,7 @@
 
 #include <boost/json.hpp>
 
+#include "base/input_error.h"
 #include "lists_fixture.h"
 #include "remote/client.h"
 #include "remote/server.h"
@@ -81,7 +82,7 @@ TEST_F(ListsErpTest, ClienteOperatorCodeMustBeANumber) {
   auto module = NewModule();
   for (const char* code : {"2 OR 1=1", "2'", "", "abc", "2;DELETE FROM CLIENTE"}) {
     SCOPED_TRACE(code);
-    EXPECT_THROW(module->GetListaCliente("", code, "I", 1, 50), db::Error);
+    EXPECT_THROW(module->GetListaCliente("", code, "I", 1, 50), base::InputError);
   }
   EXPECT_TRUE(Recorder(*module).statements.empty());  // nothing reached the database
 }
