@@ -4,7 +4,6 @@
 #include <exception>
 #include <optional>
 
-#include "db/oracle/driver_options.h"
 #include "infra/config_file.h"
 
 namespace infra {
@@ -13,6 +12,14 @@ namespace {
 constexpr char kCR = '\r';
 
 }  // namespace
+
+db::oracle::DriverOptions OracleDriverOptions(const Settings& settings) {
+  db::oracle::DriverOptions options;
+  options.client_library = settings.oracle_client_library;
+  options.pool_max = static_cast<unsigned>(settings.oracle_sessions > 0 ? settings.oracle_sessions
+                                                                        : PoolSize(settings) + 1);
+  return options;
+}
 
 Startup::Startup(TDmDados& dados, std::filesystem::path system_folder, ServerRestart restart,
                  OperatorPrompt& prompt)
@@ -56,13 +63,7 @@ bool Startup::ReadConfiguration() {
   dados_.settings = settings.settings;
   dados_.log().SetRetention(dados_.settings.log_retention_months);
   cipher_ = std::make_unique<Cipher>(dados_.settings.cipher_key);
-  db::oracle::DriverOptions oracle;
-  oracle.client_library = dados_.settings.oracle_client_library;
-  // By default one session per pooled connection, plus the one the start-up connection keeps.
-  const int oracle_sessions = dados_.settings.oracle_sessions;
-  oracle.pool_max =
-      static_cast<unsigned>(oracle_sessions ? oracle_sessions : PoolSize(dados_.settings) + 1);
-  db::oracle::Configure(oracle);
+  db::oracle::Configure(OracleDriverOptions(dados_.settings));
 
   P_Cryptografia_Conexao(*ini_, *cipher_);
   dados_.P_Gera_Log("Iniciando aplicação");

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "db/oracle/driver_options.h"
 #include "infra/cipher.h"
 #include "infra/data_module.h"
 #include "infra/ini_file.h"
@@ -53,5 +54,11 @@ class Startup {
   db::Account params_{"", "", "ORCL"};
   std::string failure_;
 };
+
+// The Oracle driver's options `settings` give: the client library (ORACLE_BIBLIOTECA) and the
+// size of the Oracle session pool, ORACLE_SESSOES or else one session per pooled connection
+// plus the one the start-up connection keeps, so a call never waits on Oracle for a session
+// while the pool has a connection free.
+db::oracle::DriverOptions OracleDriverOptions(const Settings& settings);
 
 }  // namespace infra

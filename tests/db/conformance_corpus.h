@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -100,6 +102,17 @@ inline void RunConformanceFile(Connection& connection, const std::string& path) 
       }
     }
   }
+}
+
+// The corpus files' names without folder and extension, sorted.
+inline std::vector<std::string> ConformanceFiles() {
+  std::vector<std::string> names;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::string(SYNC_TEST_DATA) + "/conformance")) {
+    if (entry.path().extension() == ".test") names.push_back(entry.path().stem().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace db::testing

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "db_test_support.h"
 
 namespace db {
@@ -20,17 +18,8 @@ TEST_P(ConformanceCorpusTest, AnswersAsOracle) {
                               std::string(SYNC_TEST_DATA) + "/conformance/" + GetParam() + ".test");
 }
 
-std::vector<std::string> CorpusFiles() {
-  std::vector<std::string> names;
-  for (const auto& entry :
-       std::filesystem::directory_iterator(std::string(SYNC_TEST_DATA) + "/conformance")) {
-    if (entry.path().extension() == ".test") names.push_back(entry.path().stem().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-INSTANTIATE_TEST_SUITE_P(Files, ConformanceCorpusTest, ::testing::ValuesIn(CorpusFiles()),
+INSTANTIATE_TEST_SUITE_P(Files, ConformanceCorpusTest,
+                         ::testing::ValuesIn(testing::ConformanceFiles()),
                          [](const auto& info) { return info.param; });
 
 }  // namespace

@@ -1,18 +1,23 @@
-// The Oracle driver against a real Oracle database, when ORACLE_TEST_DSN names one as
-// "USER/PASSWORD@CONNECT" (a TNS name or Easy Connect string). Point it at a test copy of the
-// ERP, never at production: the suite creates and drops its own tables (SYNC_TESTE_*), and the
-// corpus run executes every statement the server sends, writes included, each rolled back.
-// Without ORACLE_TEST_DSN every test is skipped with the reason.
+// The Oracle driver against a real Oracle database (tests/support/oracle_test_account.h names
+// it). Point it at a test copy of the ERP, never at production: the suite creates and drops its
+// own tables (SYNC_TESTE_*), and the corpus run executes every statement the server sends,
+// writes included, each rolled back. The conformance corpus runs on an empty schema
+// (ORACLE_TEST_CORPUS_DSN) and drops the tables it created. Without ORACLE_TEST_DSN every test
+// is skipped with the reason.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <sstream>
 
+#include "db/conformance_corpus.h"
 #include "db/connection.h"
 #include "db/db_test_support.h"
 #include "db/oracle/driver_options.h"
 #include "db/oracle/session_pool.h"
+#include "support/oracle_test_account.h"
 
 namespace db::oracle {
 namespace {
@@ -22,29 +27,12 @@ using db::testing::Blocks;
 using db::testing::Lines;
 using db::testing::ReadFile;
 using ::testing::StartsWith;
-
-constexpr const char* kSkipReason =
-    "ORACLE_TEST_DSN is not set (USER/PASSWORD@CONNECT of a test copy of the ERP): the driver "
-    "runs only against the stand-in client here";
+using testing_util::kOracleSkipReason;
+using testing_util::OracleTestAccount;
 
 class OracleLiveTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* dsn = std::getenv("ORACLE_TEST_DSN");
-    if (!dsn || !*dsn) GTEST_SKIP() << kSkipReason;
-    std::string text = dsn;
-    size_t slash = text.find('/');
-    size_t at = text.rfind('@');
-    ASSERT_TRUE(slash != std::string::npos && at != std::string::npos && slash < at)
-        << "ORACLE_TEST_DSN must read USER/PASSWORD@CONNECT";
-    account_ = Account{text.substr(0, slash), text.substr(slash + 1, at - slash - 1),
-                       "oracle:" + text.substr(at + 1)};
-    DriverOptions options;
-    if (const char* library = std::getenv("ORACLE_TEST_CLIENT")) options.client_library = library;
-    Configure(options);
-    conn_ = NewConnection();
-    conn_->Open(account_);
-  }
+  void SetUp() override { OpenLive("ORACLE_TEST_DSN"); }
   void TearDown() override {
     if (conn_ && conn_->IsConnected()) {
       for (const char* drop : {"DROP TABLE SYNC_TESTE_TIPOS", "DROP PROCEDURE SYNC_TESTE_P"}) {
@@ -59,7 +47,16 @@ class OracleLiveTest : public ::testing::Test {
     Configure(DriverOptions{});
   }
 
-  Account account_;
+  // Opens conn_ on the account `variable` names, or skips the test when ORACLE_TEST_DSN is unset.
+  void OpenLive(const char* variable) {
+    if (!OracleTestAccount()) GTEST_SKIP() << kOracleSkipReason;
+    std::optional<Account> account = OracleTestAccount(variable);
+    if (!account) account = OracleTestAccount();
+    Configure(testing_util::OracleTestDriverOptions());
+    conn_ = NewConnection();
+    conn_->Open(*account);
+  }
+
   std::unique_ptr<Connection> conn_;
 };
 
@@ -142,6 +139,50 @@ TEST_F(OracleLiveTest, EveryCorpusStatementRunsOnTheErp) {
   }
   EXPECT_GT(run, 50u);
 }
+
+// The conformance corpus on Oracle: the rows the embedded engine is held to are Oracle's own.
+// Each file creates its tables; they are dropped afterwards, and a file whose tables the schema
+// already has is skipped rather than run over (or dropping) someone's data.
+class OracleConformanceTest : public OracleLiveTest,
+                              public ::testing::WithParamInterface<std::string> {
+ protected:
+  void SetUp() override { OpenLive("ORACLE_TEST_CORPUS_DSN"); }
+  void TearDown() override {
+    for (auto it = created_.rbegin(); conn_ && it != created_.rend(); ++it) {
+      try {
+        conn_->Execute("DROP TABLE " + *it);
+      } catch (const Error&) {
+      }
+    }
+    OracleLiveTest::TearDown();
+  }
+
+  std::vector<std::string> created_;
+};
+
+TEST_P(OracleConformanceTest, AnswersAsTheCorpusSays) {
+  const std::string path = std::string(SYNC_TEST_DATA) + "/conformance/" + GetParam() + ".test";
+  std::vector<std::string> tables;
+  for (const db::testing::ConformanceCase& c : db::testing::ReadConformanceFile(path)) {
+    std::istringstream words(c.statement);
+    std::string create, table, name;
+    if (words >> create >> table >> name && create == "CREATE" && table == "TABLE") {
+      tables.push_back(name.substr(0, name.find('(')));
+    }
+  }
+  for (const std::string& table : tables) {
+    if (!conn_->Query("SELECT 1 FROM USER_TABLES WHERE TABLE_NAME = :T", {{"T", table}}).Empty()) {
+      GTEST_SKIP() << "the schema already has a table " << table
+                   << ": set ORACLE_TEST_CORPUS_DSN to an empty schema";
+    }
+  }
+  created_ = tables;
+  db::testing::RunConformanceFile(*conn_, path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, OracleConformanceTest,
+                         ::testing::ValuesIn(db::testing::ConformanceFiles()),
+                         [](const auto& info) { return info.param; });
 
 }  // namespace
 }  // namespace db::oracle

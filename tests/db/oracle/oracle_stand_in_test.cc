@@ -1,7 +1,6 @@
 // The Oracle driver against the stand-in client library (tests/db/oracle/stand_in), which
 // implements the OCI calls over SQLite: connect, binds, defines, NUMBER/DATE/LOB conversion,
 // procedures with outputs, errors, transactions, read-only limits, pool limits, lost sessions.
-#include <dlfcn.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -17,6 +16,7 @@
 #include "db/oracle/driver_options.h"
 #include "db/oracle/session_pool.h"
 #include "db/sql_command.h"
+#include "stand_in_control.h"
 
 namespace db::oracle {
 namespace {
@@ -24,6 +24,8 @@ namespace {
 using db::testing::Lines;
 using db::testing::TempErp;
 using ::testing::HasSubstr;
+using testing::LoseStandInSessions;
+using testing::StandInCounter;
 using ::testing::StartsWith;
 using namespace std::chrono_literals;
 
@@ -87,20 +89,6 @@ class OracleStandInTest : public ::testing::Test {
     c->Open(MakeAccount());
     return c;
   }
-  // The stand-in's own counters, read through the library the driver loaded.
-  static int StandIn(const char* function) {
-    void* library = dlopen(SYNC_OCI_STAND_IN, RTLD_NOW | RTLD_NOLOAD);
-    auto* counter = reinterpret_cast<int (*)()>(dlsym(library, function));
-    int value = counter ? counter() : -1;
-    dlclose(library);
-    return value;
-  }
-  static void DropSessions() {
-    void* library = dlopen(SYNC_OCI_STAND_IN, RTLD_NOW | RTLD_NOLOAD);
-    reinterpret_cast<void (*)()>(dlsym(library, "oci_stand_in_drop_sessions"))();
-    dlclose(library);
-  }
-
   TempErp erp_;
   std::string path_;
   std::unique_ptr<Connection> conn_;
@@ -269,7 +257,7 @@ TEST_F(OracleStandInTest, DeviceStatementsRunReadOnlyWithinTimeAndSizeLimits) {
 
 TEST_F(OracleStandInTest, ThePoolBoundsSessionsAndSetsEachUpOnce) {
   auto second = Open();  // pool_max is 2
-  int setups = StandIn("oci_stand_in_session_setups");
+  int setups = StandInCounter("oci_stand_in_session_setups");
   auto started = std::chrono::steady_clock::now();
   try {
     Open();
@@ -281,8 +269,9 @@ TEST_F(OracleStandInTest, ThePoolBoundsSessionsAndSetsEachUpOnce) {
   EXPECT_GE(std::chrono::steady_clock::now() - started, 150ms);
   second->Close();
   for (int i = 0; i < 3; ++i) Open()->Query("SELECT 1 X FROM DUAL");
-  EXPECT_EQ(StandIn("oci_stand_in_open_sessions"), 2);
-  EXPECT_EQ(StandIn("oci_stand_in_session_setups"), setups);  // both were set up when first lent
+  EXPECT_EQ(StandInCounter("oci_stand_in_open_sessions"), 2);
+  EXPECT_EQ(StandInCounter("oci_stand_in_session_setups"),
+            setups);  // both were set up when first lent
 
   // A waiting connection gets the session a closing one gives back.
   auto holder = Open();
@@ -298,7 +287,7 @@ TEST_F(OracleStandInTest, ThePoolBoundsSessionsAndSetsEachUpOnce) {
 TEST_F(OracleStandInTest, ALostSessionClosesTheConnectionAndIsNeverLentAgain) {
   conn_->Begin();
   conn_->Execute("UPDATE ITEM SET NOME = 'perdido' WHERE ID = 1");
-  DropSessions();
+  LoseStandInSessions();
   try {
     conn_->Query("SELECT 1 X FROM DUAL");
     ADD_FAILURE() << "no error";
@@ -309,14 +298,14 @@ TEST_F(OracleStandInTest, ALostSessionClosesTheConnectionAndIsNeverLentAgain) {
   EXPECT_FALSE(conn_->IsConnected());
   conn_->Rollback();
   conn_->Close();
-  EXPECT_EQ(StandIn("oci_stand_in_open_sessions"), 0);
+  EXPECT_EQ(StandInCounter("oci_stand_in_open_sessions"), 0);
   conn_->Open(MakeAccount());
   EXPECT_EQ(Lines(conn_->Query("SELECT NOME FROM ITEM WHERE ID = 1")),
             std::vector<std::string>{"ação"});
 }
 
 TEST_F(OracleStandInTest, TheClientIsPreparedForUtf8AndTheBrazilianSession) {
-  EXPECT_EQ(StandIn("oci_stand_in_env_charset"), 873);  // AL32UTF8
+  EXPECT_EQ(StandInCounter("oci_stand_in_env_charset"), 873);  // AL32UTF8
   EXPECT_STREQ(std::getenv("NLS_LANG"), "BRAZILIAN PORTUGUESE_BRAZIL.WE8MSWIN1252");
   ASSERT_NE(std::getenv("TNS_ADMIN"), nullptr);
 }
