@@ -1,6 +1,7 @@
 // The embedded ERP files tests run on: an empty ERP in a folder of its own (a test builds its
 // tables with a script), and the demo company, built once per test binary because building it
-// takes a while. Tests that change the demo roll back their transaction.
+// takes a while. A test that changes the demo works on a copy of it (TempErp(DemoDatabase())) or
+// rolls back its transaction.
 #pragma once
 
 #include <filesystem>
@@ -12,10 +13,13 @@
 
 namespace testing_util {
 
-// A new, empty ERP file "erp.db" in a fresh folder removed at the end.
+// An ERP file "erp.db" in a fresh folder removed at the end.
 class TempErp {
  public:
+  // A new, empty ERP.
   TempErp();
+  // A copy of the ERP at `original` (see CopyErp).
+  explicit TempErp(const std::filesystem::path& original);
   std::string Database() const { return "sqlite:" + (folder_.path() / "erp.db").string(); }
   db::Account MakeAccount() const { return db::Account{"erp", "erp", Database()}; }
   const std::filesystem::path& dir() const { return folder_.path(); }
@@ -27,6 +31,11 @@ class TempErp {
 // The demo ERP's file, created on first use and removed when the test binary ends.
 // Thread-safe.
 const std::filesystem::path& DemoDatabase();
+
+// Copies the embedded ERP file `from` to `to` together with its sequence side file, each as one
+// consistent snapshot (what open connections left in the write-ahead log included). A copy
+// without its side file would hand out sequence values the ERP already used.
+void CopyErp(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // A new connection to the demo ERP (the ERP's routines registered).
 std::unique_ptr<db::Connection> OpenDemo();
