@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "erp/demo_database.h"
 #include "erp/routines.h"
 #include "server/log_lines.h"
 #include "support/erp_files.h"
@@ -19,7 +20,7 @@ void DemoModuleTest::SetUp() {
 void DemoModuleTest::TearDown() { dados_.reset(); }
 
 void DemoModuleTest::UseCopy(const std::vector<std::string>& statements) {
-  CopyErp(DemoDatabase(), folder_ / "erp.db");
+  erp::CopyDatabase(DemoDatabase(), folder_ / "erp.db");
   dados_->vDataBase = "sqlite:" + (folder_ / "erp.db").string();
   if (statements.empty()) return;
   auto connection = db::OpenConnection(dados_->Account());

@@ -18,7 +18,7 @@ class TempErp {
  public:
   // A new, empty ERP.
   TempErp();
-  // A copy of the ERP at `original` (see CopyErp).
+  // A copy of the embedded ERP at `original` (see erp::CopyDatabase).
   explicit TempErp(const std::filesystem::path& original);
   std::string Database() const { return "sqlite:" + (folder_.path() / "erp.db").string(); }
   db::Account MakeAccount() const { return db::Account{"erp", "erp", Database()}; }
@@ -31,11 +31,6 @@ class TempErp {
 // The demo ERP's file, created on first use and removed when the test binary ends.
 // Thread-safe.
 const std::filesystem::path& DemoDatabase();
-
-// Copies the embedded ERP file `from` to `to` together with its sequence side file, each as one
-// consistent snapshot (what open connections left in the write-ahead log included). A copy
-// without its side file would hand out sequence values the ERP already used.
-void CopyErp(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // A new connection to the demo ERP (the ERP's routines registered).
 std::unique_ptr<db::Connection> OpenDemo();
