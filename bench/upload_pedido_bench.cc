@@ -45,7 +45,7 @@ struct Workspace {
     std::string pattern = (fs::temp_directory_path() / "upload_bench_XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
     folder = pattern;
-    fs::copy_file(DemoTemplate(), folder / "erp.db");
+    erp::CopyDatabase(DemoTemplate(), folder / "erp.db");
     dados = std::make_unique<infra::TDmDados>(folder);
     dados->vDataBase = "sqlite:" + (folder / "erp.db").string();
     module = std::make_unique<server::TServerMethods1>(*dados);

@@ -18,6 +18,12 @@ namespace erp {
 // db::Error or std::runtime_error.
 void EnsureDemoDatabase(const std::filesystem::path& path);
 
+// Copies the embedded ERP file `from` to `to` together with its sequence side file, each as one
+// consistent snapshot (what open connections left in the write-ahead log included). A copy
+// without its side file would hand out sequence values the ERP already used. Throws
+// std::runtime_error.
+void CopyDatabase(const std::filesystem::path& from, const std::filesystem::path& to);
+
 struct GeneratedCounts {
   int64_t customers = 0;
   int64_t products = 0;

@@ -7,48 +7,19 @@
 #include <thread>
 
 #include "db_test_support.h"
+#include "support/fake_connection.h"
 
 namespace db {
 namespace {
 
 using namespace std::chrono_literals;
 
-// A connection that only keeps the state the pool looks at; `fail_with` makes the next
-// statement throw that category.
-class FakeConnection final : public Connection {
- public:
-  explicit FakeConnection(int id) : id(id) {}
-  void Open(const Account&) override { open = true; }
-  void Close() noexcept override { open = false; }
-  bool IsConnected() const noexcept override { return open; }
-  ResultSet Query(std::string_view, const Binds&) override {
-    Statement();
-    return {};
-  }
-  int64_t Execute(std::string_view, const Binds&) override {
-    Statement();
-    return 0;
-  }
-  ResultSet QueryReadOnly(std::string_view) override { return {}; }
-  std::unique_ptr<Procedure> PrepareProcedure(std::string_view) override { return nullptr; }
-  void Begin() override { in_transaction = true; }
-  void Commit() override { in_transaction = false; }
-  void Rollback() noexcept override {
-    ++rollbacks;
-    in_transaction = false;
-  }
-  bool InTransaction() const noexcept override { return in_transaction; }
+using testing_util::FakeConnection;
 
-  void Statement() {
-    if (fail_with) throw Error(*fail_with, "falhou");
-  }
-
-  int id;
-  bool open = true;
-  bool in_transaction = false;
-  int rollbacks = 0;
-  std::optional<ErrorCategory> fail_with;
-};
+// Makes every later statement of `connection` (a FakeConnection) fail with `category`.
+void FailFrom(Connection& connection, ErrorCategory category) {
+  static_cast<FakeConnection&>(connection).otherwise = Error(category, "falhou");
+}
 
 class LocalPoolTest : public ::testing::Test {
  protected:
@@ -56,7 +27,8 @@ class LocalPoolTest : public ::testing::Test {
     return std::make_shared<LocalPool>(
         [this]() -> std::unique_ptr<Connection> {
           if (refuse_open) throw Error(ErrorCategory::kConnection, "ORA-12541: sem listener");
-          return std::make_unique<FakeConnection>(++opened);
+          ++opened;
+          return std::make_unique<FakeConnection>();
         },
         PoolOptions{size, wait});
   }
@@ -125,16 +97,9 @@ TEST_F(LocalPoolTest, ABrokenConnectionIsDroppedAndReplaced) {
     bool reused;
   };
   const Case cases[] = {
-      {"lost connection",
-       [](Connection& c) {
-         static_cast<FakeConnection&>(c).fail_with = ErrorCategory::kConnection;
-       },
-       false},
+      {"lost connection", [](Connection& c) { FailFrom(c, ErrorCategory::kConnection); }, false},
       {"closed", [](Connection& c) { c.Close(); }, false},
-      {"statement error",
-       [](Connection& c) {
-         static_cast<FakeConnection&>(c).fail_with = ErrorCategory::kInvalidStatement;
-       },
+      {"statement error", [](Connection& c) { FailFrom(c, ErrorCategory::kInvalidStatement); },
        true},
   };
   for (const Case& c : cases) {
@@ -143,7 +108,8 @@ TEST_F(LocalPoolTest, ABrokenConnectionIsDroppedAndReplaced) {
     FakeConnection* fake = nullptr;
     auto pool = std::make_shared<LocalPool>(
         [&]() -> std::unique_ptr<Connection> {
-          auto made = std::make_unique<FakeConnection>(++opened);
+          ++opened;
+          auto made = std::make_unique<FakeConnection>();
           fake = made.get();
           return made;
         },
@@ -155,7 +121,7 @@ TEST_F(LocalPoolTest, ABrokenConnectionIsDroppedAndReplaced) {
         lease->Query("SELECT 1 FROM DUAL", {});
       } catch (const Error&) {
       }
-      fake->fail_with.reset();
+      fake->otherwise = ResultSet{};
     }
     PooledConnection next = pool->Borrow();
     EXPECT_EQ(opened, c.reused ? 1 : 2);

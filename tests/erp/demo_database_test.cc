@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "support/erp_files.h"
 
@@ -37,6 +38,22 @@ TEST(DemoDatabaseTest, KeepsAnExistingErpAndReplacesAnEmptyFile) {
   EXPECT_TRUE(std::filesystem::exists(folder / "Imagens" / "Produtos" / "1001.jpg"));
   EXPECT_FALSE(std::filesystem::exists(folder / "erp.db.criando"));
   connection->Close();
+}
+
+// A copy carries on where the original stands: rows still in the original's write-ahead log
+// (its connection open) and its sequences, which live in a side file.
+TEST(DemoDatabaseTest, ACopyTakesTheLogAndTheSequencesAlong) {
+  const testing_util::TempErp original(testing_util::DemoDatabase());
+  auto connection = db::OpenConnection(original.MakeAccount());
+  connection->Execute("DELETE FROM CLIENTE WHERE CD_CLIENTE = 110");
+  const int64_t drawn =
+      std::stoll(Scalar(*connection, "SELECT SEQ_SOLICITACAO_COMPRAS.NEXTVAL FROM DUAL"));
+
+  const testing_util::TempErp copy(original.dir() / "erp.db");
+  auto copied = db::OpenConnection(copy.MakeAccount());
+  EXPECT_EQ(Scalar(*copied, "SELECT COUNT(*) FROM CLIENTE"), "10");
+  EXPECT_EQ(std::stoll(Scalar(*copied, "SELECT SEQ_SOLICITACAO_COMPRAS.NEXTVAL FROM DUAL")),
+            drawn + 1);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "server/server_methods.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <atomic>
 #include <chrono>
@@ -15,29 +14,23 @@
 #include "remote/server.h"
 #include "server/catalogue.h"
 #include "server/log_lines.h"
+#include "support/erp_files.h"
 
 namespace server {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A data module in a fresh temporary folder, removed afterwards.
+// A data module on an empty ERP, in the ERP's fresh temporary folder, removed afterwards.
 class ModuleTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "server_test_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
     dados_ = std::make_unique<infra::TDmDados>(folder_);
     dados_->vUsuario = "MOBILE";
     dados_->vSenha = "secret";
-    dados_->vDataBase = "sqlite:" + (folder_ / "erp.db").string();
-    db::CreateDatabase(dados_->vDataBase);
+    dados_->vDataBase = erp_.Database();
   }
-  void TearDown() override {
-    dados_.reset();
-    fs::remove_all(folder_);
-  }
+  void TearDown() override { dados_.reset(); }
 
   // The texts after " - Erro: " of every module line written so far.
   std::vector<std::string> ModuleLines() {
@@ -50,7 +43,8 @@ class ModuleTest : public testing::Test {
     return lines;
   }
 
-  fs::path folder_;
+  testing_util::TempErp erp_;
+  fs::path folder_ = erp_.dir();
   std::unique_ptr<infra::TDmDados> dados_;
 };
 

@@ -9,6 +9,10 @@ namespace testing_util {
 
 TempErp::TempErp() { db::CreateDatabase(Database()); }
 
+TempErp::TempErp(const std::filesystem::path& original) {
+  erp::CopyDatabase(original, dir() / "erp.db");
+}
+
 const std::filesystem::path& DemoDatabase() {
   static TempDir folder;
   static std::filesystem::path path;

@@ -1,6 +1,7 @@
 // The embedded ERP files tests run on: an empty ERP in a folder of its own (a test builds its
 // tables with a script), and the demo company, built once per test binary because building it
-// takes a while. Tests that change the demo roll back their transaction.
+// takes a while. A test that changes the demo works on a copy of it (TempErp(DemoDatabase())) or
+// rolls back its transaction.
 #pragma once
 
 #include <filesystem>
@@ -12,10 +13,13 @@
 
 namespace testing_util {
 
-// A new, empty ERP file "erp.db" in a fresh folder removed at the end.
+// An ERP file "erp.db" in a fresh folder removed at the end.
 class TempErp {
  public:
+  // A new, empty ERP.
   TempErp();
+  // A copy of the embedded ERP at `original` (see erp::CopyDatabase).
+  explicit TempErp(const std::filesystem::path& original);
   std::string Database() const { return "sqlite:" + (folder_.path() / "erp.db").string(); }
   db::Account MakeAccount() const { return db::Account{"erp", "erp", Database()}; }
   const std::filesystem::path& dir() const { return folder_.path(); }

@@ -8,42 +8,14 @@
 #include <sstream>
 
 #include "server/dataset/dataset_list.h"
+#include "support/fake_connection.h"
 
 namespace server {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Records the statements it is asked to run; answers `rows` or throws `error` when set.
-class RecordingConnection : public db::Connection {
- public:
-  void Open(const db::Account&) override {}
-  void Close() noexcept override {}
-  bool IsConnected() const noexcept override { return true; }
-  db::ResultSet Query(std::string_view sql, const db::Binds&) override {
-    writable.emplace_back(sql);
-    return rows;
-  }
-  int64_t Execute(std::string_view sql, const db::Binds&) override {
-    writable.emplace_back(sql);
-    return 0;
-  }
-  db::ResultSet QueryReadOnly(std::string_view sql) override {
-    read_only.emplace_back(sql);
-    if (!error.empty()) throw db::Error(db::ErrorCategory::kInvalidStatement, error);
-    return rows;
-  }
-  std::unique_ptr<db::Procedure> PrepareProcedure(std::string_view) override { return nullptr; }
-  void Begin() override {}
-  void Commit() override {}
-  void Rollback() noexcept override {}
-  bool InTransaction() const noexcept override { return false; }
-
-  std::vector<std::string> read_only;
-  std::vector<std::string> writable;
-  db::ResultSet rows;
-  std::string error;
-};
+using testing_util::FakeConnection;
 
 class RetornaSelectTest : public ::testing::Test {
  protected:
@@ -72,7 +44,7 @@ class RetornaSelectTest : public ::testing::Test {
 
   fs::path folder_;
   std::unique_ptr<infra::Log> log_;
-  RecordingConnection connection_;
+  FakeConnection connection_;
 };
 
 TEST_F(RetornaSelectTest, StatementsByKeyAndArguments) {
@@ -98,29 +70,32 @@ TEST_F(RetornaSelectTest, StatementsByKeyAndArguments) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    connection_.read_only.clear();
+    connection_.sent.clear();
     RetornaSelect(connection_, *log_, c.tipo, c.where, "NULL", c.outras, "NULL", "NULL");
-    ASSERT_EQ(connection_.read_only.size(), 1u);
-    EXPECT_EQ(connection_.read_only[0], c.statement);
+    ASSERT_EQ(connection_.sent.size(), 1u);
+    EXPECT_EQ(connection_.sent[0].kind, FakeConnection::Kind::kReadOnly);  // never writable
+    EXPECT_EQ(connection_.sent[0].text, c.statement);
   }
-  EXPECT_TRUE(connection_.writable.empty());  // never through the writable path
 }
 
 TEST_F(RetornaSelectTest, AnswersTheRowsUnderQsql) {
-  connection_.rows.columns = {{"CD_PRODUTO", db::ColumnType::kText, 25}};
-  connection_.rows.rows = {{std::string("P1")}, {std::string("P2")}};
+  db::ResultSet rows;
+  rows.columns = {{"CD_PRODUTO", db::ColumnType::kText, 25}};
+  rows.rows = {{std::string("P1")}, {std::string("P2")}};
+  connection_.otherwise = rows;
   std::string reply = RetornaSelect(connection_, *log_, "PESQUISA_CAMPO_DINAMICO_VENDA", "", "",
                                     "SELECT CD_PRODUTO FROM PRODUTO", "", "");
   dataset::ReadListResult read = dataset::ReadDatasetList(boost::json::parse(reply));
   ASSERT_TRUE(read.error.empty()) << read.error;
   ASSERT_EQ(read.sets.size(), 1u);
   EXPECT_EQ(read.sets[0].first, "QSQL");
-  EXPECT_EQ(read.sets[0].second.rows, connection_.rows.rows);
+  EXPECT_EQ(read.sets[0].second.rows, rows.rows);
 }
 
 TEST_F(RetornaSelectTest, LogsEveryCallAlsoWhenTheStatementFails) {
   RetornaSelect(connection_, *log_, "NULL", "SELECT 1 FROM DUAL", "", "", "", "");
-  connection_.error = "ORA-00942: table or view does not exist";
+  connection_.otherwise =
+      db::Error(db::ErrorCategory::kInvalidStatement, "ORA-00942: table or view does not exist");
   EXPECT_THROW(RetornaSelect(connection_, *log_, "AGENDA_X", "SELECT * FROM X", "", "", "", ""),
                db::Error);
   std::string text = LogText();

@@ -2,37 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
-
 #include "base/input_error.h"
+#include "support/fake_connection.h"
 
 namespace server::lists {
 namespace {
-
-// A connection that answers queued result sets in order and records every statement.
-class ScriptedConnection : public db::Connection {
- public:
-  void Open(const db::Account&) override {}
-  void Close() noexcept override {}
-  bool IsConnected() const noexcept override { return true; }
-  db::ResultSet Query(std::string_view sql, const db::Binds&) override {
-    statements.emplace_back(sql);
-    if (replies.empty()) throw db::Error(db::ErrorCategory::kOther, "ORA-03113: fim de arquivo");
-    db::ResultSet rows = std::move(replies.front());
-    replies.pop_front();
-    return rows;
-  }
-  int64_t Execute(std::string_view, const db::Binds&) override { return 0; }
-  db::ResultSet QueryReadOnly(std::string_view sql) override { return Query(sql, {}); }
-  std::unique_ptr<db::Procedure> PrepareProcedure(std::string_view) override { return nullptr; }
-  void Begin() override {}
-  void Commit() override {}
-  void Rollback() noexcept override {}
-  bool InTransaction() const noexcept override { return false; }
-
-  std::deque<db::ResultSet> replies;
-  std::vector<std::string> statements;
-};
 
 db::ResultSet Rows(std::vector<std::string> columns, std::vector<std::vector<db::Value>> rows) {
   db::ResultSet set;
@@ -89,7 +63,10 @@ class ListQueryTest : public testing::Test {
   ListContext Context() {
     return ListContext{connection_, [this](const std::string& line) { log_.push_back(line); }};
   }
-  ScriptedConnection connection_;
+  void SetUp() override {
+    connection_.otherwise = db::Error(db::ErrorCategory::kOther, "ORA-03113: fim de arquivo");
+  }
+  testing_util::FakeConnection connection_;
   std::vector<std::string> log_;
 };
 
@@ -132,13 +109,13 @@ TEST_F(ListQueryTest, PagedStatementHeadAndWindowFollowTheMode) {
       {"", 1, 50, " SELECT * " + tail},
   };
   for (const auto& c : cases) {
-    connection_.replies.push_back(Rows({"CD", "NOME", "VALOR", "QTD"}, {}));
+    connection_.script.push_back(Rows({"CD", "NOME", "VALOR", "QTD"}, {}));
     lists::Run(Context(), list, ListCall{.vTipo = c.tipo, .vInicio = c.inicio, .vFim = c.fim});
     EXPECT_EQ(connection_.statements.back(), c.expected) << c.tipo;
   }
   // Named wrapper columns (the picture lists) replace the stars.
   list.columns = {"CD", "NOME"};
-  connection_.replies.push_back(Rows({"CD", "NOME", "VALOR"}, {}));
+  connection_.script.push_back(Rows({"CD", "NOME", "VALOR"}, {}));
   lists::Run(Context(), list, ListCall{.vTipo = "I", .vInicio = 1, .vFim = 2});
   EXPECT_EQ(connection_.statements.back(),
             " SELECT LINHA, CD, NOME  FROM (SELECT ROWNUM LINHA, X.CD, X.NOME FROM (SELECT 1 CD "
@@ -146,7 +123,7 @@ TEST_F(ListQueryTest, PagedStatementHeadAndWindowFollowTheMode) {
 }
 
 TEST_F(ListQueryTest, CountModeMakesOneRecordWithTheCount) {
-  connection_.replies.push_back(Rows({"QTD"}, {{int64_t{0}}}));
+  connection_.script.push_back(Rows({"QTD"}, {{int64_t{0}}}));
   auto list = lists::Run(Context(), Paged(), ListCall{.vTipo = "T"});
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->FLista.size(), 1u);
@@ -160,12 +137,12 @@ TEST_F(ListQueryTest, CountModeMakesOneRecordWithTheCount) {
 }
 
 TEST_F(ListQueryTest, RowsAreMappedInOrderWithTheirChildren) {
-  connection_.replies.push_back(
+  connection_.script.push_back(
       Rows({"LINHA", "CD", "NOME", "VALOR"}, {{int64_t{1}, int64_t{7}, std::string("Ana"), 12.5},
                                               {int64_t{2}, std::string("O'K"), db::Value{}, 3.0}}));
-  connection_.replies.push_back(
+  connection_.script.push_back(
       Rows({"CD", "NOME"}, {{int64_t{1}, std::string("a")}, {int64_t{2}, std::string("b")}}));
-  connection_.replies.push_back(Rows({"CD", "NOME"}, {}));
+  connection_.script.push_back(Rows({"CD", "NOME"}, {}));
   auto list = lists::Run(Context(), Declaration(), ListCall{});
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->FLista.size(), 2u);
@@ -190,9 +167,9 @@ TEST_F(ListQueryTest, RowsAreMappedInOrderWithTheirChildren) {
 // Texts are moved from the result into the records; a column copied into two fields must reach
 // both, in the list and in its children.
 TEST_F(ListQueryTest, AColumnMappedTwiceFillsBothFields) {
-  connection_.replies.push_back(
+  connection_.script.push_back(
       Rows({"CD", "NOME", "VALOR"}, {{std::string("k1"), std::string("Ana Maria Souza"), 1.5}}));
-  connection_.replies.push_back(Rows({"CD", "NOME"}, {{int64_t{3}, std::string("filho longo")}}));
+  connection_.script.push_back(Rows({"CD", "NOME"}, {{int64_t{3}, std::string("filho longo")}}));
   auto declaration = Declaration();
   declaration.fields = {{"CD", &Record::FCd}, {"NOME", &Record::FNome}, {"NOME", &Record::FValor}};
   declaration.children = {{&Record::FFilhos,
@@ -210,7 +187,7 @@ TEST_F(ListQueryTest, AColumnMappedTwiceFillsBothFields) {
 }
 
 TEST_F(ListQueryTest, NoRowIsNoListButStillClosesTheLog) {
-  connection_.replies.push_back(Rows({"CD", "NOME", "VALOR"}, {}));
+  connection_.script.push_back(Rows({"CD", "NOME", "VALOR"}, {}));
   auto declaration = Declaration();
   declaration.closing = "";
   declaration.separator = kLongSeparator;
@@ -220,7 +197,7 @@ TEST_F(ListQueryTest, NoRowIsNoListButStillClosesTheLog) {
 
 TEST_F(ListQueryTest, ADatabaseErrorEndsTheCallWithoutLogLines) {
   // The main statement succeeds, the child statement of its first row fails.
-  connection_.replies.push_back(
+  connection_.script.push_back(
       Rows({"CD", "NOME", "VALOR"}, {{int64_t{1}, std::string("Ana"), db::Value{}}}));
   EXPECT_THROW(lists::Run(Context(), Declaration(), ListCall{}), db::Error);
   EXPECT_EQ(log_, std::vector<std::string>{"Obtendo Coisa: Ana"});
@@ -258,8 +235,8 @@ TEST_F(ListQueryTest, AMissingColumnIsOneErrorWhereverItIsNamed) {
       {"child field", {row(), Rows({"CD"}, {{int64_t{1}}})}, [](Declared&) {}, ListCall{}});
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
-    connection_.replies.clear();
-    for (auto& reply : c.replies) connection_.replies.push_back(std::move(reply));
+    connection_.script.clear();
+    for (auto& reply : c.replies) connection_.script.push_back(std::move(reply));
     auto declaration = Declaration();
     c.change(declaration);
     try {
@@ -270,8 +247,8 @@ TEST_F(ListQueryTest, AMissingColumnIsOneErrorWhereverItIsNamed) {
           << error.what();
     }
   }
-  connection_.replies.clear();
-  connection_.replies.push_back(Rows({"A"}, {}));
+  connection_.script.clear();
+  connection_.script.push_back(Rows({"A"}, {}));
   const FirstRow none(connection_, "P");
   EXPECT_FALSE(none.found());
   EXPECT_EQ(none.Text("A"), "");
@@ -285,8 +262,8 @@ struct Prelude {
 };
 
 TEST_F(ListQueryTest, PreludeAndFillHookSeeTheirValues) {
-  connection_.replies.push_back(Rows({"F"}, {{std::string("S")}}));
-  connection_.replies.push_back(
+  connection_.script.push_back(Rows({"F"}, {{std::string("S")}}));
+  connection_.script.push_back(
       Rows({"CD", "NOME", "VALOR"}, {{int64_t{1}, std::string("Ana"), std::string("x")}}));
   const lists::List<Lista, Record, Prelude> declaration{
       .items = &Lista::FLista,

@@ -1,34 +1,33 @@
-// A server module on a fresh copy of the demo ERP, for the tests of uploads and operations.
-// The demo database is built once per test binary; every test works on its own copy in its own
-// folder (which plays the executable's folder) and reads back what the ERP ends up holding.
+// A server module on a fresh copy of the demo ERP, for the tests of uploads and operations (the
+// shared demo-ERP module fixture, support/demo_module.h): every test works on its own copy in its
+// own folder (which plays the executable's folder) and reads back what the ERP ends up holding.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include "infra/data_module.h"
-#include "server/server_methods.h"
+#include "support/demo_module.h"
+#include "support/erp_files.h"
 
 namespace server::testing {
 
-class ErpModuleTest : public ::testing::Test {
+class ErpModuleTest : public testing_util::DemoModuleTest {
  protected:
-  void SetUp() override;
-  void TearDown() override;
+  void SetUp() override {
+    DemoModuleTest::SetUp();
+    UseCopy();
+    module_ = std::make_unique<TServerMethods1>(*dados_);
+    module_->DSServerModuleCreate();
+    ASSERT_TRUE(module_->FDConnection->IsConnected());
+  }
+  void TearDown() override {
+    module_.reset();
+    DemoModuleTest::TearDown();
+  }
 
-  // The first column of the first row as text, "<no row>" when there is none.
-  std::string Scalar(const std::string& sql);
-  // The texts after " - Erro: " of every module line written so far.
-  std::vector<std::string> ModuleLines();
-  // True when some module line equals `line`.
-  bool Logged(const std::string& line);
+  // The first column of the first row as text (through the module's connection), "<no row>"
+  // when there is none.
+  std::string Scalar(const std::string& sql) {
+    return testing_util::Scalar(*module_->FDConnection, sql);
+  }
 
-  std::filesystem::path folder_;
-  std::unique_ptr<infra::TDmDados> dados_;
   std::unique_ptr<TServerMethods1> module_;
 };
 
