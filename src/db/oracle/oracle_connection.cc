@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "db/oracle/oracle_statement.h"
+#include "db/read_limits.h"
 
 namespace db::oracle {
 namespace {
@@ -129,10 +130,14 @@ ResultSet OracleConnection::QueryReadOnly(std::string_view sql) {
   Statement read_only(handles_, "SET TRANSACTION READ ONLY", 0);
   read_only.Execute(false);
   in_transaction_ = true;
-  SetCallTimeout(static_cast<unsigned>(options_.read_only_timeout.count()));
+  // The caller's limits for this thread (the server's settings) win over the driver's defaults.
+  const ReadLimits& limits = CurrentReadLimits();
+  const auto timeout = limits.time.count() > 0 ? limits.time : options_.read_only_timeout;
+  const size_t max_bytes = limits.bytes > 0 ? limits.bytes : options_.read_only_max_bytes;
+  SetCallTimeout(static_cast<unsigned>(timeout.count()));
   try {
     statement.Execute(false);
-    ResultSet rows = statement.Fetch(options_.read_only_max_bytes);
+    ResultSet rows = statement.Fetch(max_bytes);
     SetCallTimeout(0);
     Rollback();
     return rows;
