@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "entities/envelope_writer.h"
 #include "entities/ut_pedido.h"
 #include "erp_module_fixture.h"
+#include "pedido_builders.h"
 #include "remote/client.h"
 #include "remote/server.h"
 #include "server/catalogue.h"
@@ -15,59 +15,12 @@
 namespace server::testing {
 namespace {
 
-using entities::TItensPedido;
-using entities::TItensPedidoServico;
-using entities::TListaPedido;
 using entities::TPedido;
-
-TItensPedido Produto(const std::string& codigo, const std::string& qtd, const std::string& valor) {
-  TItensPedido item;
-  item.FCd_Produto = codigo;
-  item.FQtd_Produto = qtd;
-  item.FVl_Unitario = valor;
-  item.FCd_Contrato = "0";
-  return item;
-}
-
-TItensPedidoServico Servico(const std::string& codigo, const std::string& horas,
-                            const std::string& valor) {
-  TItensPedidoServico item;
-  item.FCd_Servico = codigo;
-  item.FQtd_Servico = horas;
-  item.FVl_Unitario = valor;
-  item.FCd_Contrato = "0";
-  return item;
-}
-
-// A new document of `tipo` for customer 101 by operator 2, paid in three instalments (form 2).
-TPedido Novo(const std::string& tipo) {
-  TPedido pedido;
-  pedido.FTipo_Pedido = tipo;
-  pedido.FCd_Cliente = "101";
-  pedido.FCd_Operador = "2";
-  pedido.FCd_Forma_Pagto = "2";
-  pedido.FCd_Tipo_Pagto = "2";
-  pedido.FCd_Estoque = "1";
-  pedido.FVl_Total = "59.7";
-  pedido.FItensPedido = {Produto("1001", "2", "10"), Produto("1002", "1", "19,9")};
-  return pedido;
-}
-
-TPedido Existente(const std::string& tipo, const std::string& numero, const std::string& status) {
-  TPedido pedido = Novo(tipo);
-  pedido.FCodigo_Gestao = numero;
-  pedido.FStatus = status;
-  return pedido;
-}
 
 class SincronizarPedidoTest : public ErpModuleTest {
  protected:
   bool Upload(const std::vector<TPedido>& pedidos, int64_t& codigo) {
-    TListaPedido lista;
-    lista.FListaPedido = pedidos;
-    std::string text;
-    entities::WriteEnvelope(text, lista);
-    return module_->SincronizarPedido(boost::json::parse(text), codigo);
+    return module_->SincronizarPedido(boost::json::parse(EnvelopeOf(pedidos)), codigo);
   }
   std::string Count(const std::string& table, const std::string& where) {
     return Scalar("SELECT COUNT(*) FROM " + table + " WHERE " + where);
@@ -369,10 +322,7 @@ TEST_F(SincronizarPedidoTest, OverTheWire) {
   server.Start("127.0.0.1", 0, 0);
   remote::HttpClient client("127.0.0.1", server.http_port());
   const std::string target = "/datasnap/rest/TServerMethods1/%22SincronizarPedido%22";
-  TListaPedido lista;
-  lista.FListaPedido = {Novo("V")};
-  std::string envelope;
-  entities::WriteEnvelope(envelope, lista);
+  const std::string envelope = EnvelopeOf({Novo("V")});
   struct Case {
     std::string body, expected_start;
     int status;
