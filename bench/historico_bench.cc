@@ -31,6 +31,7 @@
 #include "remote/server.h"
 #include "server/catalogue.h"
 #include "server/server_methods.h"
+#include "server/statement_text.h"
 
 namespace {
 
@@ -77,16 +78,6 @@ class Fixture {
   fs::path folder_;
   std::string customer_;
 };
-
-std::string Today() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[40];
-  std::snprintf(text, sizeof text, "%02d/%02d/%04d", local.tm_mday, local.tm_mon + 1,
-                local.tm_year + 1900);
-  return text;
-}
 
 // One remote call on its own server, after a few untimed calls.
 class HttpRun {
@@ -200,7 +191,7 @@ void BM_HistoricoHttpOverRaw(benchmark::State& state) {
 BENCHMARK(BM_HistoricoHttpOverRaw)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_DashboardHttpOverRaw(benchmark::State& state) {
-  const std::string today = Today();
+  const std::string today = server::Hoje();
   HttpRun http(remote::RestTarget("RetornaSelect", {"DASHBOARD_META_OPERADOR_TOTAL", "NULL",
                                                     kOperador, today, "NULL", "NULL"}));
   RawRun raw([&](server::TServerMethods1& m) {

@@ -1,5 +1,7 @@
 #include "server/statement_text.h"
 
+#include <cstdio>
+#include <ctime>
 #include <utility>
 
 #include "base/input_error.h"
@@ -39,6 +41,16 @@ std::string q(std::string_view text) {
   std::string out;
   AppendQuoted(out, text);
   return out;
+}
+
+std::string Hoje() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d/%02d/%04d", local.tm_mday, local.tm_mon + 1,
+                local.tm_year + 1900);
+  return text;
 }
 
 std::string D(std::string_view text) { return "TO_DATE(" + q(text) + ",'DD/MM/YYYY HH24:MI:SS')"; }

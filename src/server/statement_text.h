@@ -14,6 +14,10 @@ std::string q(std::string_view text);
 // Appends q(text) to `sql`.
 void AppendQuoted(std::string& sql, std::string_view text);
 
+// Today's date in the server's local time, "DD/MM/YYYY" (the date several list statements compare
+// with).
+std::string Hoje();
+
 // A device date "DD/MM/YYYY HH24:MI:SS", converted by the database.
 std::string D(std::string_view text);
 

@@ -10,6 +10,7 @@
 #include "server/lists/list_query.h"
 #include "server/lists/produto_statements.h"
 #include "server/server_methods.h"
+#include "server/statement_text.h"
 #include "text/decimal_text.h"
 
 namespace server {
@@ -133,16 +134,6 @@ const lists::List<TListaContratoProduto, TContratoProduto> kContratoProduto{
     .row_line = {{"Obtendo Contrato - Cliente: ", "CD_CLIENTE"}, {" - Item: ", "CD_ITEM"}},
     .closing = "Contratos - Processo Finalizado.",
 };
-
-std::string Hoje() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[40];
-  std::snprintf(text, sizeof text, "%02d/%02d/%04d", local.tm_mday, local.tm_mon + 1,
-                local.tm_year + 1900);
-  return text;
-}
 
 // The operator's record, read before the price-table statement: an unknown operator or one whose
 // approval level cannot stand bare fails the call.

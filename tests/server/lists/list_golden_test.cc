@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "lists_fixture.h"
+#include "server/statement_text.h"
 
 namespace server::lists::testing {
 namespace {
@@ -25,16 +26,6 @@ struct GoldenCase {
   std::string name;
   Call call;
 };
-
-std::string Today() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[40];
-  std::snprintf(text, sizeof text, "%02d/%02d/%04d", local.tm_mday, local.tm_mon + 1,
-                local.tm_year + 1900);
-  return text;
-}
 
 // `sql` with runs of blanks outside quoted literals made one blank, trimmed, and today's date
 // made "<HOJE>".
@@ -52,7 +43,7 @@ std::string Normalised(const std::string& sql) {
     if (c == '\'') quoted = !quoted;
     out += c;
   }
-  const std::string today = Today();
+  const std::string today = server::Hoje();
   for (size_t at = out.find(today); at != std::string::npos; at = out.find(today, at)) {
     out.replace(at, today.size(), "<HOJE>");
   }
@@ -179,7 +170,7 @@ TEST_F(ListGoldenTest, RetornaSelect) {
                 std::string where = "NULL") {
     return [=](TServerMethods1& m) { m.RetornaSelect(tipo, where, op, o1, o2, o3); };
   };
-  const std::string today = Today();
+  const std::string today = server::Hoje();
   Check(
       "retorna_select",
       {

@@ -14,19 +14,10 @@
 #include "server/catalogue.h"
 #include "server/dataset/dataset_list.h"
 #include "server/lists/list_query.h"
+#include "server/statement_text.h"
 
 namespace server::lists::testing {
 namespace {
-
-std::string Today() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[40];
-  std::snprintf(text, sizeof text, "%02d/%02d/%04d", local.tm_mday, local.tm_mon + 1,
-                local.tm_year + 1900);
-  return text;
-}
 
 db::ResultSet Rows(const remote::RawJson& reply) {
   dataset::ReadListResult read = dataset::ReadDatasetList(boost::json::parse(reply.text));
@@ -42,7 +33,7 @@ std::string Cell(const db::ResultSet& rows, size_t row, std::string_view column)
 }
 
 TEST_F(ListsErpTest, EveryKeyRunsOnTheDemo) {
-  const std::string today = Today();
+  const std::string today = server::Hoje();
   struct Case {
     std::vector<std::string> args;  // vTipo .. vOutrasInformacoes3
     bool rows;                      // the demo has rows for it
@@ -174,8 +165,8 @@ TEST_F(ListsErpTest, QuoteTotalLessTheFreeTradeZoneExemption) {
 
 TEST_F(ListsErpTest, DashboardCountsFreightOncePerDocument) {
   auto module = NewModule();
-  auto rows =
-      Rows(module->RetornaSelect("DASHBOARD_META_OPERADOR_TOTAL", "NULL", "2", Today(), "", ""));
+  auto rows = Rows(
+      module->RetornaSelect("DASHBOARD_META_OPERADOR_TOTAL", "NULL", "2", server::Hoje(), "", ""));
   auto expected = module->FDConnection->Query(
       "SELECT NVL(SUM(VL_FRETE),0) F FROM (SELECT VL_FRETE FROM VENDAS_BALCAO "
       "A WHERE "
