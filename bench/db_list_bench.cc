@@ -11,6 +11,7 @@
 
 #include "db/sqlite/oracle_format.h"
 #include "db/sqlite/sqlite_catalog.h"
+#include "db/connection.h"
 #include "db/sqlite/sqlite_connection.h"
 #include "sql/translator.h"
 
@@ -50,6 +51,7 @@ class Fixture {
              ("sync_db_bench_" + std::to_string(::getpid()) + ".db"))
                 .string();
     std::filesystem::remove(path_);
+    db::CreateDatabase(database());
     db::sqlite::SqliteConnection c;
     c.Open(db::Account{"", "", database()});
     c.Execute(
