@@ -55,7 +55,7 @@ int Run(int count) {
     infra::TDmDados dados(folder);
     dados.vDataBase = "sqlite:" + (folder / "erp.db").string();
     remote::Settings settings;
-    settings.max_sessions = static_cast<size_t>(count) + 16;
+    settings.max_sessions = settings.max_sessions_per_address = static_cast<size_t>(count) + 16;
     remote::Server server(settings, server::MakeDispatcher(dados));
     server.Start("127.0.0.1", 0, 0);
     remote::HttpClient client("127.0.0.1", server.http_port());
