@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "db/connection.h"
 #include "db/sqlite/oracle_format.h"
 #include "db/sqlite/sqlite_catalog.h"
-#include "db/connection.h"
 #include "db/sqlite/sqlite_connection.h"
 #include "sql/translator.h"
 
