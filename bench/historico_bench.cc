@@ -32,6 +32,7 @@
 #include "server/catalogue.h"
 #include "server/server_methods.h"
 #include "server/statement_text.h"
+#include "statement_capture.h"
 
 namespace {
 
@@ -105,25 +106,7 @@ class HttpRun {
   std::string pragma_;
 };
 
-// Records what one call sends, to replay it raw.
-struct Capture : db::Connection {
-  db::sqlite::SqliteConnection inner;
-  std::vector<std::string> sent;
-  void Open(const db::Account& a) override { inner.Open(a); }
-  void Close() noexcept override {}
-  bool IsConnected() const noexcept override { return true; }
-  db::ResultSet Query(std::string_view sql, const db::Binds& b) override {
-    sent.emplace_back(sql);
-    return inner.Query(sql, b);
-  }
-  int64_t Execute(std::string_view, const db::Binds&) override { return 0; }
-  db::ResultSet QueryReadOnly(std::string_view sql) override { return Query(sql, {}); }
-  std::unique_ptr<db::Procedure> PrepareProcedure(std::string_view) override { return {}; }
-  void Begin() override {}
-  void Commit() override {}
-  void Rollback() noexcept override {}
-  bool InTransaction() const noexcept override { return false; }
-};
+using Capture = bench::StatementCapture;
 
 // The statements of one module call, replayed on a driver connection.
 class RawRun {
