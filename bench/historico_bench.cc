@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "alternate.h"
 #include "db/sqlite/sqlite_connection.h"
 #include "erp/demo_database.h"
 #include "infra/allocator.h"
@@ -143,22 +144,8 @@ class RawRun {
 };
 
 void Alternate(benchmark::State& state, HttpRun& http, RawRun& raw) {
-  using Clock = std::chrono::steady_clock;
-  Clock::duration http_total{}, raw_total{};
-  for (auto _ : state) {
-    auto t0 = Clock::now();
-    http.Call();
-    auto t1 = Clock::now();
-    raw.Run();
-    auto t2 = Clock::now();
-    http_total += t1 - t0;
-    raw_total += t2 - t1;
-    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["raw_ms"] = std::chrono::duration<double, std::milli>(raw_total).count() / n;
-  state.counters["ratio"] = std::chrono::duration<double>(http_total).count() /
-                            std::chrono::duration<double>(raw_total).count();
+  bench::Alternate(
+      state, [&] { http.Call(); }, [&] { raw.Run(); });
   state.counters["statements"] = static_cast<double>(raw.statements());
 }
 
