@@ -2,8 +2,6 @@
 // receipt, quantity tiers, contract prices and price tables. Pictures are in
 // imagem_produto_list.cc.
 #include <cmath>
-#include <cstdio>
-#include <ctime>
 #include <variant>
 
 #include "base/input_error.h"
