@@ -302,12 +302,14 @@ TEST_F(ProceduresTest, ErpTriggersAndDefaults) {
   EXPECT_EQ(delivery.Text(0, "TIPO_VENDA"), "V");
   EXPECT_EQ(delivery.Text(0, "CD_TRANSPORTADORA"), "1");
   const std::string code = delivery.Text(0, "CD_LOGISTICA");
+  const std::string next_item =
+      Q("SELECT NVL(MAX(CD_ITEM_LOGISTICA), 0) + 1 FROM ITENS_LOGISTICA");
   connection_->Execute(
       "INSERT INTO ITENS_LOGISTICA (CD_LOGISTICA, CD_ITEM, QTD, NREG_ITENS, "
       "NREG_CONFERENCIA) VALUES (" +
       code + ", 1005, 4, 50012, 2)");
   EXPECT_EQ(Q("SELECT CD_ITEM_LOGISTICA FROM ITENS_LOGISTICA WHERE CD_LOGISTICA = " + code),
-            "16");  // the next after the demo's 15 lines
+            next_item);  // the next after the demo's lines
 
   connection_->Execute(
       "INSERT INTO ITENS_INVENTARIO_ESTOQUE (NR_INVENTARIO, CD_PRODUTO, CD_PRODUTO_DISPLAY, "

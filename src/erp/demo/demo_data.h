@@ -8,5 +8,8 @@ namespace erp::demo {
 extern const char kMasterData[];
 extern const char kCatalogData[];
 extern const char kOperationsData[];
+extern const char kHistoryData[];
+// Runs last: line taxes and document totals derived from the lines of every script above.
+extern const char kDerivedTotals[];
 
 }  // namespace erp::demo

@@ -167,6 +167,36 @@ TEST_F(ListsErpTest, HistoricoTakesTheInvoiceOfTheDelivery) {
   EXPECT_EQ(invoices, std::vector<std::string>{"300002"});
 }
 
+// Budget 6004 of the demo was invoiced through its (finished) delivery: the history shows the
+// delivery's invoice and date, and the items still to deliver include its kit's components.
+TEST_F(ListsErpTest, HistoricoOfABudgetInvoicedThroughItsDelivery) {
+  auto module = NewModule();
+  auto list = module->GetListaHistorico_Pedido("", "2", "105", "", 0, 0);
+  ASSERT_NE(list, nullptr);
+  const entities::THistorico_Pedido* budget = nullptr;
+  for (const auto& r : list->FListaHistorico_Pedido) {
+    if (r.FTipo == "Orçamento" && r.FCodigo == "6004") budget = &r;
+  }
+  ASSERT_NE(budget, nullptr);
+  EXPECT_EQ(budget->FNota_Fiscal, "300002");
+  EXPECT_FALSE(budget->FData_NF.empty());
+  EXPECT_EQ(budget->FVl_Devolucao, "52,40");  // 49,90 returned + 2,50 of IPI
+  std::vector<std::string> invoiced;
+  for (const auto& item : budget->FHistorico_Pedido_Itens) invoiced.push_back(item.FCd_Produto);
+  std::sort(invoiced.begin(), invoiced.end());
+  EXPECT_EQ(invoiced, (std::vector<std::string>{"1001", "1014"}));
+
+  auto items = module->GetListaHistorico_Itens("", "", "");
+  ASSERT_NE(items, nullptr);
+  std::vector<std::string> to_deliver;
+  for (const auto& r : items->FListaHistorico_Itens) {
+    if (r.FCodigo != "6004") continue;
+    for (const auto& p : r.FHistorico_Itens_Produto) to_deliver.push_back(p.FCd_Produto);
+  }
+  std::sort(to_deliver.begin(), to_deliver.end());
+  EXPECT_EQ(to_deliver, (std::vector<std::string>{"1001", "1006", "1007", "1008"}));
+}
+
 TEST_F(ListsErpTest, HistoricoSurvivesALineWithoutQuantity) {
   UseChangedCopy({"UPDATE ITENS_VENDA_BALCAO SET QTD_PRODUTO = 0 WHERE NR_VENDA = 5001",
                   "UPDATE PECAS_ORCAMENTO SET QUANTIDADE = NULL WHERE NREG = 60011"});

@@ -3,6 +3,7 @@
 // oversized one with an error while the session and the other sessions go on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <boost/json.hpp>
 #include <chrono>
 #include <future>
@@ -50,7 +51,10 @@ TEST_F(ListsErpTest, EveryKeyRunsOnTheDemo) {
       {{"HISTORICO_PEDIDO_OPERADOR_ITENS_DEVOLVIDO", "NULL", "", "Orçamento", "6002", "1"}, true},
       {{"HISTORICO_PEDIDO_OPERADOR_ITENS_RESTANTE", "NULL", "", "Orçamento", "6001", "1"}, true},
       {{"HISTORICO_PEDIDO_OPERADOR_ITENS_RESTANTE", "NULL", "", "Venda balcão", "5001", ""}, false},
+      {{"HISTORICO_PEDIDO_OPERADOR_ITENS", "NULL", "", "Orçamento", "6004", "300002"}, true},
+      {{"HISTORICO_PEDIDO_OPERADOR_ITENS_RESTANTE", "NULL", "", "Orçamento", "6004", "1"}, true},
       {{"IMPOSTO_PEDIDO_COTACAO", "NULL", "", "7001", "", ""}, true},
+      {{"IMPOSTO_PEDIDO_COTACAO", "NULL", "", "7005", "", ""}, true},
       {{"INVENTARIO", "NULL", "", "", "", ""}, true},
       {{"ITENS_INVENTARIO", "NULL", "", "", "", ""}, true},
       {{"DASHBOARD_META_OPERADOR_TOTAL", "NULL", "2", today, "", ""}, true},
@@ -161,6 +165,28 @@ TEST_F(ListsErpTest, QuoteTotalLessTheFreeTradeZoneExemption) {
       {"UPDATE PECAS_COTACAO SET AO_ICMS_ZF = 'S', VL_ICMS = 5 "
        "WHERE NREG = 70012"});
   EXPECT_NEAR(total(), before - 5, 0.001);
+}
+
+// Quote 7005 holds a composite kit (its components' taxes count) and a line exempt from ICMS,
+// PIS and COFINS under the free-trade zone: 35,93 + 3,29 + 15,17 come off its total.
+TEST_F(ListsErpTest, QuoteTaxesOfCompositeAndExemptLines) {
+  auto read = [this](const std::string& column) {
+    auto rows =
+        Rows(NewModule()->RetornaSelect("IMPOSTO_PEDIDO_COTACAO", "NULL", "", "7005", "", ""));
+    EXPECT_EQ(rows.rows.size(), 1u);
+    return rows.rows.empty() ? std::string() : Cell(rows, 0, column);
+  };
+  EXPECT_EQ(read("VL_IPI"), "25,82");  // 3,87 + 11,97 of the kit's components + 9,98 of the line
+  const std::string exempt = read("VL_TOTAL");
+  UseChangedCopy(
+      {"UPDATE PECAS_COTACAO SET AO_ICMS_ZF = 'N', AO_PIS_ZF = 'N', "
+       "AO_COFINS_ZF = 'N' WHERE CD_COTACAO = 7005"});
+  const std::string full = read("VL_TOTAL");
+  auto number = [](std::string text) {
+    std::replace(text.begin(), text.end(), ',', '.');
+    return std::stod(text);
+  };
+  EXPECT_NEAR(number(full) - number(exempt), 54.39, 0.001) << full << " " << exempt;
 }
 
 TEST_F(ListsErpTest, DashboardCountsFreightOncePerDocument) {
