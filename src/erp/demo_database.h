@@ -28,6 +28,7 @@ struct GeneratedCounts {
   int64_t customers = 0;
   int64_t products = 0;
   int64_t documents = 0;  // closed counter sales and budgets of the history
+  int64_t quotes = 0;     // open quotes
   int64_t rows = 0;       // every row inserted
 };
 
@@ -35,6 +36,7 @@ struct GeneratorSizes {
   int64_t customers = 10000;  // each with two addresses and one contact
   int64_t products = 5000;
   int64_t documents = 50000;  // half counter sales, half budgets, two to four lines each
+  int64_t quotes = 10000;     // open quotes of the last 30 days, two to four lines each
   // Scale 1 is the sizes above; scale n is n times them.
   static GeneratorSizes ForScale(int scale);
 };

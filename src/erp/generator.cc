@@ -101,6 +101,7 @@ GeneratorSizes GeneratorSizes::ForScale(int scale) {
   sizes.customers *= scale;
   sizes.products *= scale;
   sizes.documents *= scale;
+  sizes.quotes *= scale;
   return sizes;
 }
 
@@ -281,6 +282,43 @@ GeneratedCounts GenerateDatabase(const fs::path& path, const GeneratorSizes& siz
     }
   }
   counts.documents = documents;
+
+  // Open quotes: not turned into budgets yet, so the history lists them without a date limit.
+  for (int64_t i = 0; i < std::max<int64_t>(0, sizes.quotes); ++i) {
+    const int64_t number = 1000000 + i;
+    const int64_t customer = kFirstCustomer + random.Between(0, customers - 1);
+    const int64_t lines = random.Between(2, 4);
+    double total = 0;
+    for (int64_t l = 0; l < lines; ++l) {
+      const int64_t index = random.Between(0, products - 1);
+      const double price = prices[static_cast<size_t>(index)];
+      const int64_t quantity = random.Between(1, 20);
+      const double value = RoundAbnt(price * static_cast<double>(quantity), 2);
+      total += value;
+      loader.Insert(
+          "INSERT INTO PECAS_COTACAO (NREG, CD_COTACAO, CD_SEQUENCIA, CD_PRODUTO, QUANTIDADE, "
+          "VL_UNITARIO, VL_UNITARIO_ACRESCIMO, VL_TOTAL) VALUES (:R, :D, :S, :P, :Q, :U, :U, :T)",
+          {{"R", Int(line_key++)},
+           {"D", Int(number)},
+           {"S", Int(l + 1)},
+           {"P", Str(std::to_string(kFirstProduct + index))},
+           {"Q", Int(quantity)},
+           {"U", Num(price)},
+           {"T", Num(value)}});
+    }
+    total = RoundAbnt(total, 2);
+    loader.Insert(
+        "INSERT INTO COTACAO (CD_COTACAO, DT_COTACAO, CD_CLIENTE, CD_OPERADOR_REALIZACAO, "
+        "VL_TOTAL_LIQUIDO, VL_TOTAL_PECAS, ID, AOENCERRAMENTO, AO_CANCELADO, TIPO_COLETA_REC, "
+        "CD_FORMA_PAGTO, CD_TIPO_PAGTO) VALUES (:D, SYSDATE - :DIAS, :C, :OP, :T, :T, 1, 'N', "
+        "'N', 'E', 1, 1)",
+        {{"D", Int(number)},
+         {"DIAS", Int(random.Between(0, 29))},
+         {"C", Int(customer)},
+         {"OP", Int(1 + (customer - kFirstCustomer) % 2)},
+         {"T", Num(total)}});
+  }
+  counts.quotes = std::max<int64_t>(0, sizes.quotes);
   loader.Finish();
   counts.rows = loader.rows();
   connection->Close();
