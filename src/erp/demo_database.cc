@@ -82,7 +82,7 @@ void EnsureDemoDatabase(const fs::path& path) {
       db::Transaction transaction(*connection);
       CreateSchema(*connection);
       for (const char* data : {demo::kMasterData, demo::kCatalogData, demo::kOperationsData,
-                               demo::kHistoryData, demo::kDerivedTotals}) {
+                               demo::kHistoryData, demo::kServicoData, demo::kDerivedTotals}) {
         RunScript(*connection, data, folder.string());
       }
       transaction.Commit();

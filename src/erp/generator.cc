@@ -10,6 +10,7 @@
 #include "erp/demo/demo_data.h"
 #include "erp/demo_database.h"
 #include "erp/functions/pure_functions.h"
+#include "erp/generator_servico.h"
 #include "erp/routines.h"
 
 namespace erp {
@@ -102,6 +103,8 @@ GeneratorSizes GeneratorSizes::ForScale(int scale) {
   sizes.products *= scale;
   sizes.documents *= scale;
   sizes.quotes *= scale;
+  sizes.service_orders *= scale;
+  sizes.inventories *= scale;
   return sizes;
 }
 
@@ -321,6 +324,8 @@ GeneratedCounts GenerateDatabase(const fs::path& path, const GeneratorSizes& siz
   counts.quotes = std::max<int64_t>(0, sizes.quotes);
   loader.Finish();
   counts.rows = loader.rows();
+  counts.rows +=
+      GenerateServiceWork(*connection, sizes, {kFirstCustomer, customers, kFirstProduct, products});
   connection->Close();
   InstallTriggers(absolute);
   return counts;

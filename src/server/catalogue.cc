@@ -57,6 +57,15 @@ const remote::MethodEntry<TServerMethods1> kMethods[] = {
     SYNC_LIST(NrSerie_Cotacao_new),
     SYNC_LIST(Espelho_Entrada),
 
+    // Service orders and inventory counting.
+    SYNC_LIST(OrdemServico),
+    SYNC_LIST(OperadorTecnica),
+    SYNC_LIST(Inventario),
+    SYNC_LIST(Inventario_barra),
+    {"SincronizarApropriacao", &TServerMethods1::SincronizarApropriacao},
+    {"RetornaQtdProdutoInventario", &TServerMethods1::RetornaQtdProdutoInventario},
+    {"AtualizaProdutoInventario", &TServerMethods1::AtualizaProdutoInventario},
+
     // Named read queries (the reply is a dataset list).
     {"RetornaSelect", &TServerMethods1::RetornaSelect},
 };

@@ -37,6 +37,11 @@
 #include "entities/ut_servico.h"
 #include "entities/ut_status_cancela.h"
 #include "entities/ut_tabela_preco.h"
+// Service orders and inventory counting.
+#include "entities/ut_inventario.h"
+#include "entities/ut_inventario_barra.h"
+#include "entities/ut_operador_tecnica.h"
+#include "entities/ut_ordem_servico.h"
 #include "infra/data_module.h"
 #include "remote/json_writer.h"
 #include "server/call_connection.h"
@@ -208,6 +213,45 @@ class TServerMethods1 {
                                 const std::string& vOperador, const std::string& vOutrasInformacoes,
                                 const std::string& vOutrasInformacoes2,
                                 const std::string& vOutrasInformacoes3);
+
+  // Service orders with time appropriation, and inventory counting
+  // (lists/ordem_servico_lists.cc, lists/inventario_lists.cc, uploads/sincronizar_apropriacao.cc,
+  // operations/inventario.cc).
+  // The technician's work list: service lines of service quotes (all of quote
+  // `vCdOrdemServico` when given), plus the technician's open appropriations of quotes and
+  // budgets, each with its open appropriations, their hours, the signature and the equipment.
+  std::unique_ptr<entities::TListaOrdemServico> GetListaOrdemServico(
+      const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
+      const std::string& vCdOrdemServico, int32_t vInicio, int32_t vFim);
+  std::unique_ptr<entities::TListaOperadorTecnica> GetListaOperadorTecnica(
+      const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
+      int32_t vInicio, int32_t vFim);
+  std::unique_ptr<entities::TListaInventario> GetListaInventario(const std::string& vData,
+                                                                 const std::string& vCd_Operador,
+                                                                 const std::string& vTipo,
+                                                                 int32_t vInicio, int32_t vFim);
+  // Every mode but the count lists every row: this list has no window.
+  std::unique_ptr<entities::TListaInventario_barra> GetListaInventario_barra(
+      const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
+      int32_t vInicio, int32_t vFim);
+  // Writes the appropriations, worked hours, signatures and photos of the list in one
+  // transaction; true when committed, false for no list or a failure (rolled back, the call's
+  // image files deleted).
+  bool SincronizarApropriacao(const boost::json::value& JSONOrdemServico);
+  // The moment `vTotalHoras` hours of work starting at `vDataIni` end for operator `vOperador`,
+  // by the ERP's working calendar. Database errors propagate.
+  db::Date F_Retorna_Data_Fim_Apropriacao(int32_t vOperador, double vTotalHoras,
+                                          const db::Date& vDataIni);
+  // Finds the product of a scanned code (package bar code, bar code, serial number, product
+  // code, in this order; a search with more than one product is passed over) and adds its
+  // quantity to the inventory line, which is created on the first scan. Each scan is counted
+  // exactly once even when several counters scan the same product at once. True when a product
+  // was counted. Database errors propagate.
+  bool RetornaQtdProdutoInventario(const std::string& vCodigoBusca,
+                                   const std::string& vNrInventario);
+  // Replaces the counted quantity of inventory line `vNreg`; false on any error.
+  bool AtualizaProdutoInventario(const std::string& vNreg, const std::string& vNrInventario,
+                                 const std::string& vCdProduto, const std::string& vQuantidade);
 
   std::shared_ptr<void> GatherLog();
 

@@ -193,12 +193,12 @@ TEST(AppQueriesTest, OtherApps) {
   }
   EXPECT_EQ(lot.size(), 7u) << lot;  // "L" + year + month + "-" + group, e.g. "L2612-1"
   EXPECT_EQ(lot.substr(lot.size() - 2), "-1");
-  // The technician's open appropriations.
+  // The technician's open appropriations (four of the operations data, one of the service data).
   EXPECT_EQ(Rows(*connection,
                  "SELECT A.CD_SERV_APRO_ORC FROM V_APRO_SERV_ORC A WHERE "
                  "A.DT_FIM_REAL IS NULL AND A.AO_ENCERRADO = 'N' AND "
                  "A.TIPO IN ('S','O','C') AND A.CD_OPERADOR = '3'"),
-            4u);
+            5u);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@ extern const char kMasterData[];
 extern const char kCatalogData[];
 extern const char kOperationsData[];
 extern const char kHistoryData[];
+extern const char kServicoData[];
 // Runs last: line taxes and document totals derived from the lines of every script above.
 extern const char kDerivedTotals[];
 

@@ -161,11 +161,12 @@ void WriteDemoPictures(const std::filesystem::path& folder) {
     fs::create_directories(images / sub);
   }
   fs::create_directories(folder / "Documentos");
+  fs::create_directories(images / "Servicos" / "Apropriacoes" / "Assinatura");
   struct File {
     const char* path;  // below Imagens
     const char* kind;
   };
-  // The files IMAGEM_PRODUTO, GRUPO and EMPRESA name in the demo data.
+  // The files IMAGEM_PRODUTO, GRUPO, EMPRESA and APRO_SERV_ORC name in the demo data.
   static const File kFiles[] = {
       {"Produtos/1001.jpg", "1001"},
       {"Produtos/1003.png", "1003"},
@@ -181,6 +182,7 @@ void WriteDemoPictures(const std::filesystem::path& folder) {
       {"Grupos/bebidas.png", "bebidas"},
       {"Grupos/pratos.jpg", "pratos"},
       {"logotipo.png", "Orva"},
+      {"Servicos/Apropriacoes/Assinatura/AssinaturaOS_12.jpg", "assinatura"},
   };
   for (const File& file : kFiles) {
     const fs::path target = images / file.path;

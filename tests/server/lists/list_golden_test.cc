@@ -212,6 +212,23 @@ TEST_F(ListGoldenTest, RetornaSelect) {
       });
 }
 
+// Service orders and inventory counting. Window 1 to 2 of technician 3 is budget line 61051 and
+// quote line 70051: equipment, appropriation and hours statements for each.
+TEST_F(ListGoldenTest, Servico) {
+  Check("servico",
+        {
+            {"ordem servico T", [](auto& m) { m.GetListaOrdemServico("", "3", "T", "", 0, 0); }},
+            {"ordem servico I", [](auto& m) { m.GetListaOrdemServico("", "3", "I", "", 1, 2); }},
+            {"ordem servico cotacao",
+             [](auto& m) { m.GetListaOrdemServico("", "3", "T", "9002", 0, 0); }},
+            {"ordem servico sem pool",
+             [](auto& m) { m.GetListaOrdemServico("", "2", "T", "", 0, 0); }},
+            {"operador tecnica", [](auto& m) { m.GetListaOperadorTecnica("", "", "I", 1, 50); }},
+            {"inventario", [](auto& m) { m.GetListaInventario("", "", "I", 1, 1); }},
+            {"inventario barra", [](auto& m) { m.GetListaInventario_barra("", "", "I", 1, 1); }},
+        });
+}
+
 TEST(ListGoldenFormat, BlanksOutsideLiteralsAreNormalised) {
   EXPECT_EQ(Normalised("  SELECT  A,\n  'x  y'   FROM   T  "), "SELECT A, 'x  y' FROM T");
   EXPECT_EQ(Normalised("WHERE A = 'it''s  so'  AND B"), "WHERE A = 'it''s  so' AND B");
