@@ -25,7 +25,9 @@ struct StatementCapture : db::Connection {
     return inner.Query(sql, b);
   }
   int64_t Execute(std::string_view, const db::Binds&) override { return 0; }
-  db::ResultSet QueryReadOnly(std::string_view sql) override { return Query(sql, {}); }
+  db::ResultSet QueryReadOnly(std::string_view sql, const db::Binds& b) override {
+    return Query(sql, b);
+  }
   std::unique_ptr<db::Procedure> PrepareProcedure(std::string_view) override { return {}; }
   void Begin() override {}
   void Commit() override {}

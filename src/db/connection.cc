@@ -32,7 +32,9 @@ class EngineSelectingConnection final : public Connection {
   int64_t Execute(std::string_view sql, const Binds& binds) override {
     return Get().Execute(sql, binds);
   }
-  ResultSet QueryReadOnly(std::string_view sql) override { return Get().QueryReadOnly(sql); }
+  ResultSet QueryReadOnly(std::string_view sql, const Binds& binds) override {
+    return Get().QueryReadOnly(sql, binds);
+  }
   std::unique_ptr<Procedure> PrepareProcedure(std::string_view name) override {
     return Get().PrepareProcedure(name);
   }

@@ -61,8 +61,10 @@ class Connection {
   virtual ResultSet Query(std::string_view sql, const Binds& binds = {}) = 0;
   // Runs a statement that returns no rows; answers the rows affected.
   virtual int64_t Execute(std::string_view sql, const Binds& binds = {}) = 0;
-  // Runs one SELECT that cannot write or lock anything (device-supplied statement text).
-  virtual ResultSet QueryReadOnly(std::string_view sql) = 0;
+  // Runs one SELECT that cannot write or lock anything (statement text from a device or written
+  // by the ERP's users), with `binds`. Inside an open transaction it sees that transaction's
+  // writes and leaves the transaction as it found it.
+  virtual ResultSet QueryReadOnly(std::string_view sql, const Binds& binds = {}) = 0;
 
   virtual std::unique_ptr<Procedure> PrepareProcedure(std::string_view name) = 0;
 

@@ -33,8 +33,8 @@ class PooledConnection::Lent final : public Connection {
   int64_t Execute(std::string_view sql, const Binds& binds) override {
     return Watch([&] { return connection_->Execute(sql, binds); });
   }
-  ResultSet QueryReadOnly(std::string_view sql) override {
-    return Watch([&] { return connection_->QueryReadOnly(sql); });
+  ResultSet QueryReadOnly(std::string_view sql, const Binds& binds) override {
+    return Watch([&] { return connection_->QueryReadOnly(sql, binds); });
   }
   std::unique_ptr<Procedure> PrepareProcedure(std::string_view name) override {
     return std::make_unique<WatchedProcedure>(

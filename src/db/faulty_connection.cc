@@ -49,9 +49,9 @@ int64_t FaultyConnection::Execute(std::string_view sql, const Binds& binds) {
   return inner_->Execute(sql, binds);
 }
 
-ResultSet FaultyConnection::QueryReadOnly(std::string_view sql) {
+ResultSet FaultyConnection::QueryReadOnly(std::string_view sql, const Binds& binds) {
   FaultStep(*plan_, "QueryReadOnly");
-  return inner_->QueryReadOnly(sql);
+  return inner_->QueryReadOnly(sql, binds);
 }
 
 std::unique_ptr<Procedure> FaultyConnection::PrepareProcedure(std::string_view name) {

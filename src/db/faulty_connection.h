@@ -37,7 +37,7 @@ class FaultyConnection final : public Connection {
 
   ResultSet Query(std::string_view sql, const Binds& binds) override;
   int64_t Execute(std::string_view sql, const Binds& binds) override;
-  ResultSet QueryReadOnly(std::string_view sql) override;
+  ResultSet QueryReadOnly(std::string_view sql, const Binds& binds = {}) override;
   std::unique_ptr<Procedure> PrepareProcedure(std::string_view name) override;
 
   void Begin() override;

@@ -35,11 +35,13 @@ struct GeneratedCounts {
 struct GeneratorSizes {
   int64_t customers = 10000;  // each with two addresses and one contact
   int64_t products = 5000;
-  int64_t quotes = 10000;         // open quotes of the last 30 days, two to four lines each
   int64_t documents = 50000;      // half counter sales, half budgets, two to four lines each
+  int64_t quotes = 10000;         // open quotes of the last 30 days, two to four lines each
   int64_t service_orders = 200;   // open service quotes of technician 3, one line each
   int64_t inventories = 2;        // open inventories of stock 2
   int64_t inventory_items = 500;  // lines per inventory (at most one per product)
+  // Serial checks and goods receipts awaiting their mirror (generator_serie.h).
+  int64_t stock_checks = 1000;
   // Scale 1 is the sizes above; scale n is n times them.
   static GeneratorSizes ForScale(int scale);
 };

@@ -10,6 +10,7 @@
 #include "erp/demo/demo_data.h"
 #include "erp/demo_database.h"
 #include "erp/functions/pure_functions.h"
+#include "erp/generator_serie.h"
 #include "erp/generator_servico.h"
 #include "erp/routines.h"
 
@@ -105,6 +106,7 @@ GeneratorSizes GeneratorSizes::ForScale(int scale) {
   sizes.quotes *= scale;
   sizes.service_orders *= scale;
   sizes.inventories *= scale;
+  sizes.stock_checks *= scale;
   return sizes;
 }
 
@@ -326,6 +328,7 @@ GeneratedCounts GenerateDatabase(const fs::path& path, const GeneratorSizes& siz
   counts.rows = loader.rows();
   counts.rows +=
       GenerateServiceWork(*connection, sizes, {kFirstCustomer, customers, kFirstProduct, products});
+  counts.rows += GenerateSerieData(*connection, sizes.stock_checks, kFirstProduct, products);
   connection->Close();
   InstallTriggers(absolute);
   return counts;

@@ -65,6 +65,19 @@ const remote::MethodEntry<TServerMethods1> kMethods[] = {
     {"SincronizarApropriacao", &TServerMethods1::SincronizarApropriacao},
     {"RetornaQtdProdutoInventario", &TServerMethods1::RetornaQtdProdutoInventario},
     {"AtualizaProdutoInventario", &TServerMethods1::AtualizaProdutoInventario},
+    // Serial numbers, lots; quote, mirror, inventory and purchase uploads.
+    {"F_Movimenta_Numero_de_Serie",
+     static_cast<bool (TServerMethods1::*)(
+         const std::string&, const std::string&, const std::string&, const std::string&,
+         const std::string&, const std::string&, const std::string&, const std::string&,
+         const std::string&, const std::string&, const std::string&, const std::string&,
+         const std::string&, const std::string&, const std::string&, const std::string&,
+         const std::string&, const std::string&)>(&TServerMethods1::F_Movimenta_Numero_de_Serie)},
+    {"F_Gera_Lote", &TServerMethods1::F_Gera_Lote},
+    {"SincronizarCotacao_new", &TServerMethods1::SincronizarCotacao_new},
+    {"SincronizarEspelho", &TServerMethods1::SincronizarEspelho},
+    {"SincronizarInventario", &TServerMethods1::SincronizarInventario},
+    {"SincronizarCompra", &TServerMethods1::SincronizarCompra},
 
     // Named read queries (the reply is a dataset list).
     {"RetornaSelect", &TServerMethods1::RetornaSelect},

@@ -208,6 +208,43 @@ class TServerMethods1 {
       const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
       int32_t vInicio, int32_t vFim);
 
+  // Serial numbers, lots; quote, mirror, inventory and purchase uploads
+  // (operations/serie_lote.cc, uploads/sincronizar_cotacao_new.cc, sincronizar_espelho.cc,
+  // sincronizar_inventario.cc, sincronizar_compra.cc).
+  // One movement of a serial-numbered unit through PCK_ESTOQUE.P_MOVIMENTA_NUMERO_DE_SERIE on
+  // `vConexao`, inside whatever transaction is open there. True when the procedure ran; a
+  // database error is logged ("Erro: F_Movimenta_Numero_de_Serie - ...") and answers false.
+  bool F_Movimenta_Numero_de_Serie(
+      db::Connection& vConexao, const std::string& vNREG_NUMERO_SERIE, const std::string& vTIPO_MOV,
+      const std::string& vID, const std::string& vCD_ESTOQUE, const std::string& vCD_CLIENTE,
+      const std::string& vCHAVE, const std::string& vSEQUENCIA, const std::string& vTIPO,
+      const std::string& vCD_OPERADOR, const std::string& vOBSERVACAO, const std::string& vNR_LOTE,
+      const std::string& vNREG_CONF, const std::string& vCD_ITENS_PROD,
+      const std::string& vNREG_ENDERECAMENTO, const std::string& vNREG_ENDERECAMENTO_SAIDA,
+      const std::string& vCD_OPERADOR_SAIDA_CTL, const std::string& vCHAVE_DEST_CTL,
+      const std::string& vSEQ_DEST_CTL);
+  // The remote form: a device cannot send a connection, so the movement runs on the call's own
+  // connection as a transaction of its own (committed when the procedure ran).
+  bool F_Movimenta_Numero_de_Serie(
+      const std::string& vNREG_NUMERO_SERIE, const std::string& vTIPO_MOV, const std::string& vID,
+      const std::string& vCD_ESTOQUE, const std::string& vCD_CLIENTE, const std::string& vCHAVE,
+      const std::string& vSEQUENCIA, const std::string& vTIPO, const std::string& vCD_OPERADOR,
+      const std::string& vOBSERVACAO, const std::string& vNR_LOTE, const std::string& vNREG_CONF,
+      const std::string& vCD_ITENS_PROD, const std::string& vNREG_ENDERECAMENTO,
+      const std::string& vNREG_ENDERECAMENTO_SAIDA, const std::string& vCD_OPERADOR_SAIDA_CTL,
+      const std::string& vCHAVE_DEST_CTL, const std::string& vSEQ_DEST_CTL);
+  // A new lot number for product `CodProduto`: parameter MASCARA_LOTE with every placeholder of
+  // LOTE_MASCARA (in SIGLA order) replaced by the first column of its formula, run read-only
+  // (the product code as its first bind, when it has one). A failing formula throws db::Error
+  // naming the placeholder; it runs inside the caller's transaction when one is open.
+  std::string F_Gera_Lote(const std::string& CodProduto);
+  // The four uploads: true when the list was written and committed; false for no list or a
+  // failure, everything rolled back.
+  bool SincronizarCotacao_new(const boost::json::value& JSONConferenciaSaida);
+  bool SincronizarEspelho(const boost::json::value& JSONEspelho_Preenchido);
+  bool SincronizarInventario(const boost::json::value& JSONInventario_Conferido);
+  bool SincronizarCompra(const boost::json::value& JSONCompra);
+
   // The named read queries: one dataset "QSQL" in a dataset list.
   remote::RawJson RetornaSelect(const std::string& vTipo, const std::string& vWhere,
                                 const std::string& vOperador, const std::string& vOutrasInformacoes,

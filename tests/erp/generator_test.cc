@@ -21,6 +21,7 @@ TEST(GeneratorTest, SameSizesGiveTheSameConsistentRows) {
   sizes.products = 30;
   sizes.documents = 60;
   sizes.quotes = 20;
+  sizes.stock_checks = 20;
   std::string fingerprint[2];
   for (int run = 0; run < 2; ++run) {
     const std::filesystem::path path = folder.path() / ("run" + std::to_string(run)) / "erp.db";

@@ -61,10 +61,10 @@ int64_t FakeConnection::Execute(std::string_view sql, const db::Binds& binds) {
   return real_->Execute(sql, binds);
 }
 
-db::ResultSet FakeConnection::QueryReadOnly(std::string_view sql) {
-  Record(Kind::kReadOnly, sql, {});
+db::ResultSet FakeConnection::QueryReadOnly(std::string_view sql, const db::Binds& binds) {
+  Record(Kind::kReadOnly, sql, binds);
   if (auto rows = Scripted()) return std::move(*rows);
-  return real_->QueryReadOnly(sql);
+  return real_->QueryReadOnly(sql, binds);
 }
 
 std::unique_ptr<db::Procedure> FakeConnection::PrepareProcedure(std::string_view name) {

@@ -39,7 +39,7 @@ class FakeConnection : public db::Connection {
   bool IsConnected() const noexcept override;
   db::ResultSet Query(std::string_view sql, const db::Binds& binds = {}) override;
   int64_t Execute(std::string_view sql, const db::Binds& binds = {}) override;
-  db::ResultSet QueryReadOnly(std::string_view sql) override;
+  db::ResultSet QueryReadOnly(std::string_view sql, const db::Binds& binds = {}) override;
   std::unique_ptr<db::Procedure> PrepareProcedure(std::string_view name) override;
   void Begin() override;
   void Commit() override;

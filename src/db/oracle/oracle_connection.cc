@@ -117,19 +117,34 @@ void OracleConnection::SetCallTimeout(unsigned milliseconds) noexcept {
   Oci().AttrSet(handles_.svc, kHtypeSvcCtx, &value, sizeof value, kAttrCallTimeout, handles_.error);
 }
 
-ResultSet OracleConnection::QueryReadOnly(std::string_view sql) {
+ResultSet OracleConnection::QueryReadOnly(std::string_view sql, const Binds& binds) {
   CheckOpen();
-  if (in_transaction_) {
-    throw Error(ErrorCategory::kOther, "A device statement cannot run inside an open transaction");
-  }
   Statement statement(handles_, sql, options_.prefetch_rows);
   if (!statement.IsQuery()) {
     throw Error(ErrorCategory::kInvalidStatement,
                 "Somente uma instrução SELECT pode ser executada nesta consulta");
   }
-  Statement read_only(handles_, "SET TRANSACTION READ ONLY", 0);
-  read_only.Execute(false);
-  in_transaction_ = true;
+  statement.Bind(binds);
+  // Outside a transaction the statement gets a read-only one of its own. Inside the caller's
+  // transaction (a lot formula during an upload) a SELECT cannot change data (ORA-14551), and
+  // rolling back to a savepoint afterwards releases any lock it took (FOR UPDATE).
+  const bool nested = in_transaction_;
+  if (nested) {
+    Statement savepoint(handles_, "SAVEPOINT SYNC_LEITURA", 0);
+    savepoint.Execute(false);
+  } else {
+    Statement read_only(handles_, "SET TRANSACTION READ ONLY", 0);
+    read_only.Execute(false);
+    in_transaction_ = true;
+  }
+  auto undo = [&] {
+    if (!nested) {
+      Rollback();
+      return;
+    }
+    Statement back(handles_, "ROLLBACK TO SAVEPOINT SYNC_LEITURA", 0);
+    back.Execute(false);
+  };
   // The caller's limits for this thread (the server's settings) win over the driver's defaults.
   const ReadLimits& limits = CurrentReadLimits();
   const auto timeout = limits.time.count() > 0 ? limits.time : options_.read_only_timeout;
@@ -139,11 +154,15 @@ ResultSet OracleConnection::QueryReadOnly(std::string_view sql) {
     statement.Execute(false);
     ResultSet rows = statement.Fetch(max_bytes);
     SetCallTimeout(0);
-    Rollback();
+    undo();
     return rows;
   } catch (...) {
     SetCallTimeout(0);
-    Rollback();
+    try {
+      undo();
+    } catch (...) {
+      // The session is checked below; the statement's own error is the one to report.
+    }
     // A call cut by its time limit may leave the session unusable: find out now.
     if (!handles_.lost && Oci().Ping(handles_.svc, handles_.error, kDefault) != kSuccess) {
       handles_.lost = true;

@@ -35,8 +35,9 @@ class OracleConnection final : public Connection {
 
   ResultSet Query(std::string_view sql, const Binds& binds) override;
   int64_t Execute(std::string_view sql, const Binds& binds) override;
-  // One SELECT in a read-only transaction, within DriverOptions' time and reply-size limits.
-  ResultSet QueryReadOnly(std::string_view sql) override;
+  // One SELECT in a read-only transaction (inside an open one: between a savepoint and the
+  // rollback to it), within DriverOptions' time and reply-size limits.
+  ResultSet QueryReadOnly(std::string_view sql, const Binds& binds = {}) override;
   std::unique_ptr<Procedure> PrepareProcedure(std::string_view name) override;
   void Begin() override;
   void Commit() override;

@@ -813,8 +813,8 @@ SqliteConnection::Outcome SqliteConnection::Run(std::string_view sql, const Bind
   return Run(sql, binds, Mode::kExecute);
 }
 
-ResultSet SqliteConnection::QueryReadOnly(std::string_view sql) {
-  return Run(sql, {}, Mode::kReadOnly).rows;
+ResultSet SqliteConnection::QueryReadOnly(std::string_view sql, const Binds& binds) {
+  return Run(sql, binds, Mode::kReadOnly).rows;
 }
 
 std::string SqliteConnection::Explain(std::string_view sql) {

@@ -49,7 +49,7 @@ class SqliteConnection final : public Connection, private RuntimeContext {
 
   ResultSet Query(std::string_view sql, const Binds& binds) override;
   int64_t Execute(std::string_view sql, const Binds& binds) override;
-  ResultSet QueryReadOnly(std::string_view sql) override;
+  ResultSet QueryReadOnly(std::string_view sql, const Binds& binds = {}) override;
   std::unique_ptr<Procedure> PrepareProcedure(std::string_view name) override;
   void Begin() override;
   void Commit() override;

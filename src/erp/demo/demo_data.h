@@ -10,6 +10,7 @@ extern const char kCatalogData[];
 extern const char kOperationsData[];
 extern const char kHistoryData[];
 extern const char kServicoData[];
+extern const char kSerieData[];
 // Runs last: line taxes and document totals derived from the lines of every script above.
 extern const char kDerivedTotals[];
 

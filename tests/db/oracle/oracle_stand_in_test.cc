@@ -229,9 +229,17 @@ TEST_F(OracleStandInTest, DeviceStatementsRunReadOnlyWithinTimeAndSizeLimits) {
   EXPECT_EQ(Lines(conn_->QueryReadOnly("SELECT NOME FROM ITEM WHERE ID = 2")),
             std::vector<std::string>{"b"});
   EXPECT_THROW(conn_->QueryReadOnly("DELETE FROM ITEM"), Error);
+  // Inside a transaction: the read sees its writes, binds apply, and the transaction goes on.
   conn_->Begin();
-  EXPECT_THROW(conn_->QueryReadOnly("SELECT NOME FROM ITEM"), Error);  // not inside a write
+  conn_->Execute("UPDATE ITEM SET NOME = 'v' WHERE ID = 2");
+  EXPECT_EQ(
+      Lines(conn_->QueryReadOnly("SELECT NOME FROM ITEM WHERE ID = :1", {{"", Value(int64_t{2})}})),
+      std::vector<std::string>{"v"});
+  EXPECT_TRUE(conn_->InTransaction());
+  EXPECT_EQ(conn_->Execute("UPDATE ITEM SET NOME = 'u' WHERE ID = 2"), 1);
   conn_->Rollback();
+  EXPECT_EQ(Lines(conn_->QueryReadOnly("SELECT NOME FROM ITEM WHERE ID = 2")),
+            std::vector<std::string>{"b"});
   EXPECT_THROW(conn_->QueryReadOnly("SELECT NOME FROM ITEM; DELETE FROM ITEM"), Error);
   try {
     conn_->QueryReadOnly(

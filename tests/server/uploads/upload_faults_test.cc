@@ -17,6 +17,11 @@
 #include <vector>
 
 #include "db/faulty_connection.h"
+#include "entities/envelope_writer.h"
+#include "entities/ut_compra.h"
+#include "entities/ut_espelho_preenchido.h"
+#include "entities/ut_inventario_conferido.h"
+#include "entities/ut_sincroniza_conf_saida.h"
 #include "erp_module_fixture.h"
 #include "pedido_builders.h"
 
@@ -89,11 +94,25 @@ std::set<std::string> FilesBeside(const fs::path& folder) {
   return files;
 }
 
-// One upload method with a list that takes it through all of its statements.
+// One upload method with a list that takes it through all of its statements, the fewest steps
+// the walk must fail at, and a table its run without a fault writes.
 struct UploadCase {
   std::string method;
   std::function<bool(TServerMethods1&)> run;
+  size_t min_steps;
+  std::string written;
 };
+
+// An upload of `list` through `method` of the module.
+template <class List>
+std::function<bool(TServerMethods1&)> Sends(
+    bool (TServerMethods1::*method)(const boost::json::value&), const List& list) {
+  std::string text;
+  entities::WriteEnvelope(text, list);
+  return [method, json = boost::json::parse(text)](TServerMethods1& module) {
+    return (module.*method)(json);
+  };
+}
 
 class UploadFaultsTest : public ErpModuleTest {
  protected:
@@ -114,12 +133,32 @@ TEST_F(UploadFaultsTest, AFailureAtAnyStepUndoesTheWholeUpload) {
   pedido.FEncerrarPedido = "S";
   const boost::json::value pedidos = boost::json::parse(EnvelopeOf({nova, pedido, Novo("V")}));
 
+  // The serial check, a mirror with a manual and an automatic lot, a count, a purchase.
+  entities::TSincronizaConfSaidaProduto linha{"90011", "1", "2001", "", {{"CMP50-0001"}}};
+  entities::TListaSincronizaConfSaida conferencia{{{"9001", "3", {linha}}}};
+  entities::TItensEspelho_Preenchido manual{"1", "23", "1001", "N", {{"LT-A", "23", "31/12/2027"}}};
+  entities::TItensEspelho_Preenchido automatico{"2", "12", "1003", "S", {{"", "12", ""}}};
+  entities::TListaEspelho_Preenchido espelho{
+      {{"8101", "12/12/2026 10:30:00", {manual, automatico}}}};
+  entities::TListaInventario_conferido contagem{{{"", "7", "1001", "1"}, {"", "2", "1003", "1"}}};
+  entities::TListaCompra compra{
+      {{"13/12/2026 09:00:00", "5", "", {{"1001", "10", "1"}, {"1003", "4", "2"}}}}};
+
   const UploadCase cases[] = {
       {"SincronizarPedido",
        [&](TServerMethods1& module) {
          int64_t codigo = 0;
          return module.SincronizarPedido(pedidos, codigo);
-       }},
+       },
+       20, "COTACAO"},
+      {"SincronizarCotacao_new", Sends(&TServerMethods1::SincronizarCotacao_new, conferencia), 7,
+       "MOVIMENTO_NUMERO_SERIE"},
+      {"SincronizarEspelho", Sends(&TServerMethods1::SincronizarEspelho, espelho), 8,
+       "LOTE_PRODUTO"},
+      {"SincronizarInventario", Sends(&TServerMethods1::SincronizarInventario, contagem), 3,
+       "ITENS_INVENTARIO_ESTOQUE"},
+      {"SincronizarCompra", Sends(&TServerMethods1::SincronizarCompra, compra), 8,
+       "SOLICITACAO_COMPRA_ESTOQUE"},
   };
   for (const UploadCase& c : cases) {
     SCOPED_TRACE(c.method);
@@ -152,8 +191,12 @@ TEST_F(UploadFaultsTest, AFailureAtAnyStepUndoesTheWholeUpload) {
       if (began) {
         EXPECT_FALSE(error_reply);
         EXPECT_FALSE(answer);
-        ASSERT_GE(lines.size(), 2u);
-        EXPECT_EQ(lines.end()[-2].rfind("Erro: Falha injetada na etapa ", 0), 0u)
+        ASSERT_GE(lines.size(), 3u);
+        // The failure is logged, by the frame or by the step that met it (a serial movement,
+        // a lot formula), and the frame's own error line comes last.
+        EXPECT_EQ(lines.end()[-2].rfind("Erro: ", 0), 0u) << lines.end()[-2];
+        EXPECT_TRUE(lines.end()[-2].find("Falha injetada na etapa ") != std::string::npos ||
+                    lines.end()[-3].find("Falha injetada na etapa ") != std::string::npos)
             << lines.end()[-2];
       } else {
         // Preparing the procedures comes before the transaction: the call ends with an error.
@@ -166,9 +209,9 @@ TEST_F(UploadFaultsTest, AFailureAtAnyStepUndoesTheWholeUpload) {
     }
     // The walk passed through the whole upload: its procedures, its statements and the commit,
     // and the run without a fault wrote the documents.
-    EXPECT_GT(failed_steps, 20u);
+    EXPECT_GT(failed_steps, c.min_steps);
     EXPECT_EQ(plan->steps.back(), "Commit");
-    EXPECT_THAT(Changed(erp, ErpContents(folder_ / "erp.db")), ::testing::Contains("COTACAO"));
+    EXPECT_THAT(Changed(erp, ErpContents(folder_ / "erp.db")), ::testing::Contains(c.written));
   }
 }
 

@@ -722,6 +722,11 @@ sword OCIStmtExecute(OCISvcCtx* svc, OCIStmt* s, OCIError* error, ub4, ub4, cons
     Exec(db, "PRAGMA query_only=1");
     return kSuccess;
   }
+  if (upper.find("SAVEPOINT ") == 0 || upper.find("ROLLBACK TO ") == 0) {
+    if (sqlite3_get_autocommit(db)) Exec(db, "BEGIN");
+    Exec(db, s->sql.c_str());
+    return kSuccess;
+  }
   const bool query = s->kind == "SELECT" || s->kind == "WITH";
   // Writes open a transaction, as Oracle's first DML does; a failed statement is undone alone.
   if (!query && sqlite3_get_autocommit(db)) Exec(db, "BEGIN");
