@@ -35,6 +35,8 @@ struct GeneratorSizes {
   int64_t customers = 10000;  // each with two addresses and one contact
   int64_t products = 5000;
   int64_t documents = 50000;  // half counter sales, half budgets, two to four lines each
+  int64_t carriers = 4;       // each with two drivers and their vehicles
+  int64_t deliveries = 2000;  // one per document at most, round the carriers
   // Scale 1 is the sizes above; scale n is n times them.
   static GeneratorSizes ForScale(int scale);
 };
@@ -45,6 +47,12 @@ struct GeneratorSizes {
 GeneratedCounts GenerateDatabase(const std::filesystem::path& path, const GeneratorSizes& sizes);
 // GenerateDatabase(path, GeneratorSizes::ForScale(scale)); scale below 1 counts as 1.
 GeneratedCounts GenerateDatabase(const std::filesystem::path& path, int scale);
+
+// Adds the carriers and the deliveries of `sizes` to a generated ERP whose history holds
+// `documents` documents numbered from `first_document` (even offsets counter sales, odd ones
+// budgets). Answers the rows inserted or changed.
+int64_t GenerateLogistica(db::Connection& connection, const GeneratorSizes& sizes,
+                          int64_t first_document, int64_t documents);
 
 // Runs the schema scripts through `connection` (an open, empty embedded ERP).
 void CreateSchema(db::Connection& connection);

@@ -101,6 +101,7 @@ GeneratorSizes GeneratorSizes::ForScale(int scale) {
   sizes.customers *= scale;
   sizes.products *= scale;
   sizes.documents *= scale;
+  sizes.deliveries *= scale;
   return sizes;
 }
 
@@ -282,7 +283,7 @@ GeneratedCounts GenerateDatabase(const fs::path& path, const GeneratorSizes& siz
   }
   counts.documents = documents;
   loader.Finish();
-  counts.rows = loader.rows();
+  counts.rows = loader.rows() + GenerateLogistica(*connection, sizes, 1000000, documents);
   connection->Close();
   InstallTriggers(absolute);
   return counts;

@@ -57,6 +57,18 @@ const remote::MethodEntry<TServerMethods1> kMethods[] = {
     SYNC_LIST(NrSerie_Cotacao_new),
     SYNC_LIST(Espelho_Entrada),
 
+    // Logistics.
+    SYNC_LIST(Transportadora),
+    SYNC_LIST(VeiculoTransportadora),
+    SYNC_LIST(ClienteLogistica),
+    SYNC_LIST(FornecedorLogistica),
+    SYNC_LIST(Logistica),
+    {"RetornaSQLItensLogistica", &TServerMethods1::RetornaSQLItensLogistica},
+    {"DesignaLogisticaTransportadora", &TServerMethods1::DesignaLogisticaTransportadora},
+    {"SincronizarLogisticaAusencia", &TServerMethods1::SincronizarLogisticaAusencia},
+    {"SincronizarLogistica", &TServerMethods1::SincronizarLogistica},
+    {"SincronizarKM_Informado", &TServerMethods1::SincronizarKM_Informado},
+
     // Named read queries (the reply is a dataset list).
     {"RetornaSelect", &TServerMethods1::RetornaSelect},
 };
