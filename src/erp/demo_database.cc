@@ -83,22 +83,24 @@ void EnsureDemoDatabase(const fs::path& path) {
       CreateSchema(*connection);
       for (const char* data :
            {demo::kMasterData, demo::kCatalogData, demo::kOperationsData, demo::kHistoryData,
-            demo::kServicoData, demo::kSerieData, demo::kDerivedTotals}) {
-        RunScript(*connection, data, folder.string());
+            demo::kServicoData, demo::kSerieData, demo::kLogisticaData, demo::kDerivedTotals}) {
+           {demo::kMasterData, demo::kCatalogData, demo::kOperationsData, demo::kLogisticaData}) {
+             RunScript(*connection, data, folder.string());
+           }
+           transaction.Commit();
+           connection->Close();
       }
-      transaction.Commit();
-      connection->Close();
+      InstallTriggers(building);
+      demo::WriteDemoPictures(folder);
+      if (fs::exists(building.string() + ".seq")) {
+        fs::rename(building.string() + ".seq", absolute.string() + ".seq");
+      }
+      fs::rename(building, absolute);
     }
-    InstallTriggers(building);
-    demo::WriteDemoPictures(folder);
-    if (fs::exists(building.string() + ".seq")) {
-      fs::rename(building.string() + ".seq", absolute.string() + ".seq");
+    catch (...) {
+      RemoveDatabaseFiles(building);
+      throw;
     }
-    fs::rename(building, absolute);
-  } catch (...) {
-    RemoveDatabaseFiles(building);
-    throw;
   }
-}
 
 }  // namespace erp

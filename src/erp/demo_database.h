@@ -42,6 +42,8 @@ struct GeneratorSizes {
   int64_t inventory_items = 500;  // lines per inventory (at most one per product)
   // Serial checks and goods receipts awaiting their mirror (generator_serie.h).
   int64_t stock_checks = 1000;
+  int64_t carriers = 4;       // each with two drivers and their vehicles
+  int64_t deliveries = 2000;  // one per document at most, round the carriers
   // Scale 1 is the sizes above; scale n is n times them.
   static GeneratorSizes ForScale(int scale);
 };
@@ -52,6 +54,12 @@ struct GeneratorSizes {
 GeneratedCounts GenerateDatabase(const std::filesystem::path& path, const GeneratorSizes& sizes);
 // GenerateDatabase(path, GeneratorSizes::ForScale(scale)); scale below 1 counts as 1.
 GeneratedCounts GenerateDatabase(const std::filesystem::path& path, int scale);
+
+// Adds the carriers and the deliveries of `sizes` to a generated ERP whose history holds
+// `documents` documents numbered from `first_document` (even offsets counter sales, odd ones
+// budgets). Answers the rows inserted or changed.
+int64_t GenerateLogistica(db::Connection& connection, const GeneratorSizes& sizes,
+                          int64_t first_document, int64_t documents);
 
 // Runs the schema scripts through `connection` (an open, empty embedded ERP).
 void CreateSchema(db::Connection& connection);

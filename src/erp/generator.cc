@@ -107,6 +107,7 @@ GeneratorSizes GeneratorSizes::ForScale(int scale) {
   sizes.service_orders *= scale;
   sizes.inventories *= scale;
   sizes.stock_checks *= scale;
+  sizes.deliveries *= scale;
   return sizes;
 }
 
@@ -329,6 +330,7 @@ GeneratedCounts GenerateDatabase(const fs::path& path, const GeneratorSizes& siz
   counts.rows +=
       GenerateServiceWork(*connection, sizes, {kFirstCustomer, customers, kFirstProduct, products});
   counts.rows += GenerateSerieData(*connection, sizes.stock_checks, kFirstProduct, products);
+  counts.rows += GenerateLogistica(*connection, sizes, 1000000, documents);
   connection->Close();
   InstallTriggers(absolute);
   return counts;

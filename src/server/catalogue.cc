@@ -78,6 +78,17 @@ const remote::MethodEntry<TServerMethods1> kMethods[] = {
     {"SincronizarEspelho", &TServerMethods1::SincronizarEspelho},
     {"SincronizarInventario", &TServerMethods1::SincronizarInventario},
     {"SincronizarCompra", &TServerMethods1::SincronizarCompra},
+    // Logistics.
+    SYNC_LIST(Transportadora),
+    SYNC_LIST(VeiculoTransportadora),
+    SYNC_LIST(ClienteLogistica),
+    SYNC_LIST(FornecedorLogistica),
+    SYNC_LIST(Logistica),
+    {"RetornaSQLItensLogistica", &TServerMethods1::RetornaSQLItensLogistica},
+    {"DesignaLogisticaTransportadora", &TServerMethods1::DesignaLogisticaTransportadora},
+    {"SincronizarLogisticaAusencia", &TServerMethods1::SincronizarLogisticaAusencia},
+    {"SincronizarLogistica", &TServerMethods1::SincronizarLogistica},
+    {"SincronizarKM_Informado", &TServerMethods1::SincronizarKM_Informado},
 
     // Named read queries (the reply is a dataset list).
     {"RetornaSelect", &TServerMethods1::RetornaSelect},

@@ -23,10 +23,14 @@
 #include "entities/ut_escalonado.h"
 #include "entities/ut_espelho_entrada.h"
 #include "entities/ut_estoque.h"
+#include "entities/ut_fornecedor.h"
 #include "entities/ut_grupo_produto.h"
 #include "entities/ut_historico_itens.h"
 #include "entities/ut_historico_pedido.h"
 #include "entities/ut_imagem_produto.h"
+#include "entities/ut_km_informado.h"
+#include "entities/ut_logistica.h"
+#include "entities/ut_logistica_ausencia.h"
 #include "entities/ut_modulo.h"
 #include "entities/ut_nr_serie_cotacao_new.h"
 #include "entities/ut_operador.h"
@@ -42,6 +46,8 @@
 #include "entities/ut_inventario_barra.h"
 #include "entities/ut_operador_tecnica.h"
 #include "entities/ut_ordem_servico.h"
+#include "entities/ut_transportadora.h"
+#include "entities/ut_veiculo_transportadora.h"
 #include "infra/data_module.h"
 #include "remote/json_writer.h"
 #include "server/call_connection.h"
@@ -289,6 +295,37 @@ class TServerMethods1 {
   // Replaces the counted quantity of inventory line `vNreg`; false on any error.
   bool AtualizaProdutoInventario(const std::string& vNreg, const std::string& vNrInventario,
                                  const std::string& vCdProduto, const std::string& vQuantidade);
+  // Logistics (server/lists/logistica_lists.cc, uploads/sincronizar_logistica.cc,
+  // operations/designa_logistica.cc). The lists take the carrier's code where the others take
+  // the operator's.
+  std::unique_ptr<entities::TListaTransportadora> GetListaTransportadora(
+      const std::string& vData, const std::string& vCd_Transportadora, const std::string& vTipo,
+      int32_t vInicio, int32_t vFim);
+  std::unique_ptr<entities::TListaVeiculoTransportadora> GetListaVeiculoTransportadora(
+      const std::string& vData, const std::string& vCd_Transportadora, const std::string& vTipo,
+      int32_t vInicio, int32_t vFim);
+  std::unique_ptr<entities::TListaCliente> GetListaClienteLogistica(
+      const std::string& vData, const std::string& vCd_Transportadora, const std::string& vTipo,
+      int32_t vInicio, int32_t vFim);
+  std::unique_ptr<entities::TListaFornecedor> GetListaFornecedorLogistica(
+      const std::string& vData, const std::string& vCd_Transportadora, const std::string& vTipo,
+      int32_t vInicio, int32_t vFim);
+  // The pending deliveries with items and volumes; each one assembled is marked as downloaded
+  // (committed at once; only the first download dates it).
+  std::unique_ptr<entities::TListaLogistica> GetListaLogistica(
+      const std::string& vData, const std::string& vCd_Transportadora, const std::string& vTipo,
+      int32_t vInicio, int32_t vFim);
+  // The statement of one delivery's items (the three values enter quoted).
+  std::string RetornaSQLItensLogistica(const std::string& vCdLogistica,
+                                       const std::string& vTipoVenda, const std::string& vNrVenda);
+  // Assigns the deliveries a scanned key finds to carrier `vCdTransportadora`: "0<message>" when
+  // some were found, "1<message>" when none.
+  std::string DesignaLogisticaTransportadora(const std::string& vCdTransportadora,
+                                             const std::string& vChave);
+  // Delivery uploads: true when the whole list was written and committed.
+  bool SincronizarLogisticaAusencia(const boost::json::value& JSONLogisticaAusencia);
+  bool SincronizarLogistica(const boost::json::value& JSONLogistica);
+  bool SincronizarKM_Informado(const boost::json::value& JSONKM_Informado);
 
   std::shared_ptr<void> GatherLog();
 

@@ -11,6 +11,7 @@ extern const char kOperationsData[];
 extern const char kHistoryData[];
 extern const char kServicoData[];
 extern const char kSerieData[];
+extern const char kLogisticaData[];
 // Runs last: line taxes and document totals derived from the lines of every script above.
 extern const char kDerivedTotals[];
 

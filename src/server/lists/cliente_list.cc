@@ -1,5 +1,6 @@
 // The customer list: the customers of the operator's categories and the final consumer, each
 // with its addresses and contacts.
+#include "server/lists/cliente_statements.h"
 #include "server/lists/list_query.h"
 #include "server/server_methods.h"
 
@@ -55,18 +56,34 @@ std::string ClienteSelect(const lists::ListCall& call) {
   return sql;
 }
 
-constexpr std::string_view kEnderecos =
-    " SELECT E.NREG,         E.CD_CLIENTE,         CASE           WHEN "
-    "E.NR_ENDERECO IS NULL THEN E.DS_ENDERECO           ELSE "
-    "E.DS_ENDERECO||', '||E.NR_ENDERECO         END DS_ENDERECO,         "
-    "E.BAIRRO,         E.CEP,         E.CIDADE,         E.ESTADO,         "
-    "E.PONTO_REF,         T.TP_ENDERECO,         T.DS_ENDERECO "
-    "DS_TIPO_ENDERECO    FROM ENDERECO E,         TIPO_DE_ENDERECO T   WHERE "
-    "E.TP_ENDERECO = T.TP_ENDERECO    AND E.CD_CLIENTE = ";
-
 constexpr std::string_view kContatos =
     " SELECT NREG CD_CONTATO,         CD_CLIENTE,         NO_CONTATO,         "
     "TELEFONE,         RAMAL,         EMAIL    FROM CONTATO   WHERE CD_CLIENTE = ";
+
+}  // namespace
+
+namespace lists {
+
+Child<TCliente> EnderecosCliente() {
+  return {&TCliente::FEnderecoCliente,
+          Keyed<kEnderecosCliente, &TCliente::FCd_Cliente>,
+          {
+              {"NREG", &TEnderecoCliente::FCd_Endereco},
+              {"CD_CLIENTE", &TEnderecoCliente::FCd_Cliente},
+              {"DS_ENDERECO", &TEnderecoCliente::FDs_Endereco},
+              {"BAIRRO", &TEnderecoCliente::FBairro},
+              {"CEP", &TEnderecoCliente::FCEP},
+              {"CIDADE", &TEnderecoCliente::FCidade},
+              {"ESTADO", &TEnderecoCliente::FEstado},
+              {"PONTO_REF", &TEnderecoCliente::FPonto_Ref},
+              {"TP_ENDERECO", &TEnderecoCliente::FTp_Endereco},
+              {"DS_TIPO_ENDERECO", &TEnderecoCliente::FDs_Tipo_Endereco},
+          }};
+}
+
+}  // namespace lists
+
+namespace {
 
 const lists::List<TListaCliente, TCliente> kCliente{
     .items = &TListaCliente::FListaCliente,
@@ -89,20 +106,7 @@ const lists::List<TListaCliente, TCliente> kCliente{
         },
     .children =
         {
-            {&TCliente::FEnderecoCliente,
-             lists::Keyed<kEnderecos, &TCliente::FCd_Cliente>,
-             {
-                 {"NREG", &TEnderecoCliente::FCd_Endereco},
-                 {"CD_CLIENTE", &TEnderecoCliente::FCd_Cliente},
-                 {"DS_ENDERECO", &TEnderecoCliente::FDs_Endereco},
-                 {"BAIRRO", &TEnderecoCliente::FBairro},
-                 {"CEP", &TEnderecoCliente::FCEP},
-                 {"CIDADE", &TEnderecoCliente::FCidade},
-                 {"ESTADO", &TEnderecoCliente::FEstado},
-                 {"PONTO_REF", &TEnderecoCliente::FPonto_Ref},
-                 {"TP_ENDERECO", &TEnderecoCliente::FTp_Endereco},
-                 {"DS_TIPO_ENDERECO", &TEnderecoCliente::FDs_Tipo_Endereco},
-             }},
+            lists::EnderecosCliente(),
             {&TCliente::FContatoCliente,
              lists::Keyed<kContatos, &TCliente::FCd_Cliente>,
              {

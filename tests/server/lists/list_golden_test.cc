@@ -164,6 +164,19 @@ TEST_F(ListGoldenTest, Historico) {
       });
 }
 
+// Logistics: the delivery window holds the transfer 701 (items, a volume with items, one without).
+TEST_F(ListGoldenTest, Logistica) {
+  UseChangedCopy({});  // the delivery list marks what it sends
+  Check("logistica",
+        {
+            {"transportadora", [](auto& m) { m.GetListaTransportadora("", "1", "I", 1, 50); }},
+            {"veiculo", [](auto& m) { m.GetListaVeiculoTransportadora("", "1", "", 0, 0); }},
+            {"cliente", [](auto& m) { m.GetListaClienteLogistica("", "1", "I", 1, 1); }},
+            {"fornecedor", [](auto& m) { m.GetListaFornecedorLogistica("", "1", "T", 0, 0); }},
+            {"logistica 3 to 3", [](auto& m) { m.GetListaLogistica("", "1", "I", 3, 3); }},
+        });
+}
+
 // Every key of RetornaSelect and every branch of its statements.
 TEST_F(ListGoldenTest, RetornaSelect) {
   auto key = [](std::string tipo, std::string op, std::string o1, std::string o2, std::string o3,
