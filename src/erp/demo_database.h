@@ -35,6 +35,7 @@ struct GeneratorSizes {
   int64_t customers = 10000;  // each with two addresses and one contact
   int64_t products = 5000;
   int64_t documents = 50000;  // half counter sales, half budgets, two to four lines each
+  int64_t collections = 500;  // open collections of both kinds, two items each
   // Scale 1 is the sizes above; scale n is n times them.
   static GeneratorSizes ForScale(int scale);
 };

@@ -57,6 +57,17 @@ const remote::MethodEntry<TServerMethods1> kMethods[] = {
     SYNC_LIST(NrSerie_Cotacao_new),
     SYNC_LIST(Espelho_Entrada),
 
+    // Collection family.
+    SYNC_LIST(Coleta),
+    SYNC_LIST(ColetaNota),
+    SYNC_LIST(ColetaTipo),
+    SYNC_LIST(ColetaProduto),
+    SYNC_LIST(ColetaProdutoCliente),
+    SYNC_LIST(ItemColetaReciclado),
+    SYNC_LIST(ItemColetaResiduo),
+    {"SincronizarColeta", &TServerMethods1::SincronizarColeta},
+    {"SincronizarFotos", &TServerMethods1::SincronizarFotos},
+
     // Named read queries (the reply is a dataset list).
     {"RetornaSelect", &TServerMethods1::RetornaSelect},
 };

@@ -164,6 +164,22 @@ TEST_F(ListGoldenTest, Historico) {
       });
 }
 
+TEST_F(ListGoldenTest, Coleta) {
+  Check(
+      "coleta",
+      {
+          {"coleta S T", [](auto& m) { m.GetListaColeta("", "5", "S", "T", 0, 0); }},
+          {"coleta R I", [](auto& m) { m.GetListaColeta("", "5", "R", "I", 1, 50); }},
+          {"coleta other", [](auto& m) { m.GetListaColeta("", "5", "s", "", 0, 0); }},
+          {"nota", [](auto& m) { m.GetListaColetaNota("", "5", "I", 1, 50); }},
+          {"tipo", [](auto& m) { m.GetListaColetaTipo("", "5", "T", 0, 0); }},
+          {"produto", [](auto& m) { m.GetListaColetaProduto("", "5", "I", 1, 50); }},
+          {"produto cliente", [](auto& m) { m.GetListaColetaProdutoCliente("", "5", "I", 1, 50); }},
+          {"reciclado", [](auto& m) { m.GetListaItemColetaReciclado("", "5", "I", 1, 50); }},
+          {"residuo", [](auto& m) { m.GetListaItemColetaResiduo("", "5", "", 0, 0); }},
+      });
+}
+
 // Every key of RetornaSelect and every branch of its statements.
 TEST_F(ListGoldenTest, RetornaSelect) {
   auto key = [](std::string tipo, std::string op, std::string o1, std::string o2, std::string o3,
