@@ -3,8 +3,6 @@
 // the same procedure calls and statements replayed directly on the connection in one
 // transaction. The ratio of the two is the server's own cost on top of the ERP's work.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <boost/json/parse.hpp>
 #include <filesystem>
@@ -13,11 +11,9 @@
 #include <vector>
 
 #include "db/connection.h"
+#include "demo_workspace.h"
 #include "entities/envelope_writer.h"
 #include "entities/ut_pedido.h"
-#include "erp/demo_database.h"
-#include "erp/routines.h"
-#include "infra/data_module.h"
 #include "server/server_methods.h"
 
 namespace {
@@ -27,40 +23,7 @@ namespace fs = std::filesystem;
 constexpr int kOrders = 100;
 constexpr int kItems = 20;
 
-const fs::path& DemoTemplate() {
-  static const fs::path path = [] {
-    const fs::path folder =
-        fs::temp_directory_path() / ("upload_bench_" + std::to_string(getpid()));
-    fs::remove_all(folder);
-    erp::EnsureDemoDatabase(folder / "erp.db");
-    return folder / "erp.db";
-  }();
-  return path;
-}
-
-// A module on its own copy of the demo ERP.
-struct Workspace {
-  Workspace() {
-    erp::EnsureRoutinesRegistered();
-    std::string pattern = (fs::temp_directory_path() / "upload_bench_XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-    folder = pattern;
-    erp::CopyDatabase(DemoTemplate(), folder / "erp.db");
-    dados = std::make_unique<infra::TDmDados>(folder);
-    dados->vDataBase = "sqlite:" + (folder / "erp.db").string();
-    module = std::make_unique<server::TServerMethods1>(*dados);
-    module->DSServerModuleCreate();
-  }
-  ~Workspace() {
-    module.reset();
-    dados.reset();
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-  }
-  fs::path folder;
-  std::unique_ptr<infra::TDmDados> dados;
-  std::unique_ptr<server::TServerMethods1> module;
-};
+using Workspace = bench::DemoWorkspace;
 
 std::vector<std::string> Products() {
   Workspace w;

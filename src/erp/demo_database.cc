@@ -81,26 +81,28 @@ void EnsureDemoDatabase(const fs::path& path) {
       connection->Open({"", "", "sqlite:" + building.string()});
       db::Transaction transaction(*connection);
       CreateSchema(*connection);
-      for (const char* data :
-           {demo::kMasterData, demo::kCatalogData, demo::kOperationsData, demo::kHistoryData,
-            demo::kServicoData, demo::kSerieData, demo::kLogisticaData, demo::kDerivedTotals}) {
+      for (const char* data : {demo::kMasterData, demo::kCatalogData, demo::kOperationsData,
+                               demo::kHistoryData, demo::kServicoData, demo::kSerieData,
+                               demo::kLogisticaData, demo::kColetaData, demo::kDerivedTotals}) {
            {demo::kMasterData, demo::kCatalogData, demo::kOperationsData, demo::kLogisticaData}) {
              RunScript(*connection, data, folder.string());
            }
            transaction.Commit();
            connection->Close();
+           {demo::kMasterData, demo::kCatalogData, demo::kOperationsData, demo::kColetaData}) {
+             RunScript(*connection, data, folder.string());
+           }
+           InstallTriggers(building);
+           demo::WriteDemoPictures(folder);
+           if (fs::exists(building.string() + ".seq")) {
+             fs::rename(building.string() + ".seq", absolute.string() + ".seq");
+           }
+           fs::rename(building, absolute);
       }
-      InstallTriggers(building);
-      demo::WriteDemoPictures(folder);
-      if (fs::exists(building.string() + ".seq")) {
-        fs::rename(building.string() + ".seq", absolute.string() + ".seq");
+      catch (...) {
+        RemoveDatabaseFiles(building);
+        throw;
       }
-      fs::rename(building, absolute);
     }
-    catch (...) {
-      RemoveDatabaseFiles(building);
-      throw;
-    }
-  }
 
-}  // namespace erp
+  }  // namespace erp

@@ -44,6 +44,7 @@ struct GeneratorSizes {
   int64_t stock_checks = 1000;
   int64_t carriers = 4;       // each with two drivers and their vehicles
   int64_t deliveries = 2000;  // one per document at most, round the carriers
+  int64_t collections = 500;  // open collections of both kinds, two items each
   // Scale 1 is the sizes above; scale n is n times them.
   static GeneratorSizes ForScale(int scale);
 };

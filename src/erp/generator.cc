@@ -10,6 +10,7 @@
 #include "erp/demo/demo_data.h"
 #include "erp/demo_database.h"
 #include "erp/functions/pure_functions.h"
+#include "erp/generator_coleta.h"
 #include "erp/generator_serie.h"
 #include "erp/generator_servico.h"
 #include "erp/routines.h"
@@ -108,6 +109,7 @@ GeneratorSizes GeneratorSizes::ForScale(int scale) {
   sizes.inventories *= scale;
   sizes.stock_checks *= scale;
   sizes.deliveries *= scale;
+  sizes.collections *= scale;
   return sizes;
 }
 
@@ -331,6 +333,7 @@ GeneratedCounts GenerateDatabase(const fs::path& path, const GeneratorSizes& siz
       GenerateServiceWork(*connection, sizes, {kFirstCustomer, customers, kFirstProduct, products});
   counts.rows += GenerateSerieData(*connection, sizes.stock_checks, kFirstProduct, products);
   counts.rows += GenerateLogistica(*connection, sizes, 1000000, documents);
+  counts.rows += GenerateColetas(*connection, sizes.collections, kFirstCustomer, customers);
   connection->Close();
   InstallTriggers(absolute);
   return counts;

@@ -89,6 +89,16 @@ const remote::MethodEntry<TServerMethods1> kMethods[] = {
     {"SincronizarLogisticaAusencia", &TServerMethods1::SincronizarLogisticaAusencia},
     {"SincronizarLogistica", &TServerMethods1::SincronizarLogistica},
     {"SincronizarKM_Informado", &TServerMethods1::SincronizarKM_Informado},
+    // Collection family.
+    SYNC_LIST(Coleta),
+    SYNC_LIST(ColetaNota),
+    SYNC_LIST(ColetaTipo),
+    SYNC_LIST(ColetaProduto),
+    SYNC_LIST(ColetaProdutoCliente),
+    SYNC_LIST(ItemColetaReciclado),
+    SYNC_LIST(ItemColetaResiduo),
+    {"SincronizarColeta", &TServerMethods1::SincronizarColeta},
+    {"SincronizarFotos", &TServerMethods1::SincronizarFotos},
 
     // Named read queries (the reply is a dataset list).
     {"RetornaSelect", &TServerMethods1::RetornaSelect},

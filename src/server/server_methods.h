@@ -16,6 +16,12 @@
 #include "db/connection.h"
 #include "entities/ut_cliente.h"
 #include "entities/ut_codigo_barra.h"
+#include "entities/ut_coleta.h"
+#include "entities/ut_coleta_conferido.h"
+#include "entities/ut_coleta_nota.h"
+#include "entities/ut_coleta_produto.h"
+#include "entities/ut_coleta_produto_cliente.h"
+#include "entities/ut_coleta_tipo.h"
 #include "entities/ut_contrato_produto.h"
 #include "entities/ut_cotacao_new.h"
 #include "entities/ut_dados_basico.h"
@@ -24,6 +30,7 @@
 #include "entities/ut_espelho_entrada.h"
 #include "entities/ut_estoque.h"
 #include "entities/ut_fornecedor.h"
+#include "entities/ut_fotos.h"
 #include "entities/ut_grupo_produto.h"
 #include "entities/ut_historico_itens.h"
 #include "entities/ut_historico_pedido.h"
@@ -31,6 +38,8 @@
 #include "entities/ut_km_informado.h"
 #include "entities/ut_logistica.h"
 #include "entities/ut_logistica_ausencia.h"
+#include "entities/ut_item_coleta_reciclado.h"
+#include "entities/ut_item_coleta_residuo.h"
 #include "entities/ut_modulo.h"
 #include "entities/ut_nr_serie_cotacao_new.h"
 #include "entities/ut_operador.h"
@@ -250,6 +259,38 @@ class TServerMethods1 {
   bool SincronizarEspelho(const boost::json::value& JSONEspelho_Preenchido);
   bool SincronizarInventario(const boost::json::value& JSONInventario_Conferido);
   bool SincronizarCompra(const boost::json::value& JSONCompra);
+  // Collection family (lists/coleta_lists.cc, uploads/sincronizar_coleta.cc,
+  // uploads/sincronizar_fotos.cc). GetListaColeta's vTipoColeta picks the kind: "S" residues,
+  // "R" recyclables, anything else both. The uploads answer true when the list was written and
+  // committed; false for no list or a failure (rolled back, the call's files deleted).
+  // SincronizarFotos skips (and logs) a picture it cannot store and commits the others.
+  std::unique_ptr<entities::TListaColeta> GetListaColeta(const std::string& vData,
+                                                         const std::string& vCd_Operador,
+                                                         const std::string& vTipoColeta,
+                                                         const std::string& vTipo, int32_t vInicio,
+                                                         int32_t vFim);
+  std::unique_ptr<entities::TListaColetaNota> GetListaColetaNota(const std::string& vData,
+                                                                 const std::string& vCd_Operador,
+                                                                 const std::string& vTipo,
+                                                                 int32_t vInicio, int32_t vFim);
+  std::unique_ptr<entities::TListaColetaTipo> GetListaColetaTipo(const std::string& vData,
+                                                                 const std::string& vCd_Operador,
+                                                                 const std::string& vTipo,
+                                                                 int32_t vInicio, int32_t vFim);
+  std::unique_ptr<entities::TListaColetaProduto> GetListaColetaProduto(
+      const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
+      int32_t vInicio, int32_t vFim);
+  std::unique_ptr<entities::TListaColetaProdutoCliente> GetListaColetaProdutoCliente(
+      const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
+      int32_t vInicio, int32_t vFim);
+  std::unique_ptr<entities::TListaItemColetaReciclado> GetListaItemColetaReciclado(
+      const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
+      int32_t vInicio, int32_t vFim);
+  std::unique_ptr<entities::TListaItemColetaResiduo> GetListaItemColetaResiduo(
+      const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
+      int32_t vInicio, int32_t vFim);
+  bool SincronizarColeta(const boost::json::value& JSONColetaConferido);
+  bool SincronizarFotos(const boost::json::value& JSONFotos);
 
   // The named read queries: one dataset "QSQL" in a dataset list.
   remote::RawJson RetornaSelect(const std::string& vTipo, const std::string& vWhere,

@@ -152,7 +152,7 @@ TEST(AppQueriesTest, OtherApps) {
   EXPECT_EQ(Rows(*connection,
                  "SELECT * FROM V_COLETA_MOBILE WHERE QTD_RESIDUO <> "
                  "QTD_RESIDUO_CONFERIDO ORDER BY 1"),
-            1u);
+            2u);  // collections 1 and 801
   EXPECT_EQ(Rows(*connection, "SELECT * FROM V_AGENDAMENTO_MOBILE WHERE TIPO = 'R' "), 2u);
   // Consumption of tab 101 and the couvert, as the restaurant app's named queries read them.
   db::ResultSet consumption = connection->Query(
