@@ -175,94 +175,92 @@ TEST_F(ListGoldenTest, Logistica) {
             {"fornecedor", [](auto& m) { m.GetListaFornecedorLogistica("", "1", "T", 0, 0); }},
             {"logistica 3 to 3", [](auto& m) { m.GetListaLogistica("", "1", "I", 3, 3); }},
         });
-  TEST_F(ListGoldenTest, Coleta) {
-    Check("coleta",
-          {
-              {"coleta S T", [](auto& m) { m.GetListaColeta("", "5", "S", "T", 0, 0); }},
-              {"coleta R I", [](auto& m) { m.GetListaColeta("", "5", "R", "I", 1, 50); }},
-              {"coleta other", [](auto& m) { m.GetListaColeta("", "5", "s", "", 0, 0); }},
-              {"nota", [](auto& m) { m.GetListaColetaNota("", "5", "I", 1, 50); }},
-              {"tipo", [](auto& m) { m.GetListaColetaTipo("", "5", "T", 0, 0); }},
-              {"produto", [](auto& m) { m.GetListaColetaProduto("", "5", "I", 1, 50); }},
-              {"produto cliente",
-               [](auto& m) { m.GetListaColetaProdutoCliente("", "5", "I", 1, 50); }},
-              {"reciclado", [](auto& m) { m.GetListaItemColetaReciclado("", "5", "I", 1, 50); }},
-              {"residuo", [](auto& m) { m.GetListaItemColetaResiduo("", "5", "", 0, 0); }},
-          });
-  }
+}
 
-  // Every key of RetornaSelect and every branch of its statements.
-  TEST_F(ListGoldenTest, RetornaSelect) {
-    auto key = [](std::string tipo, std::string op, std::string o1, std::string o2, std::string o3,
-                  std::string where = "NULL") {
-      return [=](TServerMethods1& m) { m.RetornaSelect(tipo, where, op, o1, o2, o3); };
-    };
-    const std::string today = server::Hoje();
-    Check(
-        "retorna_select",
+TEST_F(ListGoldenTest, Coleta) {
+  Check(
+      "coleta",
+      {
+          {"coleta S T", [](auto& m) { m.GetListaColeta("", "5", "S", "T", 0, 0); }},
+          {"coleta R I", [](auto& m) { m.GetListaColeta("", "5", "R", "I", 1, 50); }},
+          {"coleta other", [](auto& m) { m.GetListaColeta("", "5", "s", "", 0, 0); }},
+          {"nota", [](auto& m) { m.GetListaColetaNota("", "5", "I", 1, 50); }},
+          {"tipo", [](auto& m) { m.GetListaColetaTipo("", "5", "T", 0, 0); }},
+          {"produto", [](auto& m) { m.GetListaColetaProduto("", "5", "I", 1, 50); }},
+          {"produto cliente", [](auto& m) { m.GetListaColetaProdutoCliente("", "5", "I", 1, 50); }},
+          {"reciclado", [](auto& m) { m.GetListaItemColetaReciclado("", "5", "I", 1, 50); }},
+          {"residuo", [](auto& m) { m.GetListaItemColetaResiduo("", "5", "", 0, 0); }},
+      });
+}
+
+// Every key of RetornaSelect and every branch of its statements.
+TEST_F(ListGoldenTest, RetornaSelect) {
+  auto key = [](std::string tipo, std::string op, std::string o1, std::string o2, std::string o3,
+                std::string where = "NULL") {
+    return [=](TServerMethods1& m) { m.RetornaSelect(tipo, where, op, o1, o2, o3); };
+  };
+  const std::string today = server::Hoje();
+  Check(
+      "retorna_select",
+      {
+          {"agenda residuo", key("AGENDA_RESIDUO", "", "", "", "")},
+          {"agenda reciclado", key("AGENDA_RECICLADO", "", "", "", "", " AND 1 = 1")},
+          {"historico cliente all", key("HISTORICO_PEDIDO_CLIENTE", "2", "NULL", "", "")},
+          {"historico cliente 101", key("HISTORICO_PEDIDO_CLIENTE", "2", "101", "", "")},
+          {"historico operador encerrado", key("HISTORICO_PEDIDO_OPERADOR", "2", today, "", "")},
+          {"historico operador aberto", key("HISTORICO_PEDIDO_OPERADOR", "2", today, "ABERTO", "")},
+          {"itens V sem nota",
+           key("HISTORICO_PEDIDO_OPERADOR_ITENS", "", "Venda balcão", "5001", "0")},
+          {"itens O sem nota",
+           key("HISTORICO_PEDIDO_OPERADOR_ITENS", "", "Orçamento", "6001", "0")},
+          {"itens C sem nota", key("HISTORICO_PEDIDO_OPERADOR_ITENS", "", "Cotação", "7001", "0")},
+          {"itens V nota",
+           key("HISTORICO_PEDIDO_OPERADOR_ITENS", "", "Venda balcão", "5003", "300001")},
+          {"devolvido orcamento",
+           key("HISTORICO_PEDIDO_OPERADOR_ITENS_DEVOLVIDO", "", "Orçamento", "6002", "1")},
+          {"restante venda",
+           key("HISTORICO_PEDIDO_OPERADOR_ITENS_RESTANTE", "", "Venda Balcão", "5001", "")},
+          {"restante other word",
+           key("HISTORICO_PEDIDO_OPERADOR_ITENS_RESTANTE", "", "Venda balcão", "5001", "")},
+          {"imposto cotacao", key("IMPOSTO_PEDIDO_COTACAO", "", "7001", "", "")},
+          {"inventario", key("INVENTARIO", "", "", "", "")},
+          {"itens inventario", key("ITENS_INVENTARIO", "", "", "", "", " AND I.NR_INVENTARIO = 1")},
+          {"dashboard total", key("DASHBOARD_META_OPERADOR_TOTAL", "2", today, "", "")},
+          {"dashboard categoria", key("DASHBOARD_META_OPERADOR_CATEGORIA", "2", today, "", "")},
+          {"dashboard acompanhamento",
+           key("DASHBOARD_META_OPERADOR_ACOMPANHAMENTO", "2", "", "", "")},
+          {"campo dinamico",
+           key("PESQUISA_CAMPO_DINAMICO_VENDA", "", "SELECT 1 X FROM DUAL", "", "")},
+          {"consumo comanda", key("CONSUMO_COMANDA", "", "1", "", "")},
+          {"consumo comanda total", key("CONSUMO_COMANDA_TOTAL", "", "1", "", "")},
+          {"couvert", key("PARAMETRO_VL_COUVERT", "", "", "", "")},
+          {"apropriacao", key("APROPRIACAO_SERVICO_ONLINE", "3", "9001", "", "")},
+          {"apropriacao equipamento",
+           key("APROPRIACAO_SERVICO_ONLINE_EQUIPAMENTO", "", "106", "9001", "")},
+          {"unknown key", key("NAO_EXISTE", "", "", "", "", "SELECT 2 Y FROM DUAL")},
+      });
+}
+
+// Service orders and inventory counting. Window 1 to 2 of technician 3 is budget line 61051 and
+// quote line 70051: equipment, appropriation and hours statements for each.
+TEST_F(ListGoldenTest, Servico) {
+  Check("servico",
         {
-            {"agenda residuo", key("AGENDA_RESIDUO", "", "", "", "")},
-            {"agenda reciclado", key("AGENDA_RECICLADO", "", "", "", "", " AND 1 = 1")},
-            {"historico cliente all", key("HISTORICO_PEDIDO_CLIENTE", "2", "NULL", "", "")},
-            {"historico cliente 101", key("HISTORICO_PEDIDO_CLIENTE", "2", "101", "", "")},
-            {"historico operador encerrado", key("HISTORICO_PEDIDO_OPERADOR", "2", today, "", "")},
-            {"historico operador aberto",
-             key("HISTORICO_PEDIDO_OPERADOR", "2", today, "ABERTO", "")},
-            {"itens V sem nota",
-             key("HISTORICO_PEDIDO_OPERADOR_ITENS", "", "Venda balcão", "5001", "0")},
-            {"itens O sem nota",
-             key("HISTORICO_PEDIDO_OPERADOR_ITENS", "", "Orçamento", "6001", "0")},
-            {"itens C sem nota",
-             key("HISTORICO_PEDIDO_OPERADOR_ITENS", "", "Cotação", "7001", "0")},
-            {"itens V nota",
-             key("HISTORICO_PEDIDO_OPERADOR_ITENS", "", "Venda balcão", "5003", "300001")},
-            {"devolvido orcamento",
-             key("HISTORICO_PEDIDO_OPERADOR_ITENS_DEVOLVIDO", "", "Orçamento", "6002", "1")},
-            {"restante venda",
-             key("HISTORICO_PEDIDO_OPERADOR_ITENS_RESTANTE", "", "Venda Balcão", "5001", "")},
-            {"restante other word",
-             key("HISTORICO_PEDIDO_OPERADOR_ITENS_RESTANTE", "", "Venda balcão", "5001", "")},
-            {"imposto cotacao", key("IMPOSTO_PEDIDO_COTACAO", "", "7001", "", "")},
-            {"inventario", key("INVENTARIO", "", "", "", "")},
-            {"itens inventario",
-             key("ITENS_INVENTARIO", "", "", "", "", " AND I.NR_INVENTARIO = 1")},
-            {"dashboard total", key("DASHBOARD_META_OPERADOR_TOTAL", "2", today, "", "")},
-            {"dashboard categoria", key("DASHBOARD_META_OPERADOR_CATEGORIA", "2", today, "", "")},
-            {"dashboard acompanhamento",
-             key("DASHBOARD_META_OPERADOR_ACOMPANHAMENTO", "2", "", "", "")},
-            {"campo dinamico",
-             key("PESQUISA_CAMPO_DINAMICO_VENDA", "", "SELECT 1 X FROM DUAL", "", "")},
-            {"consumo comanda", key("CONSUMO_COMANDA", "", "1", "", "")},
-            {"consumo comanda total", key("CONSUMO_COMANDA_TOTAL", "", "1", "", "")},
-            {"couvert", key("PARAMETRO_VL_COUVERT", "", "", "", "")},
-            {"apropriacao", key("APROPRIACAO_SERVICO_ONLINE", "3", "9001", "", "")},
-            {"apropriacao equipamento",
-             key("APROPRIACAO_SERVICO_ONLINE_EQUIPAMENTO", "", "106", "9001", "")},
-            {"unknown key", key("NAO_EXISTE", "", "", "", "", "SELECT 2 Y FROM DUAL")},
+            {"ordem servico T", [](auto& m) { m.GetListaOrdemServico("", "3", "T", "", 0, 0); }},
+            {"ordem servico I", [](auto& m) { m.GetListaOrdemServico("", "3", "I", "", 1, 2); }},
+            {"ordem servico cotacao",
+             [](auto& m) { m.GetListaOrdemServico("", "3", "T", "9002", 0, 0); }},
+            {"ordem servico sem pool",
+             [](auto& m) { m.GetListaOrdemServico("", "2", "T", "", 0, 0); }},
+            {"operador tecnica", [](auto& m) { m.GetListaOperadorTecnica("", "", "I", 1, 50); }},
+            {"inventario", [](auto& m) { m.GetListaInventario("", "", "I", 1, 1); }},
+            {"inventario barra", [](auto& m) { m.GetListaInventario_barra("", "", "I", 1, 1); }},
         });
-  }
+}
 
-  // Service orders and inventory counting. Window 1 to 2 of technician 3 is budget line 61051 and
-  // quote line 70051: equipment, appropriation and hours statements for each.
-  TEST_F(ListGoldenTest, Servico) {
-    Check("servico",
-          {
-              {"ordem servico T", [](auto& m) { m.GetListaOrdemServico("", "3", "T", "", 0, 0); }},
-              {"ordem servico I", [](auto& m) { m.GetListaOrdemServico("", "3", "I", "", 1, 2); }},
-              {"ordem servico cotacao",
-               [](auto& m) { m.GetListaOrdemServico("", "3", "T", "9002", 0, 0); }},
-              {"ordem servico sem pool",
-               [](auto& m) { m.GetListaOrdemServico("", "2", "T", "", 0, 0); }},
-              {"operador tecnica", [](auto& m) { m.GetListaOperadorTecnica("", "", "I", 1, 50); }},
-              {"inventario", [](auto& m) { m.GetListaInventario("", "", "I", 1, 1); }},
-              {"inventario barra", [](auto& m) { m.GetListaInventario_barra("", "", "I", 1, 1); }},
-          });
-  }
-
-  TEST(ListGoldenFormat, BlanksOutsideLiteralsAreNormalised) {
-    EXPECT_EQ(Normalised("  SELECT  A,\n  'x  y'   FROM   T  "), "SELECT A, 'x  y' FROM T");
-    EXPECT_EQ(Normalised("WHERE A = 'it''s  so'  AND B"), "WHERE A = 'it''s  so' AND B");
-  }
+TEST(ListGoldenFormat, BlanksOutsideLiteralsAreNormalised) {
+  EXPECT_EQ(Normalised("  SELECT  A,\n  'x  y'   FROM   T  "), "SELECT A, 'x  y' FROM T");
+  EXPECT_EQ(Normalised("WHERE A = 'it''s  so'  AND B"), "WHERE A = 'it''s  so' AND B");
 
 }  // namespace
 }  // namespace server::lists::testing
