@@ -261,6 +261,7 @@ TEST_F(ListGoldenTest, Servico) {
 TEST(ListGoldenFormat, BlanksOutsideLiteralsAreNormalised) {
   EXPECT_EQ(Normalised("  SELECT  A,\n  'x  y'   FROM   T  "), "SELECT A, 'x  y' FROM T");
   EXPECT_EQ(Normalised("WHERE A = 'it''s  so'  AND B"), "WHERE A = 'it''s  so' AND B");
+}
 
 }  // namespace
 }  // namespace server::lists::testing
