@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 namespace db {
@@ -35,6 +36,9 @@ struct GeneratorSizes {
   int64_t customers = 10000;  // each with two addresses and one contact
   int64_t products = 5000;
   int64_t documents = 50000;  // half counter sales, half budgets, two to four lines each
+  // Called after each batch of rows committed (every 20,000) with the rows written so far;
+  // none when empty.
+  std::function<void(int64_t rows)> progress;
   // Scale 1 is the sizes above; scale n is n times them.
   static GeneratorSizes ForScale(int scale);
 };
