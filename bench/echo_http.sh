@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# EchoString over HTTP keep-alive: the sync server against a bare Beast server, both driven by
-# wrk with the same load, then what 10,000 idle sessions cost (memory, descriptors), then
-# EchoString's latency while a five-second query holds a worker.
+# EchoString over HTTP keep-alive: the sync server against a bare Beast server, and the sync
+# server with its call metrics on against it with them off, all driven by wrk with the same
+# load; then what 10,000 idle sessions cost (memory, descriptors), then EchoString's latency
+# while a five-second query holds a worker.
 # Usage: bench/echo_http.sh [seconds per run, default 10] [wrk connections, default 16]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -55,15 +56,21 @@ run() {  # mode -> requests per second
 # Alternated, three runs each, so both see the same state of the machine; medians compared.
 median() { printf '%s\n' "$@" | sort -g | sed -n 2p; }
 sync_runs=()
+metrics_runs=()
 bare_runs=()
 for _ in 1 2 3; do
   sync_runs+=("$(run serve)")
+  metrics_runs+=("$(run metrics)")
   bare_runs+=("$(run bare)")
 done
 sync_rps=$(median "${sync_runs[@]}")
+metrics_rps=$(median "${metrics_runs[@]}")
 bare_rps=$(median "${bare_runs[@]}")
-echo "sync server: $sync_rps requests/s (runs: ${sync_runs[*]})"
-echo "bare Beast:  $bare_rps requests/s (runs: ${bare_runs[*]})"
-awk -v a="$sync_rps" -v b="$bare_rps" 'BEGIN { printf "ratio:       %.2f (target >= 0.70)\n", a / b }'
+echo "sync server:  $sync_rps requests/s (runs: ${sync_runs[*]})"
+echo "with metrics: $metrics_rps requests/s (runs: ${metrics_runs[*]})"
+echo "bare Beast:   $bare_rps requests/s (runs: ${bare_runs[*]})"
+awk -v a="$sync_rps" -v b="$bare_rps" 'BEGIN { printf "ratio:        %.2f (target >= 0.70)\n", a / b }'
+awk -v a="$metrics_rps" -v b="$sync_rps" \
+  'BEGIN { printf "metrics cost: %.2f of the calls without (target >= 0.95)\n", a / b }'
 "$build/bench/idle_sessions_bench" 10000
 "$bench" busy 20000

@@ -38,6 +38,7 @@
 #include "remote/server.h"
 #include "server/catalogue.h"
 #include "server/server_methods.h"
+#include "service/metrics_page.h"
 
 namespace {
 
@@ -71,9 +72,21 @@ void WaitForSignal() {
   io.run();
 }
 
-int Serve(uint16_t port) {
+// The sync server; with `metrics`, calls are counted and /metrics answers, as in production.
+int Serve(uint16_t port, bool metrics) {
   Fixture fixture;
-  remote::Server server(remote::Settings{}, server::MakeDispatcher(*fixture.dados));
+  auto dispatcher = server::MakeDispatcher(*fixture.dados);
+  remote::Server server(remote::Settings{}, dispatcher);
+  if (metrics) {
+    auto stats = std::make_shared<remote::CallStats>(*dispatcher);
+    server.SetCallStats(stats);
+    server.SetRoutes({{"/metrics", false, false, [stats, &server](const remote::HttpRequestView&) {
+                         service::MetricsSnapshot snapshot{stats.get(), server.session_count(),
+                                                           server.connection_count()};
+                         return remote::HttpAnswer{
+                             200, service::kMetricsContentType, service::MetricsText(snapshot), {}};
+                       }}});
+  }
   server.Start("127.0.0.1", port, 0);
   std::printf("ready\n");
   std::fflush(stdout);
@@ -214,7 +227,8 @@ int main(int argc, char** argv) {
   if (argc == 3) {
     std::string mode = argv[1];
     int value = std::atoi(argv[2]);
-    if (mode == "serve") return Serve(static_cast<uint16_t>(value));
+    if (mode == "serve") return Serve(static_cast<uint16_t>(value), false);
+    if (mode == "metrics") return Serve(static_cast<uint16_t>(value), true);
     if (mode == "bare") return Bare(static_cast<uint16_t>(value));
     if (mode == "busy") return Busy(value);
   }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 namespace db {
@@ -45,6 +46,9 @@ struct GeneratorSizes {
   int64_t carriers = 4;       // each with two drivers and their vehicles
   int64_t deliveries = 2000;  // one per document at most, round the carriers
   int64_t collections = 500;  // open collections of both kinds, two items each
+  // Called after each batch of rows committed (every 20,000) with the rows written so far;
+  // none when empty.
+  std::function<void(int64_t rows)> progress;
   // Scale 1 is the sizes above; scale n is n times them.
   static GeneratorSizes ForScale(int scale);
 };

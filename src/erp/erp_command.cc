@@ -1,5 +1,7 @@
 #include "erp/erp_command.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -14,8 +16,8 @@ namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "uso: syncserver erp demo --dir PASTA\n"
-               "     syncserver erp generate --dir PASTA --scale N\n");
+               "usage: syncserver erp demo --dir DIR\n"
+               "       syncserver erp generate --dir DIR --scale N\n");
   return 2;
 }
 
@@ -49,7 +51,19 @@ int ErpCommand(int argc, char** argv) {
     if (action == "demo") {
       EnsureDemoDatabase(path);
     } else {
-      counts = GenerateDatabase(path, scale);
+      GeneratorSizes sizes = GeneratorSizes::ForScale(scale);
+      // On a terminal, a line that shows the rows written so far, rewritten in place.
+      const bool terminal = isatty(STDERR_FILENO) != 0;
+      if (terminal) {
+        sizes.progress = [start](int64_t rows) {
+          const double elapsed =
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+          std::fprintf(stderr, "\r%lld rows, %.0f s", static_cast<long long>(rows), elapsed);
+          std::fflush(stderr);
+        };
+      }
+      counts = GenerateDatabase(path, sizes);
+      if (terminal) std::fprintf(stderr, "\r\033[K");
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -72,7 +72,10 @@ constexpr const char* kProductDetails[] = {"aço inox",    "zincado",      "3/8 
 // so a large load keeps its journal small.
 class Loader {
  public:
-  explicit Loader(db::Connection& connection) : connection_(connection) { connection_.Begin(); }
+  Loader(db::Connection& connection, std::function<void(int64_t)> progress)
+      : connection_(connection), progress_(std::move(progress)) {
+    connection_.Begin();
+  }
   ~Loader() {
     if (connection_.InTransaction()) connection_.Rollback();
   }
@@ -81,6 +84,7 @@ class Loader {
     ++rows_;
     if (rows_ % 20000 == 0) {
       connection_.Commit();
+      if (progress_) progress_(rows_);
       connection_.Begin();
     }
   }
@@ -89,6 +93,7 @@ class Loader {
 
  private:
   db::Connection& connection_;
+  std::function<void(int64_t)> progress_;
   int64_t rows_ = 0;
 };
 
@@ -138,7 +143,7 @@ GeneratedCounts GenerateDatabase(const fs::path& path, const GeneratorSizes& siz
     RunScript(*connection, demo::kCatalogData, absolute.parent_path().string());
     transaction.Commit();
   }
-  Loader loader(*connection);
+  Loader loader(*connection, sizes.progress);
 
   const int64_t customers = std::max<int64_t>(1, sizes.customers);
   const int64_t products = std::max<int64_t>(1, sizes.products);

@@ -10,6 +10,8 @@
 #include <ctime>
 #include <mutex>
 
+#include "base/event_counts.h"
+
 namespace infra {
 namespace {
 
@@ -133,7 +135,13 @@ void Log::Append(const std::filesystem::path& file, std::string_view data) noexc
     }
     if (fd < 0) {
       // Out of descriptors is a fault the operator must see, even without the log.
-      if (errno == EMFILE || errno == ENFILE) WriteAll(STDERR_FILENO, data);
+      if (errno == EMFILE || errno == ENFILE) {
+        WriteAll(STDERR_FILENO, data);
+      } else {
+        base::Events().log_lines_dropped.fetch_add(
+            static_cast<uint64_t>(std::count(data.begin(), data.end(), '\n')),
+            std::memory_order_relaxed);
+      }
       return;
     }
     int locked;
@@ -158,6 +166,7 @@ void Log::Write(std::string_view separator, std::string_view text) noexcept {
     Append(FileFor(now), line);
   } catch (...) {
     // Logging never fails its caller.
+    base::Count(base::Events().log_lines_dropped);
   }
 }
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "infra/status_login.h"
+
 namespace infra {
 namespace {
 
@@ -69,6 +71,7 @@ SettingsRead ReadSettings(const IniFile& ini) {
        [](Settings& s, int64_t v) { s.device_query_time = std::chrono::milliseconds(v); }},
       {"LIMITE_CONSULTA_DISPOSITIVO_BYTES", 1024, int64_t{1} << 31,
        [](Settings& s, int64_t v) { s.device_query_bytes = size_t(v); }},
+      {"METRICAS", 0, 1, [](Settings& s, int64_t v) { s.metrics = v != 0; }},
   };
   for (const IntegerKey& key : kIntegers) {
     std::string value = text(key.name);
@@ -104,6 +107,15 @@ SettingsRead ReadSettings(const IniFile& ini) {
     s.operator_password_key = key;
   }
   s.oracle_client_library = text("ORACLE_BIBLIOTECA");
+  if (std::string login = text("LOGIN_STATUS"); !login.empty()) {
+    if (!ParseStatusLogin(login)) {
+      read.error =
+          "LOGIN_STATUS: not <user>:pbkdf2-sha256:<iterations>:<salt>:<key> (write it "
+          "with syncserver status-login)";
+      return read;
+    }
+    s.status_login = login;
+  }
   return read;
 }
 

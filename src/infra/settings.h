@@ -41,6 +41,10 @@ struct Settings {
   // Statements the devices compose (RetornaSelect): longest run and largest rows.
   std::chrono::milliseconds device_query_time{10'000};  // TEMPO_CONSULTA_DISPOSITIVO_MS
   size_t device_query_bytes = 16u << 20;                // LIMITE_CONSULTA_DISPOSITIVO_BYTES
+  // Operating it: the metrics at /metrics (1) or not (0); the status page's login
+  // (status_login.h), empty keeps the page off.
+  bool metrics = true;       // METRICAS
+  std::string status_login;  // LOGIN_STATUS
 };
 
 // The size of the connection pool: CONEXOES_BANCO, or one connection per worker thread.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "remote/argument.h"
 
@@ -65,6 +66,9 @@ class Method {
   virtual ~Method() = default;
   virtual std::string_view name() const = 0;
   virtual Blocking blocking() const { return Blocking::kMayBlock; }
+  // The kinds of the parameters in order ("text", "integer", "in/out integer", "boolean",
+  // "json"), for the people who read the catalogue; empty when unknown.
+  virtual std::vector<std::string_view> parameter_kinds() const { return {}; }
   // Decodes `arguments`, then runs the method on the object `instance` gives and writes
   // {"result":[...]} (or the raw stream) into `reply`. Throws CallError for arguments that do not
   // fit (before asking `instance`); whatever the source or the method throws passes through.
@@ -79,6 +83,8 @@ class Dispatcher {
   // nullptr when no method has this name.
   virtual const Method* Find(std::string_view name) const = 0;
   virtual std::unique_ptr<Instance> CreateInstance() const = 0;
+  // Every method once, in catalogue order (for metrics and the status page); may be empty.
+  virtual std::vector<const Method*> Methods() const { return {}; }
 };
 
 }  // namespace remote

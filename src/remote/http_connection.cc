@@ -3,7 +3,10 @@
 // bodies of all connections max_body_bytes_in_flight (503, then close), transfer codings other
 // than a single "chunked" (400, then close); idle_timeout between requests, header_timeout for a
 // request's head, body_idle_timeout and body_min_rate for its body, write_timeout for a reply.
+// Paths in the runtime's route table are answered by their handlers instead of a remote method.
+#include <boost/asio/post.hpp>
 #include <boost/asio/redirect_error.hpp>
+#include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/string.hpp>
@@ -93,6 +96,38 @@ http::response<http::string_body> MakeResponse(Reply reply, unsigned version, bo
   response.body() = std::move(reply.body);
   response.prepare_payload();
   return response;
+}
+
+// The answer of a route of the table to `request`, off the network thread for a route that may
+// block; nullptr when no route answers its path.
+asio::awaitable<std::unique_ptr<http::response<http::string_body>>> AnswerRoute(
+    Server::Runtime& runtime, http::request<http::string_body>& request,
+    const std::string& address) {
+  std::string_view target = request.target();
+  std::string_view path = target.substr(0, target.find('?'));
+  const HttpRoute* route = FindRoute(runtime.routes, path);
+  if (!route) co_return nullptr;
+  HttpRequestView view{request.method_string(),
+                       path,
+                       path.size() < target.size() ? target.substr(path.size() + 1) : "",
+                       request.body(),
+                       request[http::field::cookie],
+                       address};
+  HttpAnswer answer;
+  if (route->may_block) {
+    auto home = co_await asio::this_coro::executor;
+    co_await asio::post(runtime.pool->get_executor(), asio::use_awaitable);
+    answer = route->handler(view);
+    co_await asio::post(home, asio::use_awaitable);
+  } else {
+    answer = route->handler(view);
+  }
+  auto response = std::make_unique<http::response<http::string_body>>(
+      static_cast<http::status>(answer.status), request.version());
+  response->set(http::field::content_type, answer.content_type);
+  for (auto& [name, value] : answer.headers) response->insert(name, value);
+  response->body() = std::move(answer.body);
+  co_return response;
 }
 
 // A request that could not be read: answered, then the connection closes.
@@ -203,6 +238,16 @@ asio::awaitable<void> ServeHttp(Server::Runtime& runtime, tcp::socket socket, st
     auto& request = parser.get();
     bool keep_alive = request.keep_alive() && !runtime.stopping;
     unsigned version = request.version();
+    if (!runtime.routes.empty() && !runtime.stopping) {
+      if (auto routed = co_await AnswerRoute(runtime, request, slot.address())) {
+        routed->keep_alive(keep_alive);
+        routed->prepare_payload();
+        stream.expires_after(settings.write_timeout);
+        co_await http::async_write(stream, *routed, token);
+        if (ec || !keep_alive) break;
+        continue;
+      }
+    }
     Outcome outcome = co_await Handle(runtime, request, slot.address());
     auto response = MakeResponse(std::move(outcome.reply), version, keep_alive);
     if (outcome.session) {

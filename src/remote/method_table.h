@@ -68,6 +68,16 @@ Stored<P> Decode(Arguments& arguments, size_t position) {
   }
 }
 
+template <class P>
+constexpr std::string_view ParameterKind() {
+  using T = Stored<P>;
+  if constexpr (std::is_same_v<T, std::string>) return "text";
+  if constexpr (std::is_same_v<T, int32_t>) return "integer";
+  if constexpr (std::is_same_v<T, int64_t>) return "in/out integer";
+  if constexpr (std::is_same_v<T, bool>) return "boolean";
+  return "json";
+}
+
 // Parameters a caller must send: all but the trailing in/out ones.
 template <class... P>
 constexpr size_t RequiredCount() {
@@ -178,6 +188,7 @@ class MethodEntry final : public Method {
   MethodEntry(std::string_view name, R (M::*fn)(P...), Blocking blocking = Blocking::kMayBlock)
       : name_(name),
         blocking_(blocking),
+        parameter_kinds_{detail::ParameterKind<P>()...},
         invoke_([fn](std::string_view n, InstanceSource& source, Arguments& arguments,
                      const CallOptions& options, Reply& reply) {
           detail::InvokeMember<M, R, P...>(n, source, fn, arguments, options, reply);
@@ -188,6 +199,7 @@ class MethodEntry final : public Method {
               Blocking blocking = Blocking::kMayBlock)
       : name_(name),
         blocking_(blocking),
+        parameter_kinds_{detail::ParameterKind<P>()...},
         invoke_([fn](std::string_view n, InstanceSource& source, Arguments& arguments,
                      const CallOptions& options, Reply& reply) {
           detail::InvokeMember<M, R, P...>(n, source, fn, arguments, options, reply);
@@ -195,6 +207,7 @@ class MethodEntry final : public Method {
 
   std::string_view name() const override { return name_; }
   Blocking blocking() const override { return blocking_; }
+  std::vector<std::string_view> parameter_kinds() const override { return parameter_kinds_; }
   void Invoke(InstanceSource& source, Arguments& arguments, const CallOptions& options,
               Reply& reply) const override {
     invoke_(name_, source, arguments, options, reply);
@@ -210,6 +223,7 @@ class MethodEntry final : public Method {
  private:
   std::string_view name_;
   Blocking blocking_;
+  std::vector<std::string_view> parameter_kinds_;
   std::function<void(std::string_view, InstanceSource&, Arguments&, const CallOptions&, Reply&)>
       invoke_;
 };
@@ -226,6 +240,7 @@ class MethodTable final : public Dispatcher {
   MethodTable(std::span<const MethodEntry<M>> entries, Factory factory)
       : factory_(std::move(factory)) {
     for (const auto& entry : entries) {
+      in_order_.push_back(&entry);
       exact_.emplace(entry.name(), &entry);
       folded_.emplace(Fold(entry.name()), &entry);
     }
@@ -241,6 +256,8 @@ class MethodTable final : public Dispatcher {
     return std::make_unique<typename MethodEntry<M>::Holder>(factory_());
   }
 
+  std::vector<const Method*> Methods() const override { return in_order_; }
+
  private:
   static std::string Fold(std::string_view name) {
     std::string folded(name);
@@ -251,6 +268,7 @@ class MethodTable final : public Dispatcher {
   }
 
   Factory factory_;
+  std::vector<const Method*> in_order_;
   std::unordered_map<std::string_view, const Method*> exact_;
   std::unordered_map<std::string, const Method*> folded_;
 };

@@ -79,6 +79,19 @@ Reply Execute(Server::Runtime& runtime, const std::shared_ptr<Session>& session,
   return reply;
 }
 
+// Execute, counted in the runtime's call statistics when it has them.
+Reply ExecuteCounted(Server::Runtime& runtime, const std::shared_ptr<Session>& session,
+                     PendingCall& call) {
+  if (!runtime.stats) return Execute(runtime, session, call);
+  auto start = std::chrono::steady_clock::now();
+  Reply reply = Execute(runtime, session, call);
+  // A TCP frame names its method only once decoded; one that named none is not counted.
+  if (call.method) {
+    runtime.stats->Record(*call.method, reply.status, std::chrono::steady_clock::now() - start);
+  }
+  return reply;
+}
+
 // The completion half of RunOnSession as an asynchronous operation, so the worker hands the
 // reply back to the connection's own executor.
 template <class Token>
@@ -90,7 +103,7 @@ auto AsyncExecute(Server::Runtime& runtime, std::shared_ptr<Session> session, Pe
         auto strand = session->strand();
         asio::post(strand, [&runtime, &call, session = std::move(session),
                             handler = std::move(handler), work = std::move(work)]() mutable {
-          Reply reply = Execute(runtime, session, call);
+          Reply reply = ExecuteCounted(runtime, session, call);
           auto executor = work.get_executor();
           asio::post(executor, [handler = std::move(handler), reply = std::move(reply)]() mutable {
             std::move(handler)(std::move(reply));
@@ -204,7 +217,7 @@ asio::awaitable<Reply> RunOnSession(Server::Runtime& runtime, std::shared_ptr<Se
   if (small && call.method && call.method->blocking() == Blocking::kCannotBlock &&
       session->TryClaim()) {
     if (session->instance) {
-      Reply reply = Execute(runtime, session, call);
+      Reply reply = ExecuteCounted(runtime, session, call);
       session->Touch();
       --session->calls;
       co_return reply;
@@ -235,6 +248,8 @@ Server::~Server() { Stop(); }
 void Server::Start(const std::string& address, uint16_t http_port, uint16_t tcp_port) {
   Stop();
   auto runtime = std::make_unique<Runtime>(settings_, dispatcher_);
+  runtime->routes = routes_;
+  runtime->stats = stats_;
   auto ip = asio::ip::make_address(address.empty() ? "0.0.0.0" : address);
   runtime->http_acceptor.emplace(Listen(*runtime->io, ip, http_port));
   runtime->tcp_acceptor.emplace(Listen(*runtime->io, ip, tcp_port));
@@ -244,10 +259,11 @@ void Server::Start(const std::string& address, uint16_t http_port, uint16_t tcp_
   asio::co_spawn(*r.io, Accept(r, *r.http_acceptor, true), IgnoreFailure);
   asio::co_spawn(*r.io, Accept(r, *r.tcp_acceptor, false), IgnoreFailure);
   asio::co_spawn(*r.io, SweepSessions(r), IgnoreFailure);
+  // Set before the first request can run: a route's handler may ask for the counts.
+  runtime_ = std::move(runtime);
   for (size_t i = 0; i < std::max<size_t>(1, settings_.network_threads); ++i) {
     r.network_threads.emplace_back([&r] { r.io->run(); });
   }
-  runtime_ = std::move(runtime);
 }
 
 void Server::Stop(std::chrono::milliseconds drain) {
@@ -278,6 +294,8 @@ void Server::Stop(std::chrono::milliseconds drain) {
 uint16_t Server::http_port() const { return runtime_ ? runtime_->http_port : 0; }
 
 uint16_t Server::tcp_port() const { return runtime_ ? runtime_->tcp_port : 0; }
+
+size_t Server::connection_count() const { return runtime_ ? runtime_->connections.load() : 0; }
 
 size_t Server::session_count() const { return runtime_ ? runtime_->sessions->size() : 0; }
 

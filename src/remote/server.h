@@ -7,7 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "remote/call_stats.h"
 #include "remote/dispatcher.h"
+#include "remote/http_route.h"
 #include "remote/settings.h"
 
 namespace remote {
@@ -29,10 +31,16 @@ class Server {
   // objects). A call still running after `drain` is waited for before its object is destroyed.
   void Stop(std::chrono::milliseconds drain = std::chrono::seconds(30));
 
+  // Paths other than the remote methods', answered from the next Start() on.
+  void SetRoutes(HttpRoutes routes) { routes_ = std::move(routes); }
+  // Where calls are counted from the next Start() on; none by default.
+  void SetCallStats(std::shared_ptr<CallStats> stats) { stats_ = std::move(stats); }
+
   bool IsRunning() const { return runtime_ != nullptr; }
   uint16_t http_port() const;
   uint16_t tcp_port() const;
   size_t session_count() const;
+  size_t connection_count() const;
   const Settings& settings() const { return settings_; }
 
   struct Runtime;
@@ -40,6 +48,8 @@ class Server {
  private:
   Settings settings_;
   std::shared_ptr<const Dispatcher> dispatcher_;
+  HttpRoutes routes_;
+  std::shared_ptr<CallStats> stats_;
   std::unique_ptr<Runtime> runtime_;
 };
 

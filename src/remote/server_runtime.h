@@ -43,6 +43,8 @@ struct Server::Runtime {
 
   const Settings settings;
   const std::shared_ptr<const Dispatcher> dispatcher;
+  HttpRoutes routes;
+  std::shared_ptr<CallStats> stats;  // may be null
   std::unique_ptr<boost::asio::thread_pool> pool;
   std::unique_ptr<SessionStore> sessions;
   std::unique_ptr<boost::asio::io_context> io;

@@ -17,6 +17,7 @@
 #include "infra/allocator.h"
 #include "infra/config_file.h"
 #include "infra/settings.h"
+#include "infra/status_login.h"
 #include "remote/call_command.h"
 #include "service/ports.h"
 #include "service/server_run.h"
@@ -24,20 +25,71 @@
 namespace service {
 namespace {
 
-constexpr std::string_view kUsage =
-    "usage:\n"
-    "  syncserver [--dir DIR] [--install | --uninstall] [--silent] [--unit-dir DIR]\n"
-    "  syncserver demo [--dir DIR] [--port PORT] [--listen ADDR]\n"
-    "  syncserver config --user U [--password P] --database D [--port P] [--dir DIR]\n"
-    "  syncserver sql --db sqlite:FILE [--file PATH] [--bind NAME[:TYPE]=VALUE]... [--format F]\n"
-    "                 [--explain]   (statements separated by '/' lines; CALL for procedures)\n"
-    "  syncserver sql --db oracle:USER@CONNECT [--oracle-client LIBRARY] [the same options]\n"
-    "  syncserver call [--tcp] [--host H] --port P [--session ID] METHOD [ARGS...]\n"
-    "  syncserver erp demo --dir DIR | erp generate --dir DIR --scale N\n";
+// Every subcommand's usage and what it does; `syncserver <subcommand> --help` prints its entry,
+// `syncserver --help` all of them.
+struct Subcommand {
+  std::string_view name;  // empty for the service itself
+  std::string_view usage;
+  std::string_view summary;
+};
 
-int Usage(std::string_view problem) {
-  if (!problem.empty()) std::cerr << "syncserver: " << problem << "\n";
-  std::cerr << kUsage;
+constexpr Subcommand kSubcommands[] = {
+    {"", "syncserver [--dir DIR] [--install | --uninstall] [--silent] [--unit-dir DIR]",
+     "Runs the server as the system service does: configuration beside the executable, else in\n"
+     "/etc/syncserver. --install and --uninstall register or remove the systemd unit."},
+    {"demo", "syncserver demo [--dir DIR] [--port PORT] [--listen ADDR]",
+     "Creates the demo company's embedded ERP in DIR (default ./demo) and serves it on\n"
+     "127.0.0.1:8080. Turns the status page on with a new password and prints its login."},
+    {"config", "syncserver config --user U [--password P] --database D [--port P] [--dir DIR]",
+     "Writes the database account (enciphered) and the port into the configuration file. Without\n"
+     "--password the password is asked for."},
+    {"status-login", "syncserver status-login --user U [--dir DIR]",
+     "Asks for a password and writes the status page's login into the configuration file as a\n"
+     "salted hash (setting LOGIN_STATUS); the page at /status is off until it is set."},
+    {"sql",
+     "syncserver sql --db sqlite:FILE [--file PATH] [--bind NAME[:TYPE]=VALUE]... [--format F]\n"
+     "               [--explain]\n"
+     "syncserver sql --db oracle:USER@CONNECT [--oracle-client LIBRARY] [the same options]",
+     "Runs Oracle statements (separated by '/' lines; CALL for procedures) and prints the rows."},
+    {"call", "syncserver call [--tcp] [--host H] --port P [--session ID] METHOD [ARGS...]",
+     "Calls a remote method of a running server and prints the reply."},
+    {"erp", "syncserver erp demo --dir DIR\nsyncserver erp generate --dir DIR --scale N",
+     "Writes an embedded ERP file DIR/erp.db: the demo company, or generated data for\n"
+     "benchmarks (scale 1 to 1000)."},
+};
+
+// Every line of a usage after the first is indented under "usage: ".
+std::string UsageLines(std::string_view usage) {
+  std::string out = "usage: ";
+  for (char c : usage) {
+    out += c;
+    if (c == '\n') out += "       ";
+  }
+  return out + "\n";
+}
+
+std::string FullUsage() {
+  std::string all;
+  for (const Subcommand& command : kSubcommands) {
+    all += all.empty() ? "" : "\n";
+    all += command.usage;
+  }
+  return UsageLines(all) + "Run 'syncserver <command> --help' for what a command does.\n";
+}
+
+const Subcommand* FindSubcommand(std::string_view name) {
+  for (const Subcommand& command : kSubcommands) {
+    if (command.name == name) return &command;
+  }
+  return nullptr;
+}
+
+bool IsHelp(std::string_view arg) { return arg == "--help" || arg == "-h"; }
+
+int Usage(std::string_view problem, std::string_view command = "") {
+  const Subcommand* entry = FindSubcommand(command);
+  std::cerr << "syncserver" << (command.empty() ? "" : " ") << command << ": " << problem << "\n"
+            << (entry ? UsageLines(entry->usage) : FullUsage());
   return 2;
 }
 
@@ -120,11 +172,22 @@ std::optional<std::string> ReadPassword() {
   return password;
 }
 
+// The folder of the file the service would read; a new one goes beside the executable.
+std::filesystem::path ConfigurationFolder(const std::filesystem::path& exe_folder) {
+  std::error_code ec;
+  if (!std::filesystem::exists(exe_folder / infra::kConfigFileName, ec) &&
+      std::filesystem::exists(std::filesystem::path(infra::kSystemFolder) / infra::kConfigFileName,
+                              ec)) {
+    return infra::kSystemFolder;
+  }
+  return exe_folder;
+}
+
 int ConfigCommand(int argc, char** argv, const std::filesystem::path& exe_folder) {
   Arguments args = Parse(argc, argv, {"--user", "--password", "--database", "--port", "--dir"}, {});
-  if (!args.error.empty()) return Usage(args.error);
+  if (!args.error.empty()) return Usage(args.error, "config");
   if (!args.values.contains("--user") || !args.values.contains("--database")) {
-    return Usage("config needs --user and --database");
+    return Usage("--user and --database are required", "config");
   }
   ConfigurationUpdate update;
   update.user = args.values["--user"];
@@ -135,20 +198,10 @@ int ConfigCommand(int argc, char** argv, const std::filesystem::path& exe_folder
   } else if (std::optional<std::string> password = ReadPassword()) {
     update.password = *password;
   } else {
-    return Usage("no password given");
+    return Usage("no password given", "config");
   }
-  if (args.values.contains("--dir")) {
-    update.folder = Absolute(args.values["--dir"]);
-  } else {
-    // The file the service would read; a new one goes beside the executable.
-    update.folder = exe_folder;
-    std::error_code ec;
-    if (!std::filesystem::exists(exe_folder / infra::kConfigFileName, ec) &&
-        std::filesystem::exists(
-            std::filesystem::path(infra::kSystemFolder) / infra::kConfigFileName, ec)) {
-      update.folder = infra::kSystemFolder;
-    }
-  }
+  update.folder = args.values.contains("--dir") ? Absolute(args.values["--dir"])
+                                                : ConfigurationFolder(exe_folder);
   if (std::string error = WriteConfiguration(update); !error.empty()) {
     std::cerr << "syncserver config: " << error << "\n";
     return 1;
@@ -158,14 +211,46 @@ int ConfigCommand(int argc, char** argv, const std::filesystem::path& exe_folder
   return 0;
 }
 
+constexpr std::string_view kDemoStatusUser = "demo";
+
+// Writes the status page's login into `folder`'s configuration file (section SERVIDOR).
+void WriteStatusLogin(const std::filesystem::path& folder, std::string_view user,
+                      std::string_view password) {
+  infra::IniFile ini(folder / infra::kConfigFileName);
+  ini.WriteString(infra::kSettingsSection, "LOGIN_STATUS", infra::MakeStatusLogin(user, password));
+}
+
+int StatusLoginCommand(int argc, char** argv, const std::filesystem::path& exe_folder) {
+  Arguments args = Parse(argc, argv, {"--user", "--dir"}, {});
+  if (!args.error.empty()) return Usage(args.error, "status-login");
+  if (!args.values.contains("--user")) return Usage("--user is required", "status-login");
+  std::string user = args.values["--user"];
+  if (infra::ParseStatusLogin(user + ":pbkdf2-sha256:1000:00:" + std::string(64, '0')) ==
+      std::nullopt) {
+    return Usage("--user must be printable ASCII without spaces or ':'", "status-login");
+  }
+  std::optional<std::string> password = ReadPassword();
+  if (!password || password->empty()) return Usage("no password given", "status-login");
+  std::filesystem::path folder = args.values.contains("--dir") ? Absolute(args.values["--dir"])
+                                                               : ConfigurationFolder(exe_folder);
+  try {
+    WriteStatusLogin(folder, user, *password);
+  } catch (const std::exception& e) {
+    std::cerr << "syncserver status-login: " << e.what() << "\n";
+    return 1;
+  }
+  std::cout << "status page login written: " << (folder / infra::kConfigFileName).string() << "\n";
+  return 0;
+}
+
 int DemoCommand(int argc, char** argv) {
   Arguments args = Parse(argc, argv, {"--dir", "--port", "--listen"}, {});
-  if (!args.error.empty()) return Usage(args.error);
+  if (!args.error.empty()) return Usage(args.error, "demo");
   std::filesystem::path dir =
       Absolute(args.values.contains("--dir") ? args.values["--dir"] : "demo");
   std::string port = args.values.contains("--port") ? args.values["--port"] : "8080";
   std::string listen = args.values.contains("--listen") ? args.values["--listen"] : "127.0.0.1";
-  if (!infra::IsListenAddress(listen)) return Usage("--listen needs a numeric IP address");
+  if (!infra::IsListenAddress(listen)) return Usage("--listen needs a numeric IP address", "demo");
   try {
     std::filesystem::create_directories(dir);
     std::filesystem::path database = dir / "erp.db";
@@ -175,6 +260,11 @@ int DemoCommand(int argc, char** argv) {
       std::cerr << "syncserver demo: " << error << "\n";
       return 1;
     }
+    // A new password on every start: only its hash is kept, so it cannot be shown again.
+    std::string password = infra::RandomPassword();
+    WriteStatusLogin(dir, kDemoStatusUser, password);
+    std::cout << "syncserver: status page http://" << listen << ":" << port << "/status, user "
+              << kDemoStatusUser << ", password " << password << std::endl;
   } catch (const std::exception& e) {
     std::cerr << "syncserver demo: " << e.what() << "\n";
     return 1;
@@ -256,15 +346,20 @@ int Main(int argc, char** argv) {
   erp::EnsureRoutinesRegistered();
   std::filesystem::path exe = ExecutablePath();
   std::string command = argc > 1 ? argv[1] : "";
+  if (IsHelp(command) || command == "help") {
+    std::cout << FullUsage();
+    return 0;
+  }
+  if (const Subcommand* entry = FindSubcommand(command); entry && argc > 2 && IsHelp(argv[2])) {
+    std::cout << UsageLines(entry->usage) << "\n" << entry->summary << "\n";
+    return 0;
+  }
+  if (command == "status-login") return StatusLoginCommand(argc - 2, argv + 2, exe.parent_path());
   if (command == "demo") return DemoCommand(argc - 2, argv + 2);
   if (command == "config") return ConfigCommand(argc - 2, argv + 2, exe.parent_path());
   if (command == "sql") return db::SqlCommand(argc - 2, argv + 2);
   if (command == "call") return remote::CallCommand(argc - 2, argv + 2);
   if (command == "erp") return erp::ErpCommand(argc - 2, argv + 2);
-  if (command == "help" || command == "--help" || command == "-h") {
-    std::cout << kUsage;
-    return 0;
-  }
   if (exe.empty()) {
     std::cerr << "syncserver: cannot find the executable's folder\n";
     return 1;

@@ -4,7 +4,9 @@
 //       /etc/syncserver); --install / --uninstall first go through the same start-up.
 //   syncserver demo [--dir DIR] [--port PORT] [--listen ADDR]
 //   syncserver config --user U [--password P] --database D [--port P] [--dir DIR]
-//   syncserver sql ...   syncserver call ...
+//   syncserver status-login --user U [--dir DIR]
+//   syncserver sql ...   syncserver call ...   syncserver erp ...
+// `syncserver <command> --help` prints the command's usage and what it does.
 #pragma once
 
 #include <filesystem>

@@ -6,12 +6,17 @@
 #include "infra/data_module.h"
 #include "remote/server.h"
 #include "server/catalogue.h"
+#include "service/metrics_page.h"
+#include "service/status_page.h"
 
 namespace service {
 
 struct TServerContainer1::Impl {
   Impl(const infra::TDmDados& d, std::optional<remote::Settings> s)
-      : dados(d), fixed_settings(s), dispatcher(server::MakeDispatcher(d)) {}
+      : dados(d),
+        fixed_settings(s),
+        dispatcher(server::MakeDispatcher(d)),
+        stats(std::make_shared<remote::CallStats>(*dispatcher)) {}
 
   // The transport settings for the next start: the ones given at construction, or else those
   // start-up read into the data module (section SERVIDOR of the configuration file).
@@ -36,9 +41,39 @@ struct TServerContainer1::Impl {
     return settings;
   }
 
+  // The paths beside the remote methods', as the settings ask for them.
+  remote::HttpRoutes Routes() {
+    remote::HttpRoutes routes;
+    const infra::Settings& own = dados.settings;
+    if (own.metrics) {
+      routes.push_back(
+          {"/metrics", false, false, [this](const remote::HttpRequestView&) {
+             MetricsSnapshot snapshot{stats.get(), SessionCount(), ConnectionCount()};
+             return remote::HttpAnswer{200, kMetricsContentType, MetricsText(snapshot), {}};
+           }});
+    }
+    if (std::optional<infra::StatusLogin> login = infra::ParseStatusLogin(own.status_login)) {
+      if (!status_page) {
+        status_page = std::make_shared<StatusPage>(
+            *login,
+            StatusSources{&dados, dispatcher, own.metrics ? stats : nullptr,
+                          [this] { return SessionCount(); }, [this] { return ConnectionCount(); }});
+      }
+      routes.push_back({"/status", true, true, [page = status_page](const auto& request) {
+                          return page->Answer(request);
+                        }});
+    }
+    return routes;
+  }
+
+  size_t SessionCount() const { return server ? server->session_count() : 0; }
+  size_t ConnectionCount() const { return server ? server->connection_count() : 0; }
+
   const infra::TDmDados& dados;
   std::optional<remote::Settings> fixed_settings;
   std::shared_ptr<const remote::Dispatcher> dispatcher;
+  std::shared_ptr<remote::CallStats> stats;
+  std::shared_ptr<StatusPage> status_page;
   std::unique_ptr<remote::Server> server;
 };
 
@@ -53,6 +88,8 @@ TServerContainer1::~TServerContainer1() { Stop(); }
 void TServerContainer1::Restart(const Ports& ports, const std::string& address) {
   if (impl_->server) impl_->server->Stop();
   impl_->server = std::make_unique<remote::Server>(impl_->CurrentSettings(), impl_->dispatcher);
+  impl_->server->SetRoutes(impl_->Routes());
+  if (impl_->dados.settings.metrics) impl_->server->SetCallStats(impl_->stats);
   impl_->server->Start(address, ports.http, ports.tcp);
 }
 

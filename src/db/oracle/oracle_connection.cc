@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "base/event_counts.h"
 #include "db/oracle/oracle_statement.h"
 #include "db/read_limits.h"
 
@@ -96,6 +97,7 @@ void OracleConnection::CheckOpen() const {
 
 template <typename Then>
 auto OracleConnection::Run(std::string_view sql, const Binds& binds, Then then) {
+  base::DatabaseTimer timer;
   CheckOpen();
   Statement statement(handles_, sql, options_.prefetch_rows);
   statement.Bind(binds);
@@ -118,6 +120,7 @@ void OracleConnection::SetCallTimeout(unsigned milliseconds) noexcept {
 }
 
 ResultSet OracleConnection::QueryReadOnly(std::string_view sql, const Binds& binds) {
+  base::DatabaseTimer timer;
   CheckOpen();
   Statement statement(handles_, sql, options_.prefetch_rows);
   if (!statement.IsQuery()) {

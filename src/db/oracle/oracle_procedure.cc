@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/event_counts.h"
 #include "db/oracle/oracle_connection.h"
 #include "db/oracle/oracle_statement.h"
 
@@ -53,6 +54,7 @@ class OracleConnection::OracleProcedure final : public Procedure {
 
   void Execute() override {
     connection_.CheckOpen();
+    base::DatabaseTimer timer;
     std::string block = "BEGIN " + name_ + "(";
     for (size_t i = 0; i < arguments_.size(); ++i) {
       block += (i ? ", :" : ":") + std::to_string(i + 1);

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <utility>
 
+#include "base/event_counts.h"
 #include "db/read_limits.h"
 #include "db/sqlite/oracle_format.h"
 #include "sql/oracle_messages.h"
@@ -622,6 +623,7 @@ class ReadGuard {
 
 SqliteConnection::Outcome SqliteConnection::Run(std::string_view sql, const Binds& binds,
                                                 Mode mode) {
+  base::DatabaseTimer timer;
   CheckOpen();
   sql::Error shape_error;
   // Valid until the next statement's shape is made: a routine body run by this statement makes

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/event_counts.h"
 #include "infra/data_module.h"
 #include "media/base64.h"
 #include "media/image_codec.h"
@@ -81,6 +82,7 @@ void FillPicture(TImagem_Produto &record, const lists::Row &row, PicturePrelude 
     status = media::ImageStatus::Failure(failure.what());
   }
   if (!status.ok()) {
+    base::Count(base::Events().picture_failures);
     record.FImagem.clear();
     prelude.log("Erro na imagem: " + imagem + " - " + status.message());
   }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/event_counts.h"
 #include "db/connection.h"
 
 namespace server::uploads {
@@ -62,6 +63,7 @@ bool RunFrame(db::Connection& connection, const LogLine& log, const Texts& texts
     error = "Erro desconhecido";
   }
   files.DeleteAll();  // nothing left to delete after a commit
+  base::Count(failed ? base::Events().uploads_rolled_back : base::Events().uploads_committed);
   if (failed) {
     log("Erro: " + error);
     log(std::string(kSeparator));

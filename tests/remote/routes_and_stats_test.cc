@@ -1,0 +1,115 @@
+// The table of non-method paths and the call statistics, over real sockets on 127.0.0.1.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <thread>
+
+#include "remote/client.h"
+#include "remote/method_table.h"
+#include "remote/server.h"
+
+namespace remote {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Module {
+  std::string EchoString(const std::string& value) { return value; }
+  std::string Fail(const std::string& message) { throw std::runtime_error(message); }
+  void Flags(bool, int32_t, const boost::json::value&, int64_t&) {}
+};
+
+const MethodEntry<Module> kEntries[] = {
+    {"EchoString", &Module::EchoString, Blocking::kCannotBlock},
+    {"Fail", &Module::Fail},
+    {"Flags", &Module::Flags},
+};
+
+std::string Target(const std::string& rest) { return "/datasnap/rest/TServerMethods1/" + rest; }
+
+class RoutesAndStatsTest : public testing::Test {
+ protected:
+  RoutesAndStatsTest()
+      : dispatcher_(std::make_shared<MethodTable<Module>>(
+            kEntries, [] { return std::make_unique<Module>(); })),
+        stats_(std::make_shared<CallStats>(*dispatcher_)),
+        server_(Settings{}, dispatcher_) {}
+  void TearDown() override { server_.Stop(1s); }
+
+  // A route that echoes what it was handed, and on which thread it ran.
+  static HttpRoute Echoing(std::string path, bool subpaths, bool may_block) {
+    return {std::move(path), subpaths, may_block, [](const HttpRequestView& request) {
+              std::string body = std::string(request.method) + " " + std::string(request.path) +
+                                 " ?" + std::string(request.query) + " [" +
+                                 std::string(request.body) + "] " + std::string(request.cookie);
+              HttpAnswer answer{201, "text/x-test", body, {{"X-Route", "yes"}}};
+              return answer;
+            }};
+  }
+
+  std::shared_ptr<MethodTable<Module>> dispatcher_;
+  std::shared_ptr<CallStats> stats_;
+  Server server_;
+};
+
+TEST_F(RoutesAndStatsTest, RoutesAnswerTheirPathsAndLeaveTheRestToTheMethods) {
+  server_.SetRoutes({Echoing("/metrics", false, false), Echoing("/status", true, true)});
+  server_.Start("127.0.0.1", 0, 0);
+  HttpClient client("127.0.0.1", server_.http_port());
+  struct Case {
+    const char* verb;
+    std::string target;
+    int status;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"GET", "/metrics", 201, "GET /metrics ? [] "},
+      {"GET", "/metrics?x=1", 201, "GET /metrics ?x=1 [] "},
+      {"GET", "/metrics/more", 404, R"({"error":"Unknown path"})"},  // no subpaths asked
+      {"POST", "/status/login", 201, "POST /status/login ? [body] "},
+      {"GET", "/status", 201, "GET /status ? [] "},
+      {"GET", "/statusx", 404, R"({"error":"Unknown path"})"},
+      {"GET", Target("EchoString/a"), 200, R"({"result":["a"]})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    HttpReply reply = client.Send(c.verb, c.target, c.verb == std::string("POST") ? "body" : "");
+    EXPECT_EQ(reply.status, c.status);
+    EXPECT_EQ(reply.body, c.body);
+    EXPECT_TRUE(reply.keep_alive);  // the connection goes on after a routed answer
+  }
+}
+
+TEST_F(RoutesAndStatsTest, CallsAreCountedByMethodAndOutcome) {
+  server_.SetCallStats(stats_);
+  server_.Start("127.0.0.1", 0, 0);
+  HttpClient client("127.0.0.1", server_.http_port());
+  client.Send("GET", Target("EchoString/a"));
+  client.Send("GET", Target("EchoString/b"));
+  client.Send("GET", Target("EchoString"));  // wrong number of arguments
+  client.Send("GET", Target("Fail/x"));
+  client.Send("GET", Target("Nope"));  // no such method: nothing to count it on
+  TcpClient tcp("127.0.0.1", server_.tcp_port());
+  tcp.Call("EchoString", {"c"});
+  std::vector<MethodCounts> counts = stats_->Read();
+  ASSERT_EQ(counts.size(), 3u);
+  EXPECT_EQ(counts[0].method, "EchoString");
+  EXPECT_EQ(counts[0].calls, (std::array<uint64_t, kCallOutcomes>{3, 1, 0}));
+  EXPECT_EQ(counts[1].calls, (std::array<uint64_t, kCallOutcomes>{0, 0, 1}));
+  EXPECT_EQ(counts[2].calls, (std::array<uint64_t, kCallOutcomes>{0, 0, 0}));
+  uint64_t in_buckets = 0;
+  for (uint64_t n : counts[0].buckets) in_buckets += n;
+  EXPECT_EQ(in_buckets, 4u);
+}
+
+TEST(MethodListTest, ListsMethodsInOrderWithTheirParameterKinds) {
+  MethodTable<Module> table(kEntries, [] { return std::make_unique<Module>(); });
+  std::vector<const Method*> methods = table.Methods();
+  ASSERT_EQ(methods.size(), 3u);
+  EXPECT_EQ(methods[0]->name(), "EchoString");
+  EXPECT_EQ(methods[2]->parameter_kinds(),
+            (std::vector<std::string_view>{"boolean", "integer", "json", "in/out integer"}));
+}
+
+}  // namespace
+}  // namespace remote
