@@ -10,6 +10,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   nodejs
   qpdf poppler-utils wrk
+  libsystemd-dev nginx lintian
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -41,6 +41,9 @@ struct Settings {
   // Statements the devices compose (RetornaSelect): longest run and largest rows.
   std::chrono::milliseconds device_query_time{10'000};  // TEMPO_CONSULTA_DISPOSITIVO_MS
   size_t device_query_bytes = 16u << 20;                // LIMITE_CONSULTA_DISPOSITIVO_BYTES
+  // This server's name among several behind one balancer, carried at the end of its session
+  // identifiers (1 to 32 letters, digits, '_' or '-'); empty when it serves alone.
+  std::string session_route;  // ROTA_SESSAO
 };
 
 // The size of the connection pool: CONEXOES_BANCO, or one connection per worker thread.

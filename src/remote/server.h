@@ -8,6 +8,7 @@
 #include <string>
 
 #include "remote/dispatcher.h"
+#include "remote/health.h"
 #include "remote/settings.h"
 
 namespace remote {
@@ -29,6 +30,14 @@ class Server {
   // objects). A call still running after `drain` is waited for before its object is destroyed.
   void Stop(std::chrono::milliseconds drain = std::chrono::seconds(30));
 
+  // What the health path asks about the database, from the next Start() on; without one the
+  // health path answers from the transports alone.
+  void SetDatabaseProbe(DatabaseProbe probe) { database_probe_ = std::move(probe); }
+  // True when a network thread runs a task handed to it within `timeout`: the transports are
+  // not stuck (the service manager's watchdog). False when stopped. Call from the owner thread,
+  // or from another while Start() and Stop() cannot run.
+  bool Responsive(std::chrono::milliseconds timeout) const;
+
   bool IsRunning() const { return runtime_ != nullptr; }
   uint16_t http_port() const;
   uint16_t tcp_port() const;
@@ -40,6 +49,7 @@ class Server {
  private:
   Settings settings_;
   std::shared_ptr<const Dispatcher> dispatcher_;
+  DatabaseProbe database_probe_;
   std::unique_ptr<Runtime> runtime_;
 };
 
