@@ -1,19 +1,22 @@
 // Two servers on one embedded ERP file behind nginx, configured by the balancer file the
-// package ships: a device keeps its session on the server that began it, and once that server
-// stops, new sessions go to the other.
+// package ships: a device keeps its session on the server that began it, both servers write the
+// file at once, and once one server stops, new sessions go to the other.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/json/parse.hpp>
 #include <chrono>
 #include <fstream>
 #include <map>
 #include <regex>
 #include <set>
+#include <thread>
 
 #include "erp/demo_database.h"
 #include "remote/client.h"
+#include "server/uploads/pedido_builders.h"
 #include "server_process.h"
 #include "support/temp_dir.h"
 
@@ -133,6 +136,30 @@ TEST_F(BalancerTest, SessionsStayOnTheirServerAndMoveWhenItStops) {
   ASSERT_EQ(pragma_on.size(), 2u) << "new sessions all went to one server";
   EXPECT_EQ(remote::HttpClient("127.0.0.1", port).Send("GET", kCount, {}, pragma_on["a"]).body,
             remote::HttpClient("127.0.0.1", port).Send("GET", kCount, {}, pragma_on["b"]).body);
+
+  // Both servers write the one ERP file at once: every quote is stored, each under its own
+  // number (the sequence side file is shared too).
+  std::map<std::string, std::vector<int64_t>> codes;
+  std::vector<std::thread> writers;
+  for (const auto& [route, pragma] : pragma_on) {
+    writers.emplace_back([&, pragma = pragma, mine = &codes[route]] {
+      remote::HttpClient client("127.0.0.1", port);
+      for (int n = 0; n < 5; ++n) {
+        const std::string body = R"({"_parameters":[)" +
+                                 server::testing::EnvelopeOf({server::testing::Novo("C")}) + ",0]}";
+        remote::HttpReply reply = client.Send(
+            "POST", "/datasnap/rest/TServerMethods1/%22SincronizarPedido%22", body, pragma);
+        const boost::json::array result = boost::json::parse(reply.body).at("result").as_array();
+        if (result.at(0).as_bool()) mine->push_back(result.at(1).to_number<int64_t>());
+      }
+    });
+  }
+  for (std::thread& writer : writers) writer.join();
+  std::set<int64_t> distinct(codes["a"].begin(), codes["a"].end());
+  distinct.insert(codes["b"].begin(), codes["b"].end());
+  EXPECT_EQ(codes["a"].size(), 5u);
+  EXPECT_EQ(codes["b"].size(), 5u);
+  EXPECT_EQ(distinct.size(), 10u);
 
   servers["a"]->Signal(SIGTERM);
   ASSERT_EQ(servers["a"]->Wait(60s), 0) << servers["a"]->output();
