@@ -11,6 +11,7 @@ packages=(
   nodejs
   qpdf poppler-utils wrk
   libssl-dev prometheus-cpp-dev chromium
+  libsystemd-dev nginx lintian
 )
 missing=()
 for p in "${packages[@]}"; do

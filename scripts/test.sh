@@ -8,7 +8,7 @@ scripts/deps.sh
 jobs=$(nproc)
 
 # Every C++ file follows the root .clang-format.
-find src tests bench fuzz cmake -name '*.cc' -o -name '*.h' | xargs clang-format --dry-run --Werror
+find src tests bench fuzz cmake packaging -name '*.cc' -o -name '*.h' | xargs clang-format --dry-run --Werror
 
 # One build serves both purposes: every suite runs under AddressSanitizer and UBSan, so a pass
 # means correct and clean; the benchmarks are compiled in it too, so they cannot rot.

@@ -27,6 +27,18 @@ bool IsKeyText(std::string_view text) {
   return !text.empty();
 }
 
+// A balancer matches the route in the session header, so it holds nothing that header or a
+// pattern would read as syntax.
+bool IsRouteText(std::string_view text) {
+  if (text.empty() || text.size() > 32) return false;
+  for (char c : text) {
+    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                 c == '_' || c == '-';
+    if (!plain) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool IsListenAddress(const std::string& text) {
@@ -105,6 +117,13 @@ SettingsRead ReadSettings(const IniFile& ini) {
       return read;
     }
     s.operator_password_key = key;
+  }
+  if (std::string route = text("ROTA_SESSAO"); !route.empty()) {
+    if (!IsRouteText(route)) {
+      read.error = "ROTA_SESSAO: 1 to 32 letters, digits, '_' or '-' are allowed";
+      return read;
+    }
+    s.session_route = route;
   }
   s.oracle_client_library = text("ORACLE_BIBLIOTECA");
   if (std::string login = text("LOGIN_STATUS"); !login.empty()) {

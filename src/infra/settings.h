@@ -45,6 +45,9 @@ struct Settings {
   // (status_login.h), empty keeps the page off.
   bool metrics = true;       // METRICAS
   std::string status_login;  // LOGIN_STATUS
+  // This server's name among several behind one balancer, carried at the end of its session
+  // identifiers (1 to 32 letters, digits, '_' or '-'); empty when it serves alone.
+  std::string session_route;  // ROTA_SESSAO
 };
 
 // The size of the connection pool: CONEXOES_BANCO, or one connection per worker thread.

@@ -37,6 +37,10 @@ struct Outcome {
 asio::awaitable<Outcome> Handle(Server::Runtime& runtime, http::request<http::string_body>& request,
                                 const std::string& address) {
   Outcome outcome;
+  if (IsHealthTarget(request.target())) {
+    outcome.reply = co_await AnswerHealth(runtime);
+    co_return outcome;
+  }
   if (runtime.stopping) {
     outcome.reply = ErrorReply(Status::kUnavailable, "Server is stopping");
     co_return outcome;

@@ -6,6 +6,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <future>
 
 #include "remote/json_writer.h"
 #include "remote/server_runtime.h"
@@ -236,8 +237,8 @@ Server::Runtime::Runtime(const Settings& s, std::shared_ptr<const Dispatcher> d)
       dispatcher(std::move(d)),
       pool(std::make_unique<asio::thread_pool>(std::max<size_t>(1, s.worker_threads))),
       sessions(std::make_unique<SessionStore>(
-          pool->get_executor(),
-          SessionLimits{s.max_sessions, s.max_sessions_per_address, s.session_expiry})),
+          pool->get_executor(), SessionLimits{s.max_sessions, s.max_sessions_per_address,
+                                              s.session_expiry, s.session_route})),
       io(std::make_unique<asio::io_context>(static_cast<int>(s.network_threads))) {}
 
 Server::Server(Settings settings, std::shared_ptr<const Dispatcher> dispatcher)
@@ -250,6 +251,7 @@ void Server::Start(const std::string& address, uint16_t http_port, uint16_t tcp_
   auto runtime = std::make_unique<Runtime>(settings_, dispatcher_);
   runtime->routes = routes_;
   runtime->stats = stats_;
+  runtime->database_probe = database_probe_;
   auto ip = asio::ip::make_address(address.empty() ? "0.0.0.0" : address);
   runtime->http_acceptor.emplace(Listen(*runtime->io, ip, http_port));
   runtime->tcp_acceptor.emplace(Listen(*runtime->io, ip, tcp_port));
@@ -289,6 +291,14 @@ void Server::Stop(std::chrono::milliseconds drain) {
   r.tcp_acceptor.reset();
   r.io.reset();
   runtime_.reset();
+}
+
+bool Server::Responsive(std::chrono::milliseconds timeout) const {
+  if (!runtime_) return false;
+  auto ran = std::make_shared<std::promise<void>>();
+  std::future<void> done = ran->get_future();
+  asio::post(*runtime_->io, [ran] { ran->set_value(); });
+  return done.wait_for(timeout) == std::future_status::ready;
 }
 
 uint16_t Server::http_port() const { return runtime_ ? runtime_->http_port : 0; }

@@ -9,6 +9,7 @@
 
 #include "remote/call_stats.h"
 #include "remote/dispatcher.h"
+#include "remote/health.h"
 #include "remote/http_route.h"
 #include "remote/settings.h"
 
@@ -35,6 +36,13 @@ class Server {
   void SetRoutes(HttpRoutes routes) { routes_ = std::move(routes); }
   // Where calls are counted from the next Start() on; none by default.
   void SetCallStats(std::shared_ptr<CallStats> stats) { stats_ = std::move(stats); }
+  // What the health path asks about the database, from the next Start() on; without one the
+  // health path answers from the transports alone.
+  void SetDatabaseProbe(DatabaseProbe probe) { database_probe_ = std::move(probe); }
+  // True when a network thread runs a task handed to it within `timeout`: the transports are
+  // not stuck (the service manager's watchdog). False when stopped. Call from the owner thread,
+  // or from another while Start() and Stop() cannot run.
+  bool Responsive(std::chrono::milliseconds timeout) const;
 
   bool IsRunning() const { return runtime_ != nullptr; }
   uint16_t http_port() const;
@@ -50,6 +58,7 @@ class Server {
   std::shared_ptr<const Dispatcher> dispatcher_;
   HttpRoutes routes_;
   std::shared_ptr<CallStats> stats_;
+  DatabaseProbe database_probe_;
   std::unique_ptr<Runtime> runtime_;
 };
 

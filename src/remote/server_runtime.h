@@ -45,6 +45,10 @@ struct Server::Runtime {
   const std::shared_ptr<const Dispatcher> dispatcher;
   HttpRoutes routes;
   std::shared_ptr<CallStats> stats;  // may be null
+  // The health path's database probe (may be empty), whether one runs, and what the last found.
+  DatabaseProbe database_probe;
+  std::atomic<bool> probing{false};
+  std::atomic<DatabaseState> last_probe{DatabaseState::kStarting};
   std::unique_ptr<boost::asio::thread_pool> pool;
   std::unique_ptr<SessionStore> sessions;
   std::unique_ptr<boost::asio::io_context> io;
@@ -154,6 +158,10 @@ inline constexpr size_t kInlineBodyBytes = 16 * 1024;
 // {"error": ...} replies.
 boost::asio::awaitable<Reply> RunOnSession(Server::Runtime& runtime,
                                            std::shared_ptr<Session> session, PendingCall& call);
+
+// The answer to GET /health (health.h). A request that arrives while a probe runs gets the last
+// probe's finding instead of waiting, so a database that hangs holds one worker at most.
+boost::asio::awaitable<Reply> AnswerHealth(Server::Runtime& runtime);
 
 boost::asio::awaitable<void> ServeHttp(Server::Runtime& runtime,
                                        boost::asio::ip::tcp::socket socket, std::string address);

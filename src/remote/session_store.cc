@@ -36,7 +36,9 @@ SessionStore::SessionStore(boost::asio::thread_pool::executor_type pool, Session
     : pool_(pool), limits_(limits) {}
 
 std::shared_ptr<Session> SessionStore::New(bool expires, std::string address) const {
-  return std::make_shared<Session>(NewSessionId(), boost::asio::make_strand(pool_), expires,
+  std::string id = NewSessionId();
+  if (!limits_.route.empty()) id += "." + limits_.route;
+  return std::make_shared<Session>(std::move(id), boost::asio::make_strand(pool_), expires,
                                    std::move(address));
 }
 

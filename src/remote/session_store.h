@@ -72,6 +72,7 @@ struct SessionLimits {
   size_t max_sessions = 1000;
   size_t max_per_address = 1000;
   std::chrono::milliseconds expiry{1'200'000};
+  std::string route;  // Settings::session_route
 };
 
 // A session is made for a call without one (New) and enters the store only when that call
@@ -83,7 +84,8 @@ class SessionStore {
   // the store's sessions.
   SessionStore(boost::asio::thread_pool::executor_type pool, SessionLimits limits);
 
-  // A session with a fresh random identifier, not yet in the store. `expires` false for TCP
+  // A session with a fresh random identifier (followed by "." and the route, when there is one),
+  // not yet in the store. `expires` false for TCP
   // sessions, which end with their connection and which no HTTP request can reach.
   std::shared_ptr<Session> New(bool expires, std::string address) const;
 

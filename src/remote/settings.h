@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <string>
 
 namespace remote {
 
@@ -42,6 +43,9 @@ struct Settings {
   // An HTTP session ends after this long without a request; a TCP session lives as long as its
   // connection.
   std::chrono::milliseconds session_expiry{1'200'000};
+  // Appended to every session identifier after a '.', so that a balancer in front of several
+  // servers sends each session's requests to the server that holds it. Empty: plain identifiers.
+  std::string session_route;
 };
 
 }  // namespace remote

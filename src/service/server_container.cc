@@ -1,6 +1,7 @@
 #include "service/server_container.h"
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
 
 #include "infra/data_module.h"
@@ -38,6 +39,7 @@ struct TServerContainer1::Impl {
           std::max(settings.max_body_bytes_in_flight, own.max_body_bytes);
     }
     if (own.session_idle.count() > 0) settings.session_expiry = own.session_idle;
+    settings.session_route = own.session_route;
     return settings;
   }
 
@@ -69,7 +71,27 @@ struct TServerContainer1::Impl {
   size_t SessionCount() const { return server ? server->session_count() : 0; }
   size_t ConnectionCount() const { return server ? server->connection_count() : 0; }
 
+  // The health path's probe. REQUIRES: runs one at a time (the server's promise), and only once
+  // start-up, which opens the master connection, has ended.
+  remote::DatabaseState ProbeDatabase() const {
+    if (!started) return remote::DatabaseState::kStarting;
+    db::Connection& master = *dados.FdOracle;
+    // A connection the database dropped (a restart) is opened again once before the database is
+    // called unreachable.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      try {
+        if (!master.IsConnected()) master.Open(dados.Account());
+        master.Query("SELECT 1 FROM DUAL");
+        return remote::DatabaseState::kReachable;
+      } catch (...) {
+        master.Close();
+      }
+    }
+    return remote::DatabaseState::kUnreachable;
+  }
+
   const infra::TDmDados& dados;
+  std::atomic<bool> started{false};
   std::optional<remote::Settings> fixed_settings;
   std::shared_ptr<const remote::Dispatcher> dispatcher;
   std::shared_ptr<remote::CallStats> stats;
@@ -90,11 +112,18 @@ void TServerContainer1::Restart(const Ports& ports, const std::string& address) 
   impl_->server = std::make_unique<remote::Server>(impl_->CurrentSettings(), impl_->dispatcher);
   impl_->server->SetRoutes(impl_->Routes());
   if (impl_->dados.settings.metrics) impl_->server->SetCallStats(impl_->stats);
+  impl_->server->SetDatabaseProbe([impl = impl_.get()] { return impl->ProbeDatabase(); });
   impl_->server->Start(address, ports.http, ports.tcp);
 }
 
 void TServerContainer1::Stop(std::chrono::milliseconds drain) {
   if (impl_->server) impl_->server->Stop(drain);
+}
+
+void TServerContainer1::StartupEnded() { impl_->started = true; }
+
+bool TServerContainer1::Responsive(std::chrono::milliseconds timeout) const {
+  return impl_->server && impl_->server->Responsive(timeout);
 }
 
 bool TServerContainer1::IsRunning() const { return impl_->server && impl_->server->IsRunning(); }

@@ -34,6 +34,12 @@ class TServerContainer1 {
 
   bool IsRunning() const;
 
+  // Start-up has proved the database: from now on the health path asks the master connection
+  // (which serves no call) whether the database still answers. Until then it answers "starting".
+  void StartupEnded();
+  // Whether the transports' network threads answer within `timeout` (remote::Server::Responsive).
+  bool Responsive(std::chrono::milliseconds timeout) const;
+
   // Live sessions (HTTP sessions and TCP connections).
   size_t SessionCount() const;
   // The ports bound by the last Restart() (useful when it was asked for port 0); 0 when stopped.

@@ -13,6 +13,7 @@
 #include "infra/startup.h"
 #include "service/ports.h"
 #include "service/server_container.h"
+#include "service/service_manager.h"
 
 namespace service {
 namespace {
@@ -102,9 +103,16 @@ int RunServer(const RunOptions& options, infra::OperatorPrompt& prompt, std::ost
     container.Stop(dados.settings.drain);
     return 1;
   }
+  container.StartupEnded();
   out << "syncserver: listening on " << address << ": HTTP/REST port " << ports.http
       << ", TCP port " << ports.tcp << "; folder " << dados.RetornaCaminhoEXE() << std::endl;
-  WaitForStopSignal();
+  NotifyReady("HTTP/REST port " + std::to_string(ports.http) + ", TCP port " +
+              std::to_string(ports.tcp));
+  {
+    Watchdog watchdog([&container](auto timeout) { return container.Responsive(timeout); });
+    WaitForStopSignal();
+  }
+  NotifyStopping();
   out << "syncserver: stopping" << std::endl;
   container.Stop(dados.settings.drain);
   dados.FdOracle->Close();

@@ -64,11 +64,15 @@ bool Systemctl(const std::string& systemctl, std::vector<std::string> args) {
 
 }  // namespace
 
-std::string UnitText(const std::vector<std::string>& exec_args) {
+std::string UnitText(const std::vector<std::string>& exec_args, std::string_view user) {
   std::string exec;
   for (const std::string& arg : exec_args) {
     if (!exec.empty()) exec += ' ';
     exec += QuoteArgument(arg);
+  }
+  std::string account;
+  if (!user.empty()) {
+    account = "User=" + std::string(user) + "\nGroup=" + std::string(user) + "\n";
   }
   return "[Unit]\n"
          "Description=" +
@@ -78,9 +82,14 @@ std::string UnitText(const std::vector<std::string>& exec_args) {
          "Wants=network-online.target\n"
          "\n"
          "[Service]\n"
-         "Type=simple\n"
-         "ExecStart=" +
-         exec +
+         // The server says when it listens and has proved the database, and beats the watchdog
+         // while its transports answer; a server that stops beating is restarted.
+         "Type=notify\n"
+         "NotifyAccess=main\n"
+         "WatchdogSec=30\n"
+         "Restart=on-failure\n"
+         "RestartSec=5\n" +
+         account + "ExecStart=" + exec +
          "\n"
          "KillSignal=SIGTERM\n"
          // Every connection and every session's database take descriptors.

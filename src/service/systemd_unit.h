@@ -19,8 +19,9 @@ struct UnitOutcome {
   std::string message;  // what was done, or why it failed
 };
 
-// The unit text for a server started as `exec_args` (executable first).
-std::string UnitText(const std::vector<std::string>& exec_args);
+// The unit text for a server started as `exec_args` (executable first), as root or, when `user`
+// is given, as that system user and its group (the Debian package's unit).
+std::string UnitText(const std::vector<std::string>& exec_args, std::string_view user = {});
 
 // Writes `unit_folder`/SyncServiceQZ.service. When `unit_folder` is the system's own folder and
 // systemctl is present, reloads systemd and enables the unit (automatic start).

@@ -43,7 +43,8 @@ TEST(SettingsTest, ReadsEveryKey) {
                                "CHAVE_SENHA_OPERADOR=SITEAB-CHAVE\r\n"
                                "ORACLE_BIBLIOTECA=/opt/oracle/instantclient/libclntsh.so\r\n"
                                "ORACLE_SESSOES=40\r\n"
-                               "LIMITE_PIXELS_IMAGEM=1000000\r\n");
+                               "LIMITE_PIXELS_IMAGEM=1000000\r\n"
+                               "ROTA_SESSAO=srv-b_2\r\n");
   ASSERT_EQ(read.error, "");
   EXPECT_EQ(read.settings.worker_threads, 4);
   EXPECT_EQ(read.settings.max_sessions, 50);
@@ -59,6 +60,7 @@ TEST(SettingsTest, ReadsEveryKey) {
   EXPECT_EQ(read.settings.oracle_client_library, "/opt/oracle/instantclient/libclntsh.so");
   EXPECT_EQ(read.settings.oracle_sessions, 40);
   EXPECT_EQ(read.settings.max_picture_pixels, 1'000'000u);
+  EXPECT_EQ(read.settings.session_route, "srv-b_2");
 }
 
 TEST(SettingsTest, InvalidValuesAreReportedByKey) {
@@ -75,6 +77,9 @@ TEST(SettingsTest, InvalidValuesAreReportedByKey) {
       {"CHAVE_SENHA_OPERADOR=com espaço", "CHAVE_SENHA_OPERADOR"},
       {"ORACLE_SESSOES=0", "ORACLE_SESSOES"},
       {"LIMITE_PIXELS_IMAGEM=0", "LIMITE_PIXELS_IMAGEM"},
+      {"ROTA_SESSAO=a.b", "ROTA_SESSAO"},
+      {"ROTA_SESSAO=a,dssession=b", "ROTA_SESSAO"},
+      {"ROTA_SESSAO=abcdefghijklmnopqrstuvwxyz0123456", "ROTA_SESSAO"},
   };
   for (const auto& [line, key] : cases) {
     TempDir dir;

@@ -1,4 +1,5 @@
-// The built syncserver as a child process of a test, and a free loopback port for it.
+// The built syncserver (or another program) as a child process of a test, and a free loopback
+// port for it.
 #pragma once
 
 #include <arpa/inet.h>
@@ -25,8 +26,9 @@ namespace testing_util {
 // systemd), standard output and error into one pipe.
 class ServerProcess {
  public:
-  explicit ServerProcess(std::vector<std::string> args) {
-    args.insert(args.begin(), SYNC_SERVER_BINARY);
+  // `binary` is another program to run the same way (a balancer in front of servers).
+  explicit ServerProcess(std::vector<std::string> args, std::string binary = SYNC_SERVER_BINARY) {
+    args.insert(args.begin(), std::move(binary));
     int fds[2];
     if (::pipe(fds) != 0) return;
     posix_spawn_file_actions_t actions;

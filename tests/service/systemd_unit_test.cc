@@ -23,7 +23,8 @@ TEST(SystemdUnitTest, InstallWritesAnAutomaticallyStartedUnitAndUninstallRemoves
   std::filesystem::path unit = units.path() / "SyncServiceQZ.service";
   std::string text = ReadFile(unit);
   EXPECT_THAT(text, HasSubstr("Description=SYNC - ORVA Mobile - QZ\n"));
-  EXPECT_THAT(text, HasSubstr("Type=simple\n"));
+  EXPECT_THAT(text, HasSubstr("Type=notify\nNotifyAccess=main\nWatchdogSec=30\n"));
+  EXPECT_THAT(text, Not(HasSubstr("User=")));
   EXPECT_THAT(text, HasSubstr("LimitNOFILE=65536\n"));
   EXPECT_THAT(text, HasSubstr("WantedBy=multi-user.target\n"));
   EXPECT_THAT(text, HasSubstr("ExecStart=\"/opt/sync server/syncserver\" --dir /srv/sync%%1\n"));
