@@ -84,25 +84,21 @@ void EnsureDemoDatabase(const fs::path& path) {
       for (const char* data : {demo::kMasterData, demo::kCatalogData, demo::kOperationsData,
                                demo::kHistoryData, demo::kServicoData, demo::kSerieData,
                                demo::kLogisticaData, demo::kColetaData, demo::kDerivedTotals}) {
-           {demo::kMasterData, demo::kCatalogData, demo::kOperationsData, demo::kLogisticaData}) {
-             RunScript(*connection, data, folder.string());
-           }
-           transaction.Commit();
-           connection->Close();
-           {demo::kMasterData, demo::kCatalogData, demo::kOperationsData, demo::kColetaData}) {
-             RunScript(*connection, data, folder.string());
-           }
-           InstallTriggers(building);
-           demo::WriteDemoPictures(folder);
-           if (fs::exists(building.string() + ".seq")) {
-             fs::rename(building.string() + ".seq", absolute.string() + ".seq");
-           }
-           fs::rename(building, absolute);
+        RunScript(*connection, data, folder.string());
       }
-      catch (...) {
-        RemoveDatabaseFiles(building);
-        throw;
-      }
+      transaction.Commit();
+      connection->Close();
     }
+    InstallTriggers(building);
+    demo::WriteDemoPictures(folder);
+    if (fs::exists(building.string() + ".seq")) {
+      fs::rename(building.string() + ".seq", absolute.string() + ".seq");
+    }
+    fs::rename(building, absolute);
+  } catch (...) {
+    RemoveDatabaseFiles(building);
+    throw;
+  }
+}
 
-  }  // namespace erp
+}  // namespace erp
