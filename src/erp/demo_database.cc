@@ -81,8 +81,7 @@ void EnsureDemoDatabase(const fs::path& path) {
       connection->Open({"", "", "sqlite:" + building.string()});
       db::Transaction transaction(*connection);
       CreateSchema(*connection);
-      for (const char* data :
-           {demo::kMasterData, demo::kCatalogData, demo::kOperationsData, demo::kSerieData}) {
+      for (const char* data : {demo::kMasterData, demo::kCatalogData, demo::kOperationsData}) {
         RunScript(*connection, data, folder.string());
       }
       transaction.Commit();

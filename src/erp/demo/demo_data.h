@@ -8,6 +8,5 @@ namespace erp::demo {
 extern const char kMasterData[];
 extern const char kCatalogData[];
 extern const char kOperationsData[];
-extern const char kSerieData[];
 
 }  // namespace erp::demo
