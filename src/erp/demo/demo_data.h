@@ -10,7 +10,6 @@ extern const char kCatalogData[];
 extern const char kOperationsData[];
 extern const char kHistoryData[];
 extern const char kServicoData[];
-extern const char kSerieData[];
 extern const char kLogisticaData[];
 extern const char kColetaData[];
 // Runs last: line taxes and document totals derived from the lines of every script above.
