@@ -210,10 +210,13 @@ class Fotos {
       module_.P_Gera_Log("ERRO - Tipo: " + line + " |Erro: " + e.what());
     };
     try {
-      // The device's values name the file (and the client's folder): checked before any folder
-      // is made.
-      uploads::CheckPathPart(anexo.code, "Código");
-      if (operador) uploads::CheckPathPart(foto.FCd_Operador, "Operador");
+      // The device's value that names the file (and the client's folder) is checked before any
+      // folder is made; the operator's key carries no code the file uses.
+      if (operador) {
+        uploads::CheckPathPart(foto.FCd_Operador, "Operador");
+      } else {
+        uploads::CheckPathPart(anexo.code, "Código");
+      }
     } catch (const std::exception& e) {
       fail(e);
       return;
