@@ -307,7 +307,7 @@ TEST_F(ProceduresTest, ErpTriggersAndDefaults) {
       "NREG_CONFERENCIA) VALUES (" +
       code + ", 1005, 4, 50012, 2)");
   EXPECT_EQ(Q("SELECT CD_ITEM_LOGISTICA FROM ITENS_LOGISTICA WHERE CD_LOGISTICA = " + code),
-            "16");  // the next after the demo's 15 lines
+            "702");  // the next after the demo's highest line, 701
 
   connection_->Execute(
       "INSERT INTO ITENS_INVENTARIO_ESTOQUE (NR_INVENTARIO, CD_PRODUTO, CD_PRODUTO_DISPLAY, "
