@@ -183,6 +183,12 @@ TEST_F(SincronizarLogisticaTest, AFailureRollsBackAndRemovesTheFilesWritten) {
          l.FCd_Logistica = "../../1";
          return l;
        }},
+      // A rest without the withdrawal to copy writes no empty copy.
+      {"withdrawal does not exist",
+       [](TLogistica l) {
+         l.FCd_Retirada = "999";
+         return l;
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
