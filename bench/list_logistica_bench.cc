@@ -60,7 +60,7 @@ class Fixture {
     erp::GenerateDatabase(folder_ / "erp.db", sizes);
     db::sqlite::SqliteConnection connection;
     connection.Open(db::Account{"", "", database()});
-    connection.Execute("UPDATE LOGISTICA SET STATUS = 'D'");  // every delivery pending
+    connection.Execute("UPDATE LOGISTICA SET STATUS = 'D'", {});  // every delivery pending
   }
   ~Fixture() { fs::remove_all(folder_); }
   fs::path folder_;

@@ -89,7 +89,7 @@ TEST(AppQueriesTest, LogisticsApp) {
       ") AND L.CD_TRANSPORTADORA = '1' AND L.STATUS = 'D' ORDER BY 1 ) X "
       "WHERE X.CD_LOGISTICA IS NOT NULL) Z";
   db::ResultSet rows = connection->Query(deliveries);
-  ASSERT_EQ(rows.RowCount(), 2u);
+  ASSERT_EQ(rows.RowCount(), 5u);  // also a transfer, a quote and a service quote
   EXPECT_EQ(rows.Text(0, "NR_VENDA"), "5001");
   EXPECT_EQ(rows.Text(0, "NREG_ENDERECO"), "12");
   EXPECT_EQ(rows.Text(1, "TIPO_VENDA"), "O");

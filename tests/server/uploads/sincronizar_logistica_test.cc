@@ -96,7 +96,9 @@ class SincronizarLogisticaTest : public ErpModuleTest {
 };
 
 TEST_F(SincronizarLogisticaTest, FinishedDeliveryWithSignaturePhotosAndARestWithdrawal) {
-  ASSERT_TRUE(Upload({Entrega()}));
+  TLogistica entrega = Entrega();
+  entrega.FItensLogistica[2].FQuantidade = "3,5";  // decimal comma, as the device writes it
+  ASSERT_TRUE(Upload({entrega}));
   EXPECT_EQ(Scalar("SELECT STATUS || VALIDADO FROM LOGISTICA WHERE CD_LOGISTICA = 1"), "FS");
   EXPECT_EQ(Scalar("SELECT ASSINATURA_ROMANEIO FROM LOGISTICA WHERE CD_LOGISTICA = 1"), "D'ÁVILA");
   EXPECT_EQ(Scalar("SELECT TO_CHAR(DT_ENTREGA, 'DD/MM/YYYY HH24:MI:SS') FROM LOGISTICA WHERE "
@@ -106,6 +108,8 @@ TEST_F(SincronizarLogisticaTest, FinishedDeliveryWithSignaturePhotosAndARestWith
             "Assinatura_1.jpg");
   EXPECT_EQ(Scalar("SELECT QTD FROM ITENS_LOGISTICA WHERE CD_LOGISTICA = 1 AND CD_ITEM = '1005'"),
             "7");
+  EXPECT_EQ(Scalar("SELECT QTD FROM ITENS_LOGISTICA WHERE CD_LOGISTICA = 1 AND CD_ITEM = '1010'"),
+            "3,5");
 
   // The rest: a copy of withdrawal 1, whose delivery the ERP made, carries the 3 not delivered.
   const std::string nova = Scalar("SELECT MAX(NREG) FROM RETIRADA_PEDIDO");
@@ -115,10 +119,13 @@ TEST_F(SincronizarLogisticaTest, FinishedDeliveryWithSignaturePhotosAndARestWith
             "5001/V/Ricardo Mendes/321.654.987-00/nulo");
   const std::string resto =
       Scalar("SELECT CD_LOGISTICA FROM LOGISTICA WHERE CD_RETIRADA = " + nova);
-  EXPECT_EQ(Scalar("SELECT CD_ITEM || ':' || QTD || ':' || NREG_CONFERENCIA FROM ITENS_LOGISTICA "
-                   "WHERE CD_LOGISTICA = " +
-                   resto),
-            "1005:3:2");
+  const db::ResultSet rest = module_->FDConnection->Query(
+      "SELECT CD_ITEM || ':' || QTD || ':' || NREG_CONFERENCIA FROM ITENS_LOGISTICA WHERE "
+      "CD_LOGISTICA = " +
+      resto + " ORDER BY CD_ITEM");
+  ASSERT_EQ(rest.RowCount(), 2u);
+  EXPECT_EQ(rest.Text(0, 0), "1005:3:2");
+  EXPECT_EQ(rest.Text(1, 0), "1010:,5:3");  // Oracle writes 0,5 as ",5" in a concatenation
 
   EXPECT_EQ(Count("LOGISTICA_FOTO", "CD_LOGISTICA = 1 AND TIPO_FOTO = 'E'"), "2");
   EXPECT_EQ(FilesIn("Assinatura"), 1u);
@@ -174,6 +181,12 @@ TEST_F(SincronizarLogisticaTest, AFailureRollsBackAndRemovesTheFilesWritten) {
       {"delivery number is a path",
        [](TLogistica l) {
          l.FCd_Logistica = "../../1";
+         return l;
+       }},
+      // A rest without the withdrawal to copy writes no empty copy.
+      {"withdrawal does not exist",
+       [](TLogistica l) {
+         l.FCd_Retirada = "999";
          return l;
        }},
   };
