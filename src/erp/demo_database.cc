@@ -81,7 +81,8 @@ void EnsureDemoDatabase(const fs::path& path) {
       connection->Open({"", "", "sqlite:" + building.string()});
       db::Transaction transaction(*connection);
       CreateSchema(*connection);
-      for (const char* data : {demo::kMasterData, demo::kCatalogData, demo::kOperationsData}) {
+      for (const char* data :
+           {demo::kMasterData, demo::kCatalogData, demo::kOperationsData, demo::kRestData}) {
         RunScript(*connection, data, folder.string());
       }
       transaction.Commit();

@@ -35,6 +35,11 @@ struct GeneratorSizes {
   int64_t customers = 10000;  // each with two addresses and one contact
   int64_t products = 5000;
   int64_t documents = 50000;  // half counter sales, half budgets, two to four lines each
+  // The restaurant (generator_rest.h): tables and menu dishes (each with a picture file) stay
+  // as they are at every scale; tabs, with their postings and closings, grow with it.
+  int64_t restaurant_tables = 60;
+  int64_t restaurant_menu = 300;
+  int64_t restaurant_tabs = 5000;
   // Scale 1 is the sizes above; scale n is n times them.
   static GeneratorSizes ForScale(int scale);
 };

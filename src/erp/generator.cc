@@ -10,6 +10,7 @@
 #include "erp/demo/demo_data.h"
 #include "erp/demo_database.h"
 #include "erp/functions/pure_functions.h"
+#include "erp/generator_rest.h"
 #include "erp/routines.h"
 
 namespace erp {
@@ -101,6 +102,7 @@ GeneratorSizes GeneratorSizes::ForScale(int scale) {
   sizes.customers *= scale;
   sizes.products *= scale;
   sizes.documents *= scale;
+  sizes.restaurant_tabs *= scale;
   return sizes;
 }
 
@@ -283,6 +285,7 @@ GeneratedCounts GenerateDatabase(const fs::path& path, const GeneratorSizes& siz
   counts.documents = documents;
   loader.Finish();
   counts.rows = loader.rows();
+  counts.rows += GenerateRestaurant(*connection, sizes, absolute.parent_path());
   connection->Close();
   InstallTriggers(absolute);
   return counts;

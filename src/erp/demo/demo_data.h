@@ -8,5 +8,6 @@ namespace erp::demo {
 extern const char kMasterData[];
 extern const char kCatalogData[];
 extern const char kOperationsData[];
+extern const char kRestData[];  // restaurant
 
 }  // namespace erp::demo
