@@ -73,9 +73,11 @@ inline void RawDecodePng(const std::string& bytes) {
 }
 
 // Every file read; JPEG names recompressed at quality 30, PNG names decoded and kept as they are
-// (as the lists load them); each copy written to `out`.
+// (as the lists load them); each copy written under its own name into folder `out`, as a new
+// file like the lists' copies (rewriting a truncated file would make ext4 flush it on close).
 inline void RawCopyAll(const std::vector<std::filesystem::path>& files,
                        const std::filesystem::path& out) {
+  std::filesystem::create_directories(out);
   for (const auto& file : files) {
     std::string bytes = ReadAll(file);
     std::string name = file.filename().string();
@@ -83,7 +85,10 @@ inline void RawCopyAll(const std::vector<std::filesystem::path>& files,
     const bool png = name.find(".PNG") != std::string::npos;
     if (png) RawDecodePng(bytes);
     std::string copy = png ? bytes : RawRecompress(bytes);
-    std::ofstream(out, std::ios::binary | std::ios::trunc) << copy;
+    const std::filesystem::path target = out / file.filename();
+    std::error_code ignored;
+    std::filesystem::remove(target, ignored);
+    std::ofstream(target, std::ios::binary) << copy;
     benchmark::DoNotOptimize(copy);
   }
 }

@@ -1,5 +1,5 @@
 // The restaurant posting upload against the statements it sends, both sides alternated call by
-// call (alternate.h): 200 postings of 5 dishes each (one complement per dish) on the demo's
+// call (alternate.h): 50 postings of 5 dishes each (one complement per dish) on the demo's
 // open tabs, through SincronizarLancamento (envelope rebuild, upload frame, log lines, the
 // blocking check, one transaction), and the same statements replayed directly on a connection
 // in one transaction. Each side works on its own copy of the demo ERP.
@@ -30,7 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kPostings = 200;
+constexpr int kPostings = 50;
 constexpr int kItems = 5;
 const char* const kTabs[] = {"1", "2", "3"};
 const char* const kDishes[] = {"3001", "3002", "3003", "3005", "3006", "3007", "3008"};
@@ -138,7 +138,7 @@ void BM_SincronizarLancamento(benchmark::State& state) {
   state.counters["postings/s"] =
       benchmark::Counter(kPostings, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_SincronizarLancamento)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
+BENCHMARK(BM_SincronizarLancamento)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 }  // namespace
 

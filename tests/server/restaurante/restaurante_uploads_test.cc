@@ -181,6 +181,18 @@ TEST_F(RestauranteUploadsTest, ACustomerTieIsStoredAndSetOnTheTab) {
             "Comanda já vinculada ao cliente");
   EXPECT_FALSE(First(Post("SincronizarControleClienteComanda", "null")).as_bool());
   EXPECT_TRUE(Logged("Lista ControleClienteComanda não associada!"));
+
+  // A list whose second tie fails leaves neither tie nor any tab changed.
+  const std::string ties = Count("CONTROLE_CLIENTE_REST");
+  TControleClienteComanda primeiro = controle;
+  primeiro.FCd_Comanda = "1";
+  TControleClienteComanda longo = controle;
+  longo.FCd_Comanda = "5";
+  longo.FNo_Cliente = std::string(101, 'x');
+  lista.FListaControleClienteComanda = {primeiro, longo};
+  EXPECT_FALSE(First(Post("SincronizarControleClienteComanda", EnvelopeOf(lista))).as_bool());
+  EXPECT_EQ(Count("CONTROLE_CLIENTE_REST"), ties);
+  EXPECT_EQ(Count("COMANDA", "CD_CONTROLE_CLIENTE_REST IS NOT NULL"), "2");  // tabs 2 and 3
 }
 
 TEST_F(RestauranteUploadsTest, AClosingGetsABarCodeListsItsTabsOrTablesAndBlocksThem) {
