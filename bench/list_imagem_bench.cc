@@ -11,8 +11,6 @@
 //
 // Target: BM_ImagemLista <= 1.2 x BM_ImagemRawJpeg.
 #include <benchmark/benchmark.h>
-#include <jpeglib.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -26,6 +24,7 @@
 #include "erp/demo_database.h"
 #include "infra/data_module.h"
 #include "media/image_codec.h"
+#include "raw_pictures.h"
 #include "server/lists/picture_files.h"
 #include "server/lists/produto_statements.h"
 #include "server/server_methods.h"
@@ -85,73 +84,11 @@ void BM_ImagemLista(benchmark::State& state) {
 }
 BENCHMARK(BM_ImagemLista)->Unit(benchmark::kMillisecond);
 
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Plain libjpeg: decode to RGB, encode at quality 30 (default error exit: the demo files are
-// sound).
-std::string RawRecompress(const std::string& bytes) {
-  jpeg_decompress_struct in;
-  jpeg_error_mgr in_error;
-  in.err = jpeg_std_error(&in_error);
-  jpeg_create_decompress(&in);
-  jpeg_mem_src(&in, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-  jpeg_read_header(&in, TRUE);
-  jpeg_start_decompress(&in);
-  jpeg_compress_struct out;
-  jpeg_error_mgr out_error;
-  out.err = jpeg_std_error(&out_error);
-  jpeg_create_compress(&out);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&out, &buffer, &size);
-  out.image_width = in.output_width;
-  out.image_height = in.output_height;
-  out.input_components = in.output_components;
-  out.in_color_space = in.out_color_space;
-  jpeg_set_defaults(&out);
-  jpeg_set_quality(&out, 30, TRUE);
-  jpeg_start_compress(&out, TRUE);
-  std::vector<unsigned char> row(static_cast<size_t>(in.output_width) * in.output_components);
-  while (in.output_scanline < in.output_height) {
-    unsigned char* p = row.data();
-    jpeg_read_scanlines(&in, &p, 1);
-    jpeg_write_scanlines(&out, &p, 1);
-  }
-  jpeg_finish_compress(&out);
-  jpeg_finish_decompress(&in);
-  jpeg_destroy_compress(&out);
-  jpeg_destroy_decompress(&in);
-  std::string result(reinterpret_cast<char*>(buffer), size);
-  std::free(buffer);
-  return result;
-}
-
-// Plain libpng: the whole picture decoded, as loading it does.
-void RawDecodePng(const std::string& bytes) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  png_image_begin_read_from_memory(&image, bytes.data(), bytes.size());
-  image.format = PNG_FORMAT_RGBA;
-  std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
-  png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
-  benchmark::DoNotOptimize(pixels.data());
-}
-
 void BM_ImagemRawJpeg(benchmark::State& state) {
   Fixture& fixture = Fixture::Get();
   const fs::path out = fixture.folder() / "raw_copy";
   for (auto _ : state) {
-    for (const auto& file : fixture.files()) {
-      std::string bytes = ReadAll(file);
-      const bool png = media::IsPngName(file.string());
-      if (png) RawDecodePng(bytes);
-      std::string copy = png ? bytes : RawRecompress(bytes);
-      std::ofstream(out, std::ios::binary | std::ios::trunc) << copy;
-      benchmark::DoNotOptimize(copy);
-    }
+    bench::RawCopyAll(fixture.files(), out);
   }
   state.counters["pictures"] = static_cast<double>(fixture.files().size());
 }

@@ -81,9 +81,9 @@ void EnsureDemoDatabase(const fs::path& path) {
       connection->Open({"", "", "sqlite:" + building.string()});
       db::Transaction transaction(*connection);
       CreateSchema(*connection);
-      for (const char* data :
-           {demo::kMasterData, demo::kCatalogData, demo::kOperationsData, demo::kHistoryData,
-            demo::kServicoData, demo::kLogisticaData, demo::kColetaData, demo::kDerivedTotals}) {
+      for (const char* data : {demo::kMasterData, demo::kCatalogData, demo::kOperationsData,
+                               demo::kHistoryData, demo::kServicoData, demo::kLogisticaData,
+                               demo::kColetaData, demo::kRestData, demo::kDerivedTotals}) {
         RunScript(*connection, data, folder.string());
       }
       transaction.Commit();

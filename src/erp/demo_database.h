@@ -49,6 +49,11 @@ struct GeneratorSizes {
   // Called after each batch of rows committed (every 20,000) with the rows written so far;
   // none when empty.
   std::function<void(int64_t rows)> progress;
+  // The restaurant (generator_rest.h): tables and menu dishes (each with a picture file) stay
+  // as they are at every scale; tabs, with their postings and closings, grow with it.
+  int64_t restaurant_tables = 60;
+  int64_t restaurant_menu = 300;
+  int64_t restaurant_tabs = 5000;
   // Scale 1 is the sizes above; scale n is n times them.
   static GeneratorSizes ForScale(int scale);
 };

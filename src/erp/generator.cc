@@ -11,6 +11,7 @@
 #include "erp/demo_database.h"
 #include "erp/functions/pure_functions.h"
 #include "erp/generator_coleta.h"
+#include "erp/generator_rest.h"
 #include "erp/generator_serie.h"
 #include "erp/generator_servico.h"
 #include "erp/routines.h"
@@ -115,6 +116,7 @@ GeneratorSizes GeneratorSizes::ForScale(int scale) {
   sizes.stock_checks *= scale;
   sizes.deliveries *= scale;
   sizes.collections *= scale;
+  sizes.restaurant_tabs *= scale;
   return sizes;
 }
 
@@ -339,6 +341,7 @@ GeneratedCounts GenerateDatabase(const fs::path& path, const GeneratorSizes& siz
   counts.rows += GenerateSerieData(*connection, sizes.stock_checks, kFirstProduct, products);
   counts.rows += GenerateLogistica(*connection, sizes, 1000000, documents);
   counts.rows += GenerateColetas(*connection, sizes.collections, kFirstCustomer, customers);
+  counts.rows += GenerateRestaurant(*connection, sizes, absolute.parent_path());
   connection->Close();
   InstallTriggers(absolute);
   return counts;

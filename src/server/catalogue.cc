@@ -99,6 +99,19 @@ const remote::MethodEntry<TServerMethods1> kMethods[] = {
     SYNC_LIST(ItemColetaResiduo),
     {"SincronizarColeta", &TServerMethods1::SincronizarColeta},
     {"SincronizarFotos", &TServerMethods1::SincronizarFotos},
+    // Restaurant: lists, postings, customer ties, closings and the checks before them.
+    SYNC_LIST(Comanda),
+    SYNC_LIST(Mesa),
+    SYNC_LIST(ProdutoComplemento),
+    SYNC_LIST(Grupo_Restaurante),
+    SYNC_LIST(Produto_Restaurante),
+    SYNC_LIST(ImagemProduto_Restaurante),
+    SYNC_LIST(Produto_Semana),
+    {"SincronizarLancamento", &TServerMethods1::SincronizarLancamento},
+    {"SincronizarControleClienteComanda", &TServerMethods1::SincronizarControleClienteComanda},
+    {"SincronizarFechamentoRestaurante", &TServerMethods1::SincronizarFechamentoRestaurante},
+    {"SolicitaFechamentoRestaurante", &TServerMethods1::SolicitaFechamentoRestaurante},
+    {"VerificaStatusComandaMesa", &TServerMethods1::VerificaStatusComandaMesa},
 
     // Named read queries (the reply is a dataset list).
     {"RetornaSelect", &TServerMethods1::RetornaSelect},

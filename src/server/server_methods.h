@@ -22,6 +22,7 @@
 #include "entities/ut_coleta_produto.h"
 #include "entities/ut_coleta_produto_cliente.h"
 #include "entities/ut_coleta_tipo.h"
+#include "entities/ut_comanda.h"
 #include "entities/ut_contrato_produto.h"
 #include "entities/ut_cotacao_new.h"
 #include "entities/ut_dados_basico.h"
@@ -40,12 +41,15 @@
 #include "entities/ut_logistica_ausencia.h"
 #include "entities/ut_item_coleta_reciclado.h"
 #include "entities/ut_item_coleta_residuo.h"
+#include "entities/ut_mesa.h"
 #include "entities/ut_modulo.h"
 #include "entities/ut_nr_serie_cotacao_new.h"
 #include "entities/ut_operador.h"
 #include "entities/ut_pagamento.h"
 #include "entities/ut_parametro.h"
 #include "entities/ut_produto.h"
+#include "entities/ut_produto_complemento.h"
+#include "entities/ut_produto_semana.h"
 #include "entities/ut_produtos_cotacao_new.h"
 #include "entities/ut_servico.h"
 #include "entities/ut_status_cancela.h"
@@ -291,6 +295,43 @@ class TServerMethods1 {
       int32_t vInicio, int32_t vFim);
   bool SincronizarColeta(const boost::json::value& JSONColetaConferido);
   bool SincronizarFotos(const boost::json::value& JSONFotos);
+  // Restaurant: tabs, tables, menu, postings and closings (server/lists/restaurante_*.cc,
+  // uploads/sincronizar_lancamento.cc, uploads/sincronizar_fechamento_restaurante.cc,
+  // operations/restaurante_status.cc).
+  std::unique_ptr<entities::TListaComanda> GetListaComanda(const std::string& vData,
+                                                           const std::string& vCd_Operador,
+                                                           const std::string& vTipo,
+                                                           int32_t vInicio, int32_t vFim);
+  std::unique_ptr<entities::TListaMesa> GetListaMesa(const std::string& vData,
+                                                     const std::string& vCd_Operador,
+                                                     const std::string& vTipo, int32_t vInicio,
+                                                     int32_t vFim);
+  std::unique_ptr<entities::TListaProdutoComplemento> GetListaProdutoComplemento(
+      const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
+      int32_t vInicio, int32_t vFim);
+  std::unique_ptr<entities::TListaGrupo_Produto> GetListaGrupo_Restaurante(
+      const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
+      int32_t vInicio, int32_t vFim);
+  std::unique_ptr<entities::TListaProduto> GetListaProduto_Restaurante(
+      const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
+      int32_t vInicio, int32_t vFim);
+  std::unique_ptr<entities::TListaImagem_Produto> GetListaImagemProduto_Restaurante(
+      const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
+      int32_t vInicio, int32_t vFim);
+  std::unique_ptr<entities::TListaProduto_Semana> GetListaProduto_Semana(
+      const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
+      int32_t vInicio, int32_t vFim);
+  // Each upload writes its whole list in one transaction: true when committed, false for no
+  // list or a failure (everything rolled back).
+  bool SincronizarLancamento(const boost::json::value& JSONLancamento);
+  bool SincronizarControleClienteComanda(const boost::json::value& JSONControleClienteComanda);
+  bool SincronizarFechamentoRestaurante(const boost::json::value& JSONFechamentoRestaurante);
+  // Notifies the cashier's operator (ERP parameter CD_OPERADOR_MOBILE_AVISO); false on any error.
+  bool SolicitaFechamentoRestaurante(const std::string& vCdOperador, const std::string& vMensagem);
+  // The empty text when tab or table `vCodigo` may take a posting ("LANCAMENTO") or a customer
+  // tie ("VINCULO"), else the reason shown to the waiter. Database errors propagate.
+  std::string VerificaStatusComandaMesa(const std::string& vTipoMov, const std::string& vTipo,
+                                        const std::string& vCodigo);
 
   // The named read queries: one dataset "QSQL" in a dataset list.
   remote::RawJson RetornaSelect(const std::string& vTipo, const std::string& vWhere,

@@ -22,6 +22,9 @@ TEST(GeneratorTest, SameSizesGiveTheSameConsistentRows) {
   sizes.documents = 60;
   sizes.quotes = 20;
   sizes.stock_checks = 20;
+  sizes.restaurant_tables = 3;
+  sizes.restaurant_menu = 5;
+  sizes.restaurant_tabs = 20;
   std::string fingerprint[2];
   for (int run = 0; run < 2; ++run) {
     const std::filesystem::path path = folder.path() / ("run" + std::to_string(run)) / "erp.db";

@@ -12,6 +12,7 @@ extern const char kHistoryData[];
 extern const char kServicoData[];
 extern const char kLogisticaData[];
 extern const char kColetaData[];
+extern const char kRestData[];  // restaurant
 // Runs last: line taxes and document totals derived from the lines of every script above.
 extern const char kDerivedTotals[];
 

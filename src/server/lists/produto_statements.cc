@@ -265,23 +265,26 @@ std::string TabelaPrecoSelect(const ListCall &, const TabelaPrecoOperador &opera
   return sql;
 }
 
+std::string_view ImagemProdutoColumns() {
+  return "SELECT P.CD_PRODUTO, "
+         "(SELECT IMG.CD_IMAGEM FOTO "
+         "FROM IMAGEM_PRODUTO IMG "
+         "WHERE IMG.AO_EXCLUIDA = 'N' "
+         "AND IMG.TAMANHO_IMG = 'N' "
+         "AND IMG.AO_MOBILE = 'S' "
+         "AND IMG.CD_PRODUTO = P.CD_PRODUTO "
+         "AND IMG.NREG = (SELECT MAX(II.NREG) "
+         "FROM   IMAGEM_PRODUTO II "
+         "WHERE  IMG.CD_PRODUTO   = II.CD_PRODUTO "
+         "AND    IMG.AO_EXCLUIDA  = II.AO_EXCLUIDA "
+         "AND    IMG.TAMANHO_IMG  = II.TAMANHO_IMG "
+         "AND    IMG.AO_MOBILE    = II.AO_MOBILE"
+         ")"
+         ") IMAGEM ";
+}
+
 std::string ImagemProdutoSelect(const ListCall &call) {
-  std::string sql =
-      "SELECT P.CD_PRODUTO, "
-      "(SELECT IMG.CD_IMAGEM FOTO "
-      "FROM IMAGEM_PRODUTO IMG "
-      "WHERE IMG.AO_EXCLUIDA = 'N' "
-      "AND IMG.TAMANHO_IMG = 'N' "
-      "AND IMG.AO_MOBILE = 'S' "
-      "AND IMG.CD_PRODUTO = P.CD_PRODUTO "
-      "AND IMG.NREG = (SELECT MAX(II.NREG) "
-      "FROM   IMAGEM_PRODUTO II "
-      "WHERE  IMG.CD_PRODUTO   = II.CD_PRODUTO "
-      "AND    IMG.AO_EXCLUIDA  = II.AO_EXCLUIDA "
-      "AND    IMG.TAMANHO_IMG  = II.TAMANHO_IMG "
-      "AND    IMG.AO_MOBILE    = II.AO_MOBILE"
-      ")"
-      ") IMAGEM ";
+  std::string sql(ImagemProdutoColumns());
   sql += CatalogoOperador(call.vCd_Operador, true);
   return sql;
 }

@@ -26,6 +26,9 @@ std::string EscalonadoSelect(const ListCall &call);
 std::string ContratoProdutoSelect(const ListCall &call);
 // The pictures: LINHA, CD_PRODUTO and IMAGEM, the newest mobile picture's path.
 std::string ImagemProdutoSelect(const ListCall &call);
+// "SELECT P.CD_PRODUTO, " and the path of product P's newest mobile picture as IMAGEM: the
+// columns of the picture lists of both catalogues (sales and restaurant).
+std::string_view ImagemProdutoColumns();
 
 // The tier statement of one product, with its own ORDER BY.
 std::string EscalonadoItensStatement(std::string_view cd_produto);

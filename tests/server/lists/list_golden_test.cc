@@ -110,6 +110,21 @@ TEST_F(ListGoldenTest, Cliente) {
         });
 }
 
+// The restaurant's lists, for operator 4 (the demo's waiter).
+TEST_F(ListGoldenTest, Restaurante) {
+  Check("restaurante",
+        {
+            {"comanda", [](auto& m) { m.GetListaComanda("", "4", "I", 1, 2); }},
+            {"mesa T", [](auto& m) { m.GetListaMesa("", "4", "T", 1, 50); }},
+            {"complemento", [](auto& m) { m.GetListaProdutoComplemento("", "4", "", 1, 50); }},
+            {"grupo", [](auto& m) { m.GetListaGrupo_Restaurante("", "4", "I", 1, 1); }},
+            {"produto", [](auto& m) { m.GetListaProduto_Restaurante("", "4", "I", 1, 2); }},
+            {"imagem", [](auto& m) { m.GetListaImagemProduto_Restaurante("", "4", "I", 1, 1); }},
+            {"imagem T", [](auto& m) { m.GetListaImagemProduto_Restaurante("", "4", "T", 0, 0); }},
+            {"semana", [](auto& m) { m.GetListaProduto_Semana("", "4", "I", 1, 2); }},
+        });
+}
+
 TEST_F(ListGoldenTest, Referencia) {
   Check("referencia",
         {
