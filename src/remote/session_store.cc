@@ -35,9 +35,12 @@ std::string NewSessionId() {
 SessionStore::SessionStore(boost::asio::thread_pool::executor_type pool, SessionLimits limits)
     : pool_(pool), limits_(limits) {}
 
-std::shared_ptr<Session> SessionStore::New(bool expires, std::string address) const {
-  return std::make_shared<Session>(NewSessionId(), boost::asio::make_strand(pool_), expires,
-                                   std::move(address));
+std::shared_ptr<Session> SessionStore::New(bool expires, std::string address,
+                                           std::string account) const {
+  auto session = std::make_shared<Session>(NewSessionId(), boost::asio::make_strand(pool_), expires,
+                                           std::move(address));
+  session->BindAccount(std::move(account));
+  return session;
 }
 
 void SessionStore::Admit(const std::shared_ptr<Session>& session) {

@@ -3,6 +3,9 @@
 
 #include <chrono>
 #include <cstddef>
+#include <string>
+
+#include "remote/access.h"
 
 namespace remote {
 
@@ -42,6 +45,11 @@ struct Settings {
   // An HTTP session ends after this long without a request; a TCP session lives as long as its
   // connection.
   std::chrono::milliseconds session_expiry{1'200'000};
+  // HTTPS: with both PEM files named, the HTTP transport speaks only TLS (1.2 or later).
+  std::string tls_certificate_file;
+  std::string tls_private_key_file;
+  // Allowed client addresses and the accounts that may call (access.h).
+  AccessSettings access;
 };
 
 }  // namespace remote

@@ -18,6 +18,7 @@
 #include "infra/config_file.h"
 #include "infra/settings.h"
 #include "remote/call_command.h"
+#include "service/account_command.h"
 #include "service/ports.h"
 #include "service/server_run.h"
 
@@ -29,6 +30,7 @@ constexpr std::string_view kUsage =
     "  syncserver [--dir DIR] [--install | --uninstall] [--silent] [--unit-dir DIR]\n"
     "  syncserver demo [--dir DIR] [--port PORT] [--listen ADDR]\n"
     "  syncserver config --user U [--password P] --database D [--port P] [--dir DIR]\n"
+    "  syncserver account --user U [--password P] [--dir DIR]\n"
     "  syncserver sql --db sqlite:FILE [--file PATH] [--bind NAME[:TYPE]=VALUE]... [--format F]\n"
     "                 [--explain]   (statements separated by '/' lines; CALL for procedures)\n"
     "  syncserver sql --db oracle:USER@CONNECT [--oracle-client LIBRARY] [the same options]\n"
@@ -120,6 +122,41 @@ std::optional<std::string> ReadPassword() {
   return password;
 }
 
+// --dir, else the file the service would read; a new one goes beside the executable.
+std::filesystem::path ConfigurationFolder(Arguments& args,
+                                          const std::filesystem::path& exe_folder) {
+  if (args.values.contains("--dir")) return Absolute(args.values["--dir"]);
+  std::error_code ec;
+  if (!std::filesystem::exists(exe_folder / infra::kConfigFileName, ec) &&
+      std::filesystem::exists(std::filesystem::path(infra::kSystemFolder) / infra::kConfigFileName,
+                              ec)) {
+    return infra::kSystemFolder;
+  }
+  return exe_folder;
+}
+
+// syncserver account --user U [--password P] [--dir DIR]
+int AccountCommand(int argc, char** argv, const std::filesystem::path& exe_folder) {
+  Arguments args = Parse(argc, argv, {"--user", "--password", "--dir"}, {});
+  if (!args.error.empty()) return Usage(args.error);
+  if (!args.values.contains("--user")) return Usage("account needs --user");
+  std::optional<std::string> password;
+  if (args.values.contains("--password")) {
+    password = args.values["--password"];
+  } else {
+    password = ReadPassword();
+  }
+  if (!password) return Usage("no password given");
+  std::filesystem::path folder = ConfigurationFolder(args, exe_folder);
+  if (std::string error = WriteAccount(folder, args.values["--user"], *password); !error.empty()) {
+    std::cerr << "syncserver account: " << error << "\n";
+    return 1;
+  }
+  std::cout << "account " << args.values["--user"]
+            << " written: " << (folder / infra::kConfigFileName).string() << "\n";
+  return 0;
+}
+
 int ConfigCommand(int argc, char** argv, const std::filesystem::path& exe_folder) {
   Arguments args = Parse(argc, argv, {"--user", "--password", "--database", "--port", "--dir"}, {});
   if (!args.error.empty()) return Usage(args.error);
@@ -137,18 +174,7 @@ int ConfigCommand(int argc, char** argv, const std::filesystem::path& exe_folder
   } else {
     return Usage("no password given");
   }
-  if (args.values.contains("--dir")) {
-    update.folder = Absolute(args.values["--dir"]);
-  } else {
-    // The file the service would read; a new one goes beside the executable.
-    update.folder = exe_folder;
-    std::error_code ec;
-    if (!std::filesystem::exists(exe_folder / infra::kConfigFileName, ec) &&
-        std::filesystem::exists(
-            std::filesystem::path(infra::kSystemFolder) / infra::kConfigFileName, ec)) {
-      update.folder = infra::kSystemFolder;
-    }
-  }
+  update.folder = ConfigurationFolder(args, exe_folder);
   if (std::string error = WriteConfiguration(update); !error.empty()) {
     std::cerr << "syncserver config: " << error << "\n";
     return 1;
@@ -258,6 +284,7 @@ int Main(int argc, char** argv) {
   std::string command = argc > 1 ? argv[1] : "";
   if (command == "demo") return DemoCommand(argc - 2, argv + 2);
   if (command == "config") return ConfigCommand(argc - 2, argv + 2, exe.parent_path());
+  if (command == "account") return AccountCommand(argc - 2, argv + 2, exe.parent_path());
   if (command == "sql") return db::SqlCommand(argc - 2, argv + 2);
   if (command == "call") return remote::CallCommand(argc - 2, argv + 2);
   if (command == "erp") return erp::ErpCommand(argc - 2, argv + 2);

@@ -4,6 +4,7 @@
 //       /etc/syncserver); --install / --uninstall first go through the same start-up.
 //   syncserver demo [--dir DIR] [--port PORT] [--listen ADDR]
 //   syncserver config --user U [--password P] --database D [--port P] [--dir DIR]
+//   syncserver account --user U [--password P] [--dir DIR]
 //   syncserver sql ...   syncserver call ...
 #pragma once
 
