@@ -21,10 +21,10 @@ std::string RestTarget(std::string_view method, const std::vector<std::string>& 
 // frame), and for HTTP whether to speak TLS, trusting the certificates of `ca_file` (PEM; empty:
 // the system's) and checking the server's name.
 struct ClientOptions {
-  std::string user;  // none sent when empty
-  std::string password;
+  std::string user = {};  // none sent when empty
+  std::string password = {};
   bool tls = false;
-  std::string ca_file;
+  std::string ca_file = {};
 };
 
 struct HttpReply {

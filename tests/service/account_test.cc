@@ -17,7 +17,7 @@ using testing_util::ReadFile;
 using testing_util::ServerProcess;
 using testing_util::TempDir;
 
-int Run(std::vector<std::string> args, std::string* output = nullptr) {
+int RunCommand(std::vector<std::string> args, std::string* output = nullptr) {
   ServerProcess process(std::move(args));
   process.WaitForOutput("\x01", std::chrono::seconds(30));  // until the pipe closes
   if (output) *output = process.output();
@@ -31,23 +31,25 @@ std::string StoredHash(const std::filesystem::path& folder, const std::string& u
 TEST(AccountCommandTest, AddsAndChangesAnAccountAsAHashOnly) {
   TempDir dir;
   const std::string folder = dir.path().string();
-  ASSERT_EQ(Run({"account", "--dir", folder, "--user", "ana", "--password", "primeira"}), 0);
+  ASSERT_EQ(RunCommand({"account", "--dir", folder, "--user", "ana", "--password", "primeira"}), 0);
   std::string first = StoredHash(dir.path(), "ana");
   EXPECT_TRUE(remote::VerifyPassword("primeira", first));
-  ASSERT_EQ(Run({"account", "--dir", folder, "--user", "ana", "--password", "segunda"}), 0);
+  ASSERT_EQ(RunCommand({"account", "--dir", folder, "--user", "ana", "--password", "segunda"}), 0);
   EXPECT_TRUE(remote::VerifyPassword("segunda", StoredHash(dir.path(), "ana")));
   EXPECT_EQ(ReadFile(dir.path() / "Tarvilk32.dll").find("segunda"), std::string::npos);
 
   std::string output;
-  EXPECT_EQ(Run({"account", "--dir", folder, "--user", "ana:x", "--password", "p"}, &output), 1);
+  EXPECT_EQ(RunCommand({"account", "--dir", folder, "--user", "ana:x", "--password", "p"}, &output),
+            1);
   EXPECT_NE(output.find("not a valid account name"), std::string::npos) << output;
-  EXPECT_EQ(Run({"account", "--dir", folder, "--password", "p"}), 2);
+  EXPECT_EQ(RunCommand({"account", "--dir", folder, "--password", "p"}), 2);
 }
 
 TEST(AccountCommandTest, ServerWithAuthenticationOnAsksForTheAccount) {
   TempDir dir;
   std::filesystem::path demo = dir.path() / "demo";
-  ASSERT_EQ(Run({"account", "--dir", demo.string(), "--user", "ana", "--password", "certa"}), 0);
+  ASSERT_EQ(RunCommand({"account", "--dir", demo.string(), "--user", "ana", "--password", "certa"}),
+            0);
   std::ofstream(demo / "Tarvilk32.dll", std::ios::app) << "[SERVIDOR]\r\nAUTENTICACAO=SIM\r\n";
   uint16_t port = static_cast<uint16_t>(FreePort());
   ServerProcess server({"demo", "--dir", demo.string(), "--port", std::to_string(port)});
@@ -55,9 +57,9 @@ TEST(AccountCommandTest, ServerWithAuthenticationOnAsksForTheAccount) {
       << server.output();
   const std::string echo = remote::RestTarget("EchoString", {"abc"});
   EXPECT_EQ(remote::HttpClient("127.0.0.1", port).Send("GET", echo).status, 401);
-  remote::ClientOptions right{"ana", "certa"};
+  remote::ClientOptions right{.user = "ana", .password = "certa"};
   EXPECT_EQ(remote::HttpClient("127.0.0.1", port, right).Send("GET", echo).status, 200);
-  remote::ClientOptions wrong{"ana", "errada"};
+  remote::ClientOptions wrong{.user = "ana", .password = "errada"};
   EXPECT_EQ(remote::HttpClient("127.0.0.1", port, wrong).Send("GET", echo).status, 401);
   // The refusal is in the server's log, without the password.
   std::string log;
