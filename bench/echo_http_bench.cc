@@ -1,6 +1,7 @@
 // EchoString over HTTP.
 //
 //   echo_http_bench serve PORT      the sync server (TServerMethods1 on a SQLite file) on PORT
+//   echo_http_bench serve-auth PORT the same with authentication required (account bench/bench)
 //   echo_http_bench bare PORT       a minimal Beast server answering the same reply, for scale
 //   echo_http_bench busy N          EchoString latency (up to N calls) during a 5-second query
 //   echo_http_bench [gbench flags]  in-process micro-benchmarks of decoding and encoding
@@ -35,6 +36,7 @@
 #include "remote/client.h"
 #include "remote/json_writer.h"
 #include "remote/method_table.h"
+#include "remote/password_hash.h"
 #include "remote/server.h"
 #include "server/catalogue.h"
 #include "server/server_methods.h"
@@ -72,11 +74,17 @@ void WaitForSignal() {
   io.run();
 }
 
-// The sync server; with `metrics`, calls are counted and /metrics answers, as in production.
-int Serve(uint16_t port, bool metrics) {
+// The sync server; with `metrics`, calls are counted and /metrics answers, as in production;
+// with `authentication`, every call must carry the account's credentials.
+int Serve(uint16_t port, bool metrics, bool authentication) {
   Fixture fixture;
   auto dispatcher = server::MakeDispatcher(*fixture.dados);
-  remote::Server server(remote::Settings{}, dispatcher);
+  remote::Settings settings;
+  if (authentication) {
+    settings.access.mode = remote::AuthMode::kRequired;
+    settings.access.accounts = {{"bench", remote::HashPassword("bench")}};
+  }
+  remote::Server server(settings, dispatcher);
   if (metrics) {
     auto stats = std::make_shared<remote::CallStats>(*dispatcher);
     server.SetCallStats(stats);
@@ -227,8 +235,9 @@ int main(int argc, char** argv) {
   if (argc == 3) {
     std::string mode = argv[1];
     int value = std::atoi(argv[2]);
-    if (mode == "serve") return Serve(static_cast<uint16_t>(value), false);
-    if (mode == "metrics") return Serve(static_cast<uint16_t>(value), true);
+    if (mode == "serve") return Serve(static_cast<uint16_t>(value), false, false);
+    if (mode == "metrics") return Serve(static_cast<uint16_t>(value), true, false);
+    if (mode == "serve-auth") return Serve(static_cast<uint16_t>(value), false, true);
     if (mode == "bare") return Bare(static_cast<uint16_t>(value));
     if (mode == "busy") return Busy(value);
   }

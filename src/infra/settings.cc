@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <optional>
@@ -40,6 +41,15 @@ bool IsRouteText(std::string_view text) {
 }
 
 }  // namespace
+
+bool IsAccountName(std::string_view name) {
+  if (name.empty() || name.size() > 64) return false;
+  for (char c : name) {
+    bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!letter && c != '.' && c != '_' && c != '@' && c != '-') return false;
+  }
+  return true;
+}
 
 bool IsListenAddress(const std::string& text) {
   unsigned char buffer[16];
@@ -134,6 +144,42 @@ SettingsRead ReadSettings(const IniFile& ini) {
       return read;
     }
     s.status_login = login;
+  }
+  if (std::string mode = text("AUTENTICACAO"); !mode.empty()) {
+    static constexpr std::pair<std::string_view, Authentication> kModes[] = {
+        {"NAO", Authentication::kOff},
+        {"TRANSICAO", Authentication::kTransition},
+        {"SIM", Authentication::kRequired}};
+    auto it = std::find_if(std::begin(kModes), std::end(kModes),
+                           [&](const auto& m) { return m.first == mode; });
+    if (it == std::end(kModes)) {
+      read.error = "AUTENTICACAO: '" + mode + "' is not NAO, TRANSICAO or SIM";
+      return read;
+    }
+    s.authentication = it->second;
+  }
+  text::AddressRangesRead ranges = text::ParseAddressRanges(text("ENDERECOS_PERMITIDOS"));
+  if (!ranges.error.empty()) {
+    read.error = "ENDERECOS_PERMITIDOS: " + ranges.error;
+    return read;
+  }
+  s.allowed_addresses = std::move(ranges.ranges);
+  s.tls_certificate_file = text("CERTIFICADO_TLS");
+  s.tls_private_key_file = text("CHAVE_PRIVADA_TLS");
+  if (s.tls_certificate_file.empty() != s.tls_private_key_file.empty()) {
+    read.error = "CERTIFICADO_TLS and CHAVE_PRIVADA_TLS: set both or neither";
+    return read;
+  }
+  for (const std::string& user : ini.ReadSection(kAccountsSection)) {
+    if (!IsAccountName(user)) {
+      read.error = std::string(kAccountsSection) + ": '" + user + "' is not a valid account name";
+      return read;
+    }
+    s.accounts.emplace_back(user, ini.ReadString(kAccountsSection, user));
+  }
+  if (s.authentication != Authentication::kOff && s.accounts.empty()) {
+    read.error = "AUTENTICACAO: no account in section CONTAS (syncserver account adds one)";
+    return read;
   }
   return read;
 }

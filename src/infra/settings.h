@@ -7,13 +7,21 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "infra/cipher.h"
 #include "infra/ini_file.h"
+#include "text/address_range.h"
 
 namespace infra {
 
 inline constexpr std::string_view kSettingsSection = "SERVIDOR";
+// The accounts that may call the server when authentication is on: user = password hash.
+inline constexpr std::string_view kAccountsSection = "CONTAS";
+
+// AUTENTICACAO: NAO (default), TRANSICAO (credentials checked when sent), SIM (required).
+enum class Authentication { kOff, kTransition, kRequired };
 
 struct Settings {
   int worker_threads = 8;                             // THREADS_TRABALHO
@@ -47,7 +55,17 @@ struct Settings {
   std::string status_login;  // LOGIN_STATUS
   // This server's name among several behind one balancer, carried at the end of its session
   // identifiers (1 to 32 letters, digits, '_' or '-'); empty when it serves alone.
-  std::string session_route;  // ROTA_SESSAO
+  std::string session_route;                             // ROTA_SESSAO
+  std::chrono::milliseconds device_query_time{10'000};   // TEMPO_CONSULTA_DISPOSITIVO_MS
+  size_t device_query_bytes = 16u << 20;                 // LIMITE_CONSULTA_DISPOSITIVO_BYTES
+  Authentication authentication = Authentication::kOff;  // AUTENTICACAO
+  // Client addresses that may connect (CIDR ranges, comma-separated); empty lets all in.
+  std::vector<text::AddressRange> allowed_addresses;  // ENDERECOS_PERMITIDOS
+  // HTTPS for the HTTP transport: PEM certificate chain and private key, both or neither.
+  std::string tls_certificate_file;  // CERTIFICADO_TLS
+  std::string tls_private_key_file;  // CHAVE_PRIVADA_TLS
+  // Section CONTAS: (user, password hash) in file order.
+  std::vector<std::pair<std::string, std::string>> accounts;
 };
 
 // The size of the connection pool: CONEXOES_BANCO, or one connection per worker thread.
@@ -59,6 +77,10 @@ struct SettingsRead {
   Settings settings;
   std::string error;  // empty when every present key held a valid value
 };
+
+// True for an account name the HTTP Basic scheme and the INI file both carry: letters, digits
+// and . _ @ - (1 to 64 characters).
+bool IsAccountName(std::string_view name);
 
 // True for a numeric IPv4 or IPv6 address (what the listeners accept).
 bool IsListenAddress(const std::string& text);

@@ -12,10 +12,12 @@ enum class Status {
   kOk = 200,
   kBadRequest = 400,        // malformed path, body that is not JSON, arguments that do not
                             // fit, base::InputError raised by a method
+  kUnauthorized = 401,      // credentials missing or wrong (authentication on)
   kSessionExpired = 403,    // {"SessionExpired":"Session has expired"}
   kNotFound = 404,          // unknown path or method
   kMethodNotAllowed = 405,  // a verb other than GET, POST, PUT, DELETE
   kPayloadTooLarge = 413,   // body over the limit
+  kTooManyRequests = 429,   // the client's address is held off after failed credentials
   kHeaderTooLarge = 431,    // request head over the limit
   kMethodFailed = 500,      // the method raised an error; its message is the "error"
   kUnavailable = 503,       // session or connection limit reached, server stopping

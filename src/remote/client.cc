@@ -4,10 +4,14 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/read.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <boost/asio/ssl/host_name_verification.hpp>
+#include <boost/asio/ssl/stream.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
 
+#include "remote/access.h"
 #include "remote/json_writer.h"
 #include "remote/tcp_frame.h"
 
@@ -56,13 +60,42 @@ std::string RestTarget(std::string_view method, const std::vector<std::string>& 
 struct HttpClient::Impl {
   asio::io_context io;
   tcp::socket socket{io};
+  std::optional<asio::ssl::context> tls_context;
+  std::optional<asio::ssl::stream<tcp::socket&>> tls;
   boost::beast::flat_buffer buffer;
   std::string host;
+  std::string authorization;
+
+  template <class Exchange>
+  void OnStream(Exchange exchange) {
+    if (tls) {
+      exchange(*tls);
+    } else {
+      exchange(socket);
+    }
+  }
 };
 
-HttpClient::HttpClient(const std::string& host, uint16_t port) : impl_(std::make_unique<Impl>()) {
+HttpClient::HttpClient(const std::string& host, uint16_t port, const ClientOptions& options)
+    : impl_(std::make_unique<Impl>()) {
   impl_->socket = Connect(impl_->io, host, port);
   impl_->host = host + ":" + std::to_string(port);
+  if (!options.user.empty()) {
+    impl_->authorization = BasicAuthorization(options.user, options.password);
+  }
+  if (options.tls) {
+    auto& context = impl_->tls_context.emplace(asio::ssl::context::tls_client);
+    if (options.ca_file.empty()) {
+      context.set_default_verify_paths();
+    } else {
+      context.load_verify_file(options.ca_file);
+    }
+    context.set_verify_mode(asio::ssl::verify_peer);
+    auto& stream = impl_->tls.emplace(impl_->socket, context);
+    stream.set_verify_callback(asio::ssl::host_name_verification(host));
+    SSL_set_tlsext_host_name(stream.native_handle(), host.c_str());
+    stream.handshake(asio::ssl::stream_base::client);
+  }
   // Beast sizes each read by the buffer's free capacity (at least 512 bytes); an empty buffer
   // would read a large reply 512 bytes per system call.
   impl_->buffer.reserve(64 * 1024);
@@ -76,20 +109,24 @@ HttpReply HttpClient::Send(std::string_view verb, std::string_view target, std::
   request.set(http::field::host, impl_->host);
   request.keep_alive(true);
   if (!pragma.empty()) request.set(http::field::pragma, pragma);
+  if (!impl_->authorization.empty()) request.set(http::field::authorization, impl_->authorization);
   if (!body.empty()) {
     request.set(http::field::content_type, "application/json");
     request.body() = std::string(body);
   }
   request.prepare_payload();
-  http::write(impl_->socket, request);
   http::response_parser<http::string_body> parser;
   parser.body_limit(std::numeric_limits<std::uint64_t>::max());
-  http::read(impl_->socket, impl_->buffer, parser);
+  impl_->OnStream([&](auto& stream) {
+    http::write(stream, request);
+    http::read(stream, impl_->buffer, parser);
+  });
   auto& response = parser.get();
   HttpReply reply;
   reply.status = static_cast<int>(response.result_int());
   reply.content_type = std::string(response[http::field::content_type]);
   reply.pragma = std::string(response[http::field::pragma]);
+  reply.www_authenticate = std::string(response[http::field::www_authenticate]);
   reply.keep_alive = response.keep_alive();
   reply.body = std::move(response.body());
   return reply;
@@ -98,10 +135,13 @@ HttpReply HttpClient::Send(std::string_view verb, std::string_view target, std::
 struct TcpClient::Impl {
   asio::io_context io;
   tcp::socket socket{io};
+  std::optional<Credentials> credentials;  // sent with the next call, then dropped
 };
 
-TcpClient::TcpClient(const std::string& host, uint16_t port) : impl_(std::make_unique<Impl>()) {
+TcpClient::TcpClient(const std::string& host, uint16_t port, const ClientOptions& options)
+    : impl_(std::make_unique<Impl>()) {
   impl_->socket = Connect(impl_->io, host, port);
+  if (!options.user.empty()) impl_->credentials = Credentials{options.user, options.password};
 }
 
 TcpClient::~TcpClient() = default;
@@ -124,7 +164,15 @@ std::string TcpClient::Call(std::string_view method, const std::vector<std::stri
     if (i) payload += ',';
     AppendJsonString(payload, arguments[i]);
   }
-  payload += "]}";
+  payload += "]";
+  if (impl_->credentials) {
+    payload += ",\"user\":";
+    AppendJsonString(payload, impl_->credentials->user);
+    payload += ",\"password\":";
+    AppendJsonString(payload, impl_->credentials->password);
+    impl_->credentials.reset();
+  }
+  payload += "}";
   return Send(payload);
 }
 

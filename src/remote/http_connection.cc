@@ -7,11 +7,17 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/this_coro.hpp>
+// With a TLS context the connection first completes a TLS handshake (within header_timeout).
+// Authentication (access.h) is the first thing a request meets once read: a refused request
+// gets 401 with a Basic challenge (429 while its address is held off) and never reaches a session.
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/ssl/stream.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/string.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/ssl/ssl_stream.hpp>
 
 #include "remote/rest_request.h"
 #include "remote/server_runtime.h"
@@ -29,10 +35,31 @@ constexpr std::string_view kSessionExpiredBody = R"({"SessionExpired":"Session h
 // Bytes asked of the socket per read.
 constexpr size_t kReadBytes = 64 * 1024;
 
+constexpr std::string_view kChallenge = R"(Basic realm="syncserver", charset="UTF-8")";
+
 struct Outcome {
   Reply reply;
   std::shared_ptr<Session> session;  // echoed in the Pragma header when set
+  std::vector<std::pair<http::field, std::string>> headers;
 };
+
+Reply SessionExpiredReply() {
+  return Reply{static_cast<int>(Status::kSessionExpired), ReplyKind::kJson,
+               std::string(kSessionExpiredBody)};
+}
+
+// Fills `outcome` with the refusal of a verdict that does not allow the call.
+void Refuse(const AccessControl::Verdict& verdict, Outcome& outcome) {
+  bool throttled = verdict.outcome == AccessControl::Outcome::kThrottled;
+  outcome.reply = ErrorReply(throttled ? Status::kTooManyRequests : Status::kUnauthorized,
+                             RefusalMessage(verdict));
+  if (throttled) {
+    auto seconds = std::chrono::ceil<std::chrono::seconds>(verdict.wait).count();
+    outcome.headers.emplace_back(http::field::retry_after, std::to_string(seconds));
+  } else {
+    outcome.headers.emplace_back(http::field::www_authenticate, std::string(kChallenge));
+  }
+}
 
 asio::awaitable<Outcome> Handle(Server::Runtime& runtime, http::request<http::string_body>& request,
                                 const std::string& address) {
@@ -44,6 +71,16 @@ asio::awaitable<Outcome> Handle(Server::Runtime& runtime, http::request<http::st
   if (runtime.stopping) {
     outcome.reply = ErrorReply(Status::kUnavailable, "Server is stopping");
     co_return outcome;
+  }
+  std::string account;
+  if (runtime.access->enabled()) {
+    AccessControl::Verdict verdict = co_await Authorize(
+        runtime, address, ParseBasicAuthorization(request[http::field::authorization]));
+    if (verdict.outcome != AccessControl::Outcome::kAllowed) {
+      Refuse(verdict, outcome);
+      co_return outcome;
+    }
+    account = std::move(verdict.account);
   }
   Verb verb;
   switch (request.method()) {
@@ -69,9 +106,10 @@ asio::awaitable<Outcome> Handle(Server::Runtime& runtime, http::request<http::st
     std::string session_id = SessionFromPragma(request[http::field::pragma]);
     if (!session_id.empty()) {
       outcome.session = runtime.sessions->Find(session_id);
-      if (!outcome.session) {
-        outcome.reply = Reply{static_cast<int>(Status::kSessionExpired), ReplyKind::kJson,
-                              std::string(kSessionExpiredBody)};
+      // Another account's session is answered as an unknown one.
+      if (!outcome.session || outcome.session->account() != account) {
+        outcome.session.reset();
+        outcome.reply = SessionExpiredReply();
         co_return outcome;
       }
     }
@@ -86,7 +124,7 @@ asio::awaitable<Outcome> Handle(Server::Runtime& runtime, http::request<http::st
   }
   // A call without a session begins one, which the store keeps only if the call reaches its
   // method.
-  if (!outcome.session) outcome.session = runtime.sessions->New(true, address);
+  if (!outcome.session) outcome.session = runtime.sessions->New(true, address, account);
   outcome.reply = co_await RunOnSession(runtime, outcome.session, call);
   if (!outcome.session->admitted) outcome.session.reset();
   co_return outcome;
@@ -159,15 +197,15 @@ bool AcceptableTransferCoding(const http::request<http::string_body>& request) {
 
 // Reads the body of the request whose head `parser` holds, keeping it within its share of the
 // in-flight budget and its pace. Sets `ec` (`timeout` for a body that fell silent or too slow).
-asio::awaitable<void> ReadBody(Server::Runtime& runtime, beast::tcp_stream& stream,
-                               beast::flat_buffer& buffer,
+template <class Stream>
+asio::awaitable<void> ReadBody(Server::Runtime& runtime, Stream& stream, beast::flat_buffer& buffer,
                                http::request_parser<http::string_body>& parser, BodyBytes& hold,
                                bool& over_budget, boost::system::error_code& ec) {
   const Settings& settings = runtime.settings;
   BodyPace pace(settings);
   auto token = asio::redirect_error(asio::use_awaitable, ec);
   while (!parser.is_done()) {
-    stream.expires_after(settings.body_idle_timeout);
+    beast::get_lowest_layer(stream).expires_after(settings.body_idle_timeout);
     co_await http::async_read_some(stream, buffer, parser, token);
     if (ec) co_return;
     size_t received = parser.get().body().size();
@@ -182,19 +220,19 @@ asio::awaitable<void> ReadBody(Server::Runtime& runtime, beast::tcp_stream& stre
   }
 }
 
-}  // namespace
-
-asio::awaitable<void> ServeHttp(Server::Runtime& runtime, tcp::socket socket, std::string address) {
-  ConnectionSlot slot(runtime, std::move(address));
+// Serves the requests of one connection over `stream` (plain or TLS).
+template <class Stream>
+asio::awaitable<void> ServeRequests(Server::Runtime& runtime, Stream& stream,
+                                    const ConnectionSlot& slot) {
   const Settings& settings = runtime.settings;
-  beast::tcp_stream stream(std::move(socket));
+  auto& lowest = beast::get_lowest_layer(stream);
   beast::flat_buffer buffer;
   boost::system::error_code ec;
   auto token = asio::redirect_error(asio::use_awaitable, ec);
   // Answers a request that cannot be served; the connection then closes.
   auto refuse = [&](Reply reply) -> asio::awaitable<void> {
     auto response = MakeResponse(std::move(reply), 11, false);
-    stream.expires_after(settings.write_timeout);
+    lowest.expires_after(settings.write_timeout);
     co_await http::async_write(stream, response, token);
   };
   for (;;) {
@@ -203,12 +241,12 @@ asio::awaitable<void> ServeHttp(Server::Runtime& runtime, tcp::socket socket, st
     parser.body_limit(settings.max_body_bytes);
     if (buffer.size() == 0) {
       // Waiting for the next request: idle_timeout; once it begins, header_timeout.
-      stream.expires_after(settings.idle_timeout);
+      lowest.expires_after(settings.idle_timeout);
       size_t n = co_await stream.async_read_some(buffer.prepare(kReadBytes), token);
       if (ec) break;
       buffer.commit(n);
     }
-    stream.expires_after(settings.header_timeout);
+    lowest.expires_after(settings.header_timeout);
     co_await http::async_read_header(stream, buffer, parser, token);
     BodyBytes hold(runtime);
     bool over_budget = false;
@@ -220,7 +258,7 @@ asio::awaitable<void> ServeHttp(Server::Runtime& runtime, tcp::socket socket, st
       over_budget = !hold.HoldUpTo(parser.content_length().value_or(0));
       if (!over_budget && parser.get()[http::field::expect] == "100-continue") {
         http::response<http::empty_body> proceed{http::status::continue_, 11};
-        stream.expires_after(settings.write_timeout);
+        lowest.expires_after(settings.write_timeout);
         co_await http::async_write(stream, proceed, token);
         if (ec) break;
       }
@@ -258,11 +296,32 @@ asio::awaitable<void> ServeHttp(Server::Runtime& runtime, tcp::socket socket, st
       response.set(http::field::pragma,
                    PragmaFor(outcome.session->id(), runtime.sessions->expiry().count()));
     }
-    stream.expires_after(settings.write_timeout);
+    for (auto& [field, value] : outcome.headers) response.set(field, value);
+    lowest.expires_after(settings.write_timeout);
     co_await http::async_write(stream, response, token);
     if (ec || !keep_alive) break;
   }
-  stream.socket().shutdown(tcp::socket::shutdown_send, ec);
+}
+
+}  // namespace
+
+asio::awaitable<void> ServeHttp(Server::Runtime& runtime, tcp::socket socket, std::string address) {
+  ConnectionSlot slot(runtime, std::move(address));
+  boost::system::error_code ec;
+  auto token = asio::redirect_error(asio::use_awaitable, ec);
+  if (!runtime.tls) {
+    beast::tcp_stream stream(std::move(socket));
+    co_await ServeRequests(runtime, stream, slot);
+    stream.socket().shutdown(tcp::socket::shutdown_send, ec);
+    co_return;
+  }
+  beast::ssl_stream<beast::tcp_stream> stream(beast::tcp_stream(std::move(socket)), *runtime.tls);
+  beast::get_lowest_layer(stream).expires_after(runtime.settings.header_timeout);
+  co_await stream.async_handshake(asio::ssl::stream_base::server, token);
+  if (ec) co_return;
+  co_await ServeRequests(runtime, stream, slot);
+  beast::get_lowest_layer(stream).expires_after(runtime.settings.write_timeout);
+  co_await stream.async_shutdown(token);
 }
 
 }  // namespace remote

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/redirect_error.hpp>
+#include <boost/asio/ssl/context.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/use_awaitable.hpp>
@@ -128,7 +129,8 @@ asio::awaitable<void> Accept(Server::Runtime& runtime, tcp::acceptor& acceptor, 
       continue;
     }
     std::string address = socket.remote_endpoint(ec).address().to_string();
-    if (ec || runtime.stopping || !TakeConnectionSlot(runtime, address)) {
+    if (ec || runtime.stopping || !runtime.access->AddressAllowed(address) ||
+        !TakeConnectionSlot(runtime, address)) {
       socket.close(ec);
       continue;
     }
@@ -155,6 +157,31 @@ asio::awaitable<void> SweepSessions(Server::Runtime& runtime) {
   }
 }
 
+// The HTTP transport's TLS context: the certificate chain and key of the settings, TLS 1.2 on.
+std::optional<asio::ssl::context> TlsContext(const Settings& settings) {
+  if (settings.tls_certificate_file.empty() && settings.tls_private_key_file.empty()) {
+    return std::nullopt;
+  }
+  asio::ssl::context context(asio::ssl::context::tls_server);
+  context.set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
+                      asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 |
+                      asio::ssl::context::no_tlsv1_1 | asio::ssl::context::single_dh_use);
+  auto load = [](const std::string& path, const char* what, auto&& use) {
+    try {
+      if (path.empty()) throw std::runtime_error("not set");
+      use(path);
+    } catch (const std::exception& e) {
+      throw std::runtime_error(std::string("TLS ") + what + " '" + path + "': " + e.what());
+    }
+  };
+  load(settings.tls_certificate_file, "certificate",
+       [&](const std::string& path) { context.use_certificate_chain_file(path); });
+  load(settings.tls_private_key_file, "private key", [&](const std::string& path) {
+    context.use_private_key_file(path, asio::ssl::context::pem);
+  });
+  return context;
+}
+
 tcp::acceptor Listen(asio::io_context& io, const asio::ip::address& address, uint16_t port) {
   tcp::endpoint endpoint(address, port);
   tcp::acceptor acceptor(io);
@@ -172,6 +199,37 @@ void DecodeFrame(Server::Runtime& runtime, std::string_view frame, PendingCall& 
   call.method = runtime.dispatcher->Find(request.method);
   if (!call.method) throw CallError(Status::kNotFound, "Method not found: " + request.method);
   call.arguments = std::move(request.arguments);
+}
+
+asio::awaitable<AccessControl::Verdict> Authorize(Server::Runtime& runtime,
+                                                  const std::string& address,
+                                                  const std::optional<Credentials>& credentials) {
+  if (auto verdict = runtime.access->Check(address, credentials)) co_return *verdict;
+  AccessControl::Verdict verdict =
+      co_await OnWorker<AccessControl::Verdict>(runtime, [&]() noexcept {
+        try {
+          return runtime.access->Verify(address, *credentials);
+        } catch (const std::exception&) {
+          return AccessControl::Verdict{AccessControl::Outcome::kDenied, {}, {}};
+        }
+      });
+  if (verdict.outcome == AccessControl::Outcome::kDenied && verdict.wait.count() > 0) {
+    asio::steady_timer hold(co_await asio::this_coro::executor, verdict.wait);
+    boost::system::error_code ec;
+    co_await hold.async_wait(asio::redirect_error(asio::use_awaitable, ec));
+  }
+  co_return verdict;
+}
+
+std::string_view RefusalMessage(const AccessControl::Verdict& verdict) {
+  switch (verdict.outcome) {
+    case AccessControl::Outcome::kMissing:
+      return "Authentication required";
+    case AccessControl::Outcome::kThrottled:
+      return "Too many failed attempts; try again later";
+    default:
+      return "Invalid user or password";
+  }
 }
 
 bool TakeConnectionSlot(Server::Runtime& runtime, const std::string& address) {
@@ -239,6 +297,8 @@ Server::Runtime::Runtime(const Settings& s, std::shared_ptr<const Dispatcher> d)
       sessions(std::make_unique<SessionStore>(
           pool->get_executor(), SessionLimits{s.max_sessions, s.max_sessions_per_address,
                                               s.session_expiry, s.session_route})),
+      access(std::make_unique<AccessControl>(s.access)),
+      tls(TlsContext(s)),
       io(std::make_unique<asio::io_context>(static_cast<int>(s.network_threads))) {}
 
 Server::Server(Settings settings, std::shared_ptr<const Dispatcher> dispatcher)

@@ -2,12 +2,15 @@
 #pragma once
 
 #include <atomic>
+#include <boost/asio/async_result.hpp>
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/ssl/context.hpp>
 #include <boost/asio/thread_pool.hpp>
+#include <boost/asio/use_awaitable.hpp>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -19,6 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "remote/access.h"
 #include "remote/call_error.h"
 #include "remote/dispatcher.h"
 #include "remote/server.h"
@@ -51,6 +55,9 @@ struct Server::Runtime {
   std::atomic<DatabaseState> last_probe{DatabaseState::kStarting};
   std::unique_ptr<boost::asio::thread_pool> pool;
   std::unique_ptr<SessionStore> sessions;
+  std::unique_ptr<AccessControl> access;
+  // Set when the HTTP transport speaks TLS.
+  std::optional<boost::asio::ssl::context> tls;
   std::unique_ptr<boost::asio::io_context> io;
   std::optional<boost::asio::ip::tcp::acceptor> http_acceptor;
   std::optional<boost::asio::ip::tcp::acceptor> tcp_acceptor;
@@ -162,6 +169,35 @@ boost::asio::awaitable<Reply> RunOnSession(Server::Runtime& runtime,
 // The answer to GET /health (health.h). A request that arrives while a probe runs gets the last
 // probe's finding instead of waiting, so a database that hangs holds one worker at most.
 boost::asio::awaitable<Reply> AnswerHealth(Server::Runtime& runtime);
+// Runs `work` (which must not throw) on a worker and resumes the caller on its own executor.
+template <class Result, class Work>
+boost::asio::awaitable<Result> OnWorker(Server::Runtime& runtime, Work work) {
+  co_return co_await boost::asio::async_initiate<decltype(boost::asio::use_awaitable),
+                                                 void(Result)>(
+      [&runtime, work = std::move(work)](auto handler) mutable {
+        auto guard = boost::asio::make_work_guard(boost::asio::get_associated_executor(handler));
+        boost::asio::post(*runtime.pool, [work = std::move(work), handler = std::move(handler),
+                                          guard = std::move(guard)]() mutable {
+          Result result = work();
+          auto executor = guard.get_executor();
+          boost::asio::post(executor,
+                            [handler = std::move(handler), result = std::move(result)]() mutable {
+                              std::move(handler)(std::move(result));
+                            });
+          guard.reset();
+        });
+      },
+      boost::asio::use_awaitable);
+}
+
+// The verdict on a call's credentials (access.h); a password to derive is derived on a worker,
+// and a refusal is answered only after the hold the failure earned.
+boost::asio::awaitable<AccessControl::Verdict> Authorize(
+    Server::Runtime& runtime, const std::string& address,
+    const std::optional<Credentials>& credentials);
+
+// The error text of a refused verdict.
+std::string_view RefusalMessage(const AccessControl::Verdict& verdict);
 
 boost::asio::awaitable<void> ServeHttp(Server::Runtime& runtime,
                                        boost::asio::ip::tcp::socket socket, std::string address);

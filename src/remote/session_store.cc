@@ -35,11 +35,14 @@ std::string NewSessionId() {
 SessionStore::SessionStore(boost::asio::thread_pool::executor_type pool, SessionLimits limits)
     : pool_(pool), limits_(limits) {}
 
-std::shared_ptr<Session> SessionStore::New(bool expires, std::string address) const {
+std::shared_ptr<Session> SessionStore::New(bool expires, std::string address,
+                                           std::string account) const {
   std::string id = NewSessionId();
   if (!limits_.route.empty()) id += "." + limits_.route;
-  return std::make_shared<Session>(std::move(id), boost::asio::make_strand(pool_), expires,
-                                   std::move(address));
+  auto session = std::make_shared<Session>(std::move(id), boost::asio::make_strand(pool_), expires,
+                                           std::move(address));
+  session->BindAccount(std::move(account));
+  return session;
 }
 
 void SessionStore::Admit(const std::shared_ptr<Session>& session) {

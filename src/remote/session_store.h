@@ -37,6 +37,11 @@ class Session {
   bool expires() const { return expires_; }
   // The client address that began the session.
   const std::string& address() const { return address_; }
+  // The account the session belongs to ("" without authentication): no other may use it.
+  const std::string& account() const { return account_; }
+  // REQUIRES: before the session's first call (a TCP connection authenticates with its first
+  // frame, after the session was made).
+  void BindAccount(std::string account) { account_ = std::move(account); }
 
   void Touch() { last_used_.store(Clock::now().time_since_epoch().count()); }
   Clock::time_point last_used() const {
@@ -65,6 +70,7 @@ class Session {
   Strand strand_;
   bool expires_;
   std::string address_;
+  std::string account_;
   std::atomic<Clock::rep> last_used_;
 };
 
@@ -87,7 +93,7 @@ class SessionStore {
   // A session with a fresh random identifier (followed by "." and the route, when there is one),
   // not yet in the store. `expires` false for TCP
   // sessions, which end with their connection and which no HTTP request can reach.
-  std::shared_ptr<Session> New(bool expires, std::string address) const;
+  std::shared_ptr<Session> New(bool expires, std::string address, std::string account = {}) const;
 
   // Puts `session` into the store. A full store first ends its least recently used idle HTTP
   // session. Throws CallError (503) when the store is full of busy or TCP sessions ("Too many

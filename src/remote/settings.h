@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 
+#include "remote/access.h"
+
 namespace remote {
 
 struct Settings {
@@ -46,6 +48,11 @@ struct Settings {
   // Appended to every session identifier after a '.', so that a balancer in front of several
   // servers sends each session's requests to the server that holds it. Empty: plain identifiers.
   std::string session_route;
+  // HTTPS: with both PEM files named, the HTTP transport speaks only TLS (1.2 or later).
+  std::string tls_certificate_file;
+  std::string tls_private_key_file;
+  // Allowed client addresses and the accounts that may call (access.h).
+  AccessSettings access;
 };
 
 }  // namespace remote

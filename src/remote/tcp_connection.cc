@@ -9,6 +9,7 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
+#include <variant>
 
 #include "remote/server_runtime.h"
 #include "remote/tcp_frame.h"
@@ -33,6 +34,40 @@ asio::awaitable<void> WriteFrame(beast::tcp_stream& stream, const std::string& b
   co_await asio::async_write(stream, buffers, asio::redirect_error(asio::use_awaitable, ec));
 }
 
+// Parses the frame of a connection not yet authenticated (on a worker when it is large) and
+// judges its credentials. Fills `call` when the frame is a request, else `reply` with the error.
+asio::awaitable<AccessControl::Verdict> AuthenticateFrame(Server::Runtime& runtime,
+                                                          const std::string& address,
+                                                          const std::string& payload,
+                                                          PendingCall& call, Reply& reply) {
+  auto parse = [&payload]() noexcept -> std::variant<TcpRequest, Reply> {
+    try {
+      return ParseTcpRequest(payload);
+    } catch (const CallError& e) {
+      return ErrorReply(e.status(), e.what());
+    } catch (const std::exception& e) {
+      return ErrorReply(Status::kBadRequest, e.what());
+    }
+  };
+  std::variant<TcpRequest, Reply> parsed;
+  if (payload.size() <= kInlineBodyBytes) {
+    parsed = parse();
+  } else {
+    parsed = co_await OnWorker<std::variant<TcpRequest, Reply>>(runtime, parse);
+  }
+  if (auto* error = std::get_if<Reply>(&parsed)) {
+    reply = std::move(*error);
+    co_return AccessControl::Verdict{AccessControl::Outcome::kMissing, {}, {}};
+  }
+  TcpRequest& request = std::get<TcpRequest>(parsed);
+  AccessControl::Verdict verdict = co_await Authorize(runtime, address, request.credentials);
+  if (verdict.outcome != AccessControl::Outcome::kAllowed) co_return verdict;
+  call.method = runtime.dispatcher->Find(request.method);
+  if (!call.method) reply = ErrorReply(Status::kNotFound, "Method not found: " + request.method);
+  call.arguments = std::move(request.arguments);
+  co_return verdict;
+}
+
 }  // namespace
 
 asio::awaitable<void> ServeTcp(Server::Runtime& runtime, tcp::socket socket, std::string address) {
@@ -44,6 +79,7 @@ asio::awaitable<void> ServeTcp(Server::Runtime& runtime, tcp::socket socket, std
 
   // Enters the store with the first call that reaches a method.
   std::shared_ptr<Session> session = runtime.sessions->New(false, slot.address());
+  bool authenticated = !runtime.access->enabled();
   std::array<unsigned char, kFrameHeaderBytes> header;
   for (;;) {
     stream.expires_after(settings.tcp_idle_timeout);
@@ -90,7 +126,16 @@ asio::awaitable<void> ServeTcp(Server::Runtime& runtime, tcp::socket socket, std
       // A large frame is parsed on the worker, so it never holds up the network thread.
       PendingCall call;
       call.options.stream_as_json = true;  // the frame is JSON: streams travel as byte arrays
-      if (payload.size() <= kInlineBodyBytes) {
+      if (!authenticated) {
+        AccessControl::Verdict verdict =
+            co_await AuthenticateFrame(runtime, slot.address(), payload, call, reply);
+        if (verdict.outcome == AccessControl::Outcome::kAllowed) {
+          authenticated = true;
+          session->BindAccount(std::move(verdict.account));
+        } else if (reply.body.empty()) {
+          reply = ErrorReply(Status::kUnauthorized, RefusalMessage(verdict));
+        }
+      } else if (payload.size() <= kInlineBodyBytes) {
         try {
           DecodeFrame(runtime, payload, call);
         } catch (const CallError& e) {

@@ -29,6 +29,12 @@ TcpRequest ParseTcpRequest(std::string_view payload) {
   }
   TcpRequest request;
   request.method = std::string(method->get_string());
+  if (auto* user = object->if_contains("user"); user && user->is_string()) {
+    const boost::json::value* password = object->if_contains("password");
+    request.credentials = Credentials{
+        std::string(user->get_string()),
+        password && password->is_string() ? std::string(password->get_string()) : std::string()};
+  }
   if (auto* params = object->if_contains("params"); params && !params->is_null()) {
     if (!params->is_array()) throw CallError(Status::kBadRequest, "\"params\" must be an array");
     bool numbers = false;

@@ -19,6 +19,7 @@
 #include "infra/settings.h"
 #include "infra/status_login.h"
 #include "remote/call_command.h"
+#include "service/account_command.h"
 #include "service/ports.h"
 #include "service/server_run.h"
 
@@ -43,6 +44,9 @@ constexpr Subcommand kSubcommands[] = {
     {"config", "syncserver config --user U [--password P] --database D [--port P] [--dir DIR]",
      "Writes the database account (enciphered) and the port into the configuration file. Without\n"
      "--password the password is asked for."},
+    {"account", "syncserver account --user U [--password P] [--dir DIR]",
+     "Adds a device account for authentication (setting AUTENTICACAO) or changes its password;\n"
+     "only a scrypt hash is written. Without --password the password is asked for."},
     {"status-login", "syncserver status-login --user U [--dir DIR]",
      "Asks for a password and writes the status page's login into the configuration file as a\n"
      "salted hash (setting LOGIN_STATUS); the page at /status is off until it is set."},
@@ -181,6 +185,29 @@ std::filesystem::path ConfigurationFolder(const std::filesystem::path& exe_folde
     return infra::kSystemFolder;
   }
   return exe_folder;
+}
+
+// syncserver account --user U [--password P] [--dir DIR]
+int AccountCommand(int argc, char** argv, const std::filesystem::path& exe_folder) {
+  Arguments args = Parse(argc, argv, {"--user", "--password", "--dir"}, {});
+  if (!args.error.empty()) return Usage(args.error, "account");
+  if (!args.values.contains("--user")) return Usage("--user is required", "account");
+  std::optional<std::string> password;
+  if (args.values.contains("--password")) {
+    password = args.values["--password"];
+  } else {
+    password = ReadPassword();
+  }
+  if (!password) return Usage("no password given", "account");
+  std::filesystem::path folder = args.values.contains("--dir") ? Absolute(args.values["--dir"])
+                                                               : ConfigurationFolder(exe_folder);
+  if (std::string error = WriteAccount(folder, args.values["--user"], *password); !error.empty()) {
+    std::cerr << "syncserver account: " << error << "\n";
+    return 1;
+  }
+  std::cout << "account " << args.values["--user"]
+            << " written: " << (folder / infra::kConfigFileName).string() << "\n";
+  return 0;
 }
 
 int ConfigCommand(int argc, char** argv, const std::filesystem::path& exe_folder) {
@@ -357,6 +384,7 @@ int Main(int argc, char** argv) {
   if (command == "status-login") return StatusLoginCommand(argc - 2, argv + 2, exe.parent_path());
   if (command == "demo") return DemoCommand(argc - 2, argv + 2);
   if (command == "config") return ConfigCommand(argc - 2, argv + 2, exe.parent_path());
+  if (command == "account") return AccountCommand(argc - 2, argv + 2, exe.parent_path());
   if (command == "sql") return db::SqlCommand(argc - 2, argv + 2);
   if (command == "call") return remote::CallCommand(argc - 2, argv + 2);
   if (command == "erp") return erp::ErpCommand(argc - 2, argv + 2);

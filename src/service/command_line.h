@@ -5,6 +5,7 @@
 //   syncserver demo [--dir DIR] [--port PORT] [--listen ADDR]
 //   syncserver config --user U [--password P] --database D [--port P] [--dir DIR]
 //   syncserver status-login --user U [--dir DIR]
+//   syncserver account --user U [--password P] [--dir DIR]
 //   syncserver sql ...   syncserver call ...   syncserver erp ...
 // `syncserver <command> --help` prints the command's usage and what it does.
 #pragma once

@@ -12,6 +12,24 @@
 
 namespace service {
 
+namespace {
+
+// Who may call, from the settings start-up read; refused credentials go to the log.
+remote::AccessSettings AccessSettings(const infra::TDmDados& dados) {
+  const infra::Settings& own = dados.settings;
+  remote::AccessSettings access;
+  access.mode = own.authentication == infra::Authentication::kRequired ? remote::AuthMode::kRequired
+                : own.authentication == infra::Authentication::kTransition
+                    ? remote::AuthMode::kTransition
+                    : remote::AuthMode::kOff;
+  for (const auto& [user, hash] : own.accounts) access.accounts.push_back({user, hash});
+  access.allowed_addresses = own.allowed_addresses;
+  access.log = [&dados](const std::string& line) { dados.P_Gera_Log(line); };
+  return access;
+}
+
+}  // namespace
+
 struct TServerContainer1::Impl {
   Impl(const infra::TDmDados& d, std::optional<remote::Settings> s)
       : dados(d),
@@ -40,6 +58,9 @@ struct TServerContainer1::Impl {
     }
     if (own.session_idle.count() > 0) settings.session_expiry = own.session_idle;
     settings.session_route = own.session_route;
+    settings.tls_certificate_file = own.tls_certificate_file;
+    settings.tls_private_key_file = own.tls_private_key_file;
+    settings.access = AccessSettings(dados);
     return settings;
   }
 

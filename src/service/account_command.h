@@ -1,0 +1,16 @@
+// `syncserver account`: adds or changes an account that may call the server when
+// authentication is on. The password is stored as a hash (remote/password_hash.h) in section
+// CONTAS of the configuration file, never in the clear.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace service {
+
+// Writes `user` = hash of `password` into `folder`/Tarvilk32.dll (created when missing),
+// replacing the user's earlier hash. Empty on success, else why nothing was written.
+[[nodiscard]] std::string WriteAccount(const std::filesystem::path& folder, const std::string& user,
+                                       const std::string& password);
+
+}  // namespace service

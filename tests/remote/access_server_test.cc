@@ -1,0 +1,215 @@
+// Authentication, the allow-list and TLS on the real transports (127.0.0.1, ephemeral ports).
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <boost/system/system_error.hpp>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <thread>
+
+#include "remote/access.h"
+#include "remote/client.h"
+#include "remote/method_table.h"
+#include "remote/password_hash.h"
+#include "remote/server.h"
+#include "text/address_range.h"
+
+namespace remote {
+namespace {
+
+using namespace std::chrono_literals;
+
+class Module {
+ public:
+  std::string EchoString(const std::string& value) { return value; }
+};
+
+const MethodEntry<Module> kEntries[] = {{"EchoString", &Module::EchoString}};
+
+const std::string kEcho = RestTarget("EchoString", {"abc"});
+constexpr std::string_view kResult = R"({"result":["abc"]})";
+
+class AccessServerTest : public testing::Test {
+ protected:
+  void Start(Settings settings) {
+    auto dispatcher =
+        std::make_shared<MethodTable<Module>>(kEntries, [] { return std::make_unique<Module>(); });
+    server_ = std::make_unique<Server>(settings, dispatcher);
+    server_->Start("127.0.0.1", 0, 0);
+  }
+  static Settings WithAuth(AuthMode mode) {
+    Settings settings;
+    settings.access.mode = mode;
+    settings.access.accounts = {{"ana", HashPassword("certa", 10)},
+                                {"bia", HashPassword("outra", 10)}};
+    return settings;
+  }
+  void TearDown() override {
+    if (server_) server_->Stop(1s);
+  }
+  HttpClient Http(ClientOptions options = {}) {
+    return HttpClient("127.0.0.1", server_->http_port(), options);
+  }
+  std::unique_ptr<Server> server_;
+};
+
+ClientOptions As(std::string user, std::string password) {
+  ClientOptions options;
+  options.user = std::move(user);
+  options.password = std::move(password);
+  return options;
+}
+
+TEST_F(AccessServerTest, HttpCallsAnswerByModeAndCredentials) {
+  struct Case {
+    AuthMode mode;
+    ClientOptions client;
+    int status;
+  };
+  const Case cases[] = {
+      {AuthMode::kOff, {}, 200},
+      {AuthMode::kOff, As("ana", "errada"), 200},
+      {AuthMode::kTransition, {}, 200},
+      {AuthMode::kTransition, As("ana", "certa"), 200},
+      {AuthMode::kTransition, As("ana", "errada"), 401},
+      {AuthMode::kRequired, {}, 401},
+      {AuthMode::kRequired, As("ana", "certa"), 200},
+      {AuthMode::kRequired, As("ana", "errada"), 401},
+      {AuthMode::kRequired, As("zeca", "certa"), 401},
+  };
+  for (const Case& c : cases) {
+    Start(WithAuth(c.mode));
+    HttpReply reply = Http(c.client).Send("GET", kEcho);
+    EXPECT_EQ(reply.status, c.status) << int(c.mode) << " " << c.client.user;
+    if (c.status == 401) {
+      EXPECT_EQ(reply.www_authenticate, R"(Basic realm="syncserver", charset="UTF-8")");
+      EXPECT_TRUE(reply.pragma.empty());  // no session for a refused call
+    } else {
+      EXPECT_EQ(reply.body, kResult);
+    }
+    server_->Stop(1s);
+  }
+}
+
+TEST_F(AccessServerTest, TcpConnectionAuthenticatesWithItsFirstFrame) {
+  Start(WithAuth(AuthMode::kRequired));
+  TcpClient anonymous("127.0.0.1", server_->tcp_port());
+  EXPECT_EQ(anonymous.Call("EchoString", {"abc"}), R"({"error":"Authentication required"})");
+  TcpClient wrong("127.0.0.1", server_->tcp_port(), As("ana", "errada"));
+  EXPECT_EQ(wrong.Call("EchoString", {"abc"}), R"({"error":"Invalid user or password"})");
+  // The connection stays open: a later frame may still bring the right credentials.
+  EXPECT_EQ(
+      wrong.Send(R"({"method":"EchoString","params":["abc"],"user":"ana","password":"certa"})"),
+      kResult);
+  TcpClient right("127.0.0.1", server_->tcp_port(), As("ana", "certa"));
+  EXPECT_EQ(right.Call("EchoString", {"abc"}), kResult);
+  EXPECT_EQ(right.Call("EchoString", {"abc"}), kResult);  // no credentials needed any more
+}
+
+TEST_F(AccessServerTest, ASessionServesOnlyTheAccountThatOpenedIt) {
+  Start(WithAuth(AuthMode::kRequired));
+  HttpReply first = Http(As("ana", "certa")).Send("GET", kEcho);
+  ASSERT_EQ(first.status, 200);
+  std::string pragma = first.pragma.substr(0, first.pragma.find(','));
+  EXPECT_EQ(Http(As("ana", "certa")).Send("GET", kEcho, {}, pragma).status, 200);
+  HttpReply other = Http(As("bia", "outra")).Send("GET", kEcho, {}, pragma);
+  EXPECT_EQ(other.status, 403);
+  EXPECT_EQ(other.body, R"({"SessionExpired":"Session has expired"})");
+  // Nor can a call without credentials reach it once authentication is merely in transition.
+  server_->Stop(1s);
+  Start(WithAuth(AuthMode::kTransition));
+  first = Http(As("ana", "certa")).Send("GET", kEcho);
+  pragma = first.pragma.substr(0, first.pragma.find(','));
+  EXPECT_EQ(Http().Send("GET", kEcho, {}, pragma).status, 403);
+}
+
+TEST_F(AccessServerTest, RepeatedFailuresAreHeldOffWith429) {
+  Settings settings = WithAuth(AuthMode::kRequired);
+  settings.access.free_failures = 1;
+  settings.access.first_hold = 300ms;
+  settings.access.longest_hold = 300ms;
+  Start(settings);
+  HttpClient attacker = Http(As("ana", "errada"));
+  EXPECT_EQ(attacker.Send("GET", kEcho).status, 401);
+  auto before = std::chrono::steady_clock::now();
+  EXPECT_EQ(attacker.Send("GET", kEcho).status, 401);  // answered only after its hold
+  EXPECT_GE(std::chrono::steady_clock::now() - before, 300ms);
+  // While the next failure's hold lasts, even the right credentials from the address wait.
+  auto third = std::async(std::launch::async, [&] { return attacker.Send("GET", kEcho).status; });
+  std::this_thread::sleep_for(150ms);
+  HttpReply held = Http(As("ana", "certa")).Send("GET", kEcho);
+  EXPECT_EQ(held.status, 429);
+  EXPECT_EQ(held.body, R"({"error":"Too many failed attempts; try again later"})");
+  EXPECT_EQ(third.get(), 401);
+}
+
+TEST_F(AccessServerTest, AddressesOutsideTheAllowListAreClosedOnAccept) {
+  Settings settings;
+  settings.access.allowed_addresses = text::ParseAddressRanges("10.0.0.0/8").ranges;
+  Start(settings);
+  EXPECT_THROW(Http().Send("GET", kEcho), boost::system::system_error);
+  EXPECT_THROW(TcpClient("127.0.0.1", server_->tcp_port()).Call("EchoString", {"abc"}),
+               boost::system::system_error);
+  server_->Stop(1s);
+  settings.access.allowed_addresses = text::ParseAddressRanges("10.0.0.0/8, 127.0.0.0/8").ranges;
+  Start(settings);
+  EXPECT_EQ(Http().Send("GET", kEcho).status, 200);
+}
+
+// A self-signed certificate for 127.0.0.1 made with the openssl command in a temporary folder.
+class TlsFiles {
+ public:
+  TlsFiles() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tls_test_XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    folder_ = pattern;
+    std::string command =
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1"
+        " -addext subjectAltName=IP:127.0.0.1 -keyout '" +
+        key().string() + "' -out '" + certificate().string() + "' 2>/dev/null";
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("openssl req failed");
+  }
+  ~TlsFiles() { std::filesystem::remove_all(folder_); }
+  std::filesystem::path certificate() const { return folder_ / "cert.pem"; }
+  std::filesystem::path key() const { return folder_ / "key.pem"; }
+
+ private:
+  std::filesystem::path folder_;
+};
+
+TEST_F(AccessServerTest, TlsCarriesCallsAndCredentials) {
+  TlsFiles files;
+  Settings settings = WithAuth(AuthMode::kRequired);
+  settings.tls_certificate_file = files.certificate().string();
+  settings.tls_private_key_file = files.key().string();
+  Start(settings);
+  ClientOptions options = As("ana", "certa");
+  options.tls = true;
+  options.ca_file = files.certificate().string();
+  HttpClient client = Http(options);
+  EXPECT_EQ(client.Send("GET", kEcho).body, kResult);
+  EXPECT_EQ(client.Send("GET", kEcho).body, kResult);  // kept alive over TLS
+  // Plain HTTP gets no answer, and a client that does not trust the certificate stops.
+  EXPECT_THROW(Http().Send("GET", kEcho), boost::system::system_error);
+  ClientOptions untrusting = options;
+  untrusting.ca_file = "/dev/null";
+  EXPECT_THROW(Http(untrusting), boost::system::system_error);
+}
+
+TEST_F(AccessServerTest, UnreadableTlsFilesFailTheStartNamingTheFile) {
+  Settings settings;
+  settings.tls_certificate_file = "/nonexistent/cert.pem";
+  settings.tls_private_key_file = "/nonexistent/key.pem";
+  try {
+    Start(settings);
+    FAIL() << "started without its certificate";
+  } catch (const std::exception& e) {
+    EXPECT_NE(std::string(e.what()).find("/nonexistent/cert.pem"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(server_->IsRunning());
+}
+
+}  // namespace
+}  // namespace remote
