@@ -106,7 +106,9 @@ struct RecordingConnection : db::Connection {
     steps.push_back({Step::Kind::kExecute, std::string(sql), b});
     return inner.Execute(sql, b);
   }
-  db::ResultSet QueryReadOnly(std::string_view sql) override { return Query(sql, {}); }
+  db::ResultSet QueryReadOnly(std::string_view sql, const db::Binds& binds) override {
+    return Query(sql, binds);
+  }
   std::unique_ptr<db::Procedure> PrepareProcedure(std::string_view name) override {
     return inner.PrepareProcedure(name);
   }
