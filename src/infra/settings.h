@@ -56,8 +56,6 @@ struct Settings {
   // This server's name among several behind one balancer, carried at the end of its session
   // identifiers (1 to 32 letters, digits, '_' or '-'); empty when it serves alone.
   std::string session_route;                             // ROTA_SESSAO
-  std::chrono::milliseconds device_query_time{10'000};   // TEMPO_CONSULTA_DISPOSITIVO_MS
-  size_t device_query_bytes = 16u << 20;                 // LIMITE_CONSULTA_DISPOSITIVO_BYTES
   Authentication authentication = Authentication::kOff;  // AUTENTICACAO
   // Client addresses that may connect (CIDR ranges, comma-separated); empty lets all in.
   std::vector<text::AddressRange> allowed_addresses;  // ENDERECOS_PERMITIDOS
