@@ -284,7 +284,7 @@ asio::awaitable<void> ServeRequests(Server::Runtime& runtime, Stream& stream,
       if (auto routed = co_await AnswerRoute(runtime, request, slot.address())) {
         routed->keep_alive(keep_alive);
         routed->prepare_payload();
-        stream.expires_after(settings.write_timeout);
+        lowest.expires_after(settings.write_timeout);
         co_await http::async_write(stream, *routed, token);
         if (ec || !keep_alive) break;
         continue;
