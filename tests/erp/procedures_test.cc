@@ -302,8 +302,7 @@ TEST_F(ProceduresTest, ErpTriggersAndDefaults) {
   EXPECT_EQ(delivery.Text(0, "TIPO_VENDA"), "V");
   EXPECT_EQ(delivery.Text(0, "CD_TRANSPORTADORA"), "1");
   const std::string code = delivery.Text(0, "CD_LOGISTICA");
-  const std::string next_item =
-      Q("SELECT NVL(MAX(CD_ITEM_LOGISTICA), 0) + 1 FROM ITENS_LOGISTICA");
+  const std::string next_item = Q("SELECT NVL(MAX(CD_ITEM_LOGISTICA), 0) + 1 FROM ITENS_LOGISTICA");
   connection_->Execute(
       "INSERT INTO ITENS_LOGISTICA (CD_LOGISTICA, CD_ITEM, QTD, NREG_ITENS, "
       "NREG_CONFERENCIA) VALUES (" +
