@@ -11,7 +11,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   nodejs
   qpdf poppler-utils wrk
-  libssl-dev prometheus-cpp-dev chromium
+  prometheus-cpp-dev chromium
   libsystemd-dev nginx lintian
 )
 missing=()
