@@ -26,6 +26,7 @@
 #include "alternate.h"
 #include "db/sqlite/sqlite_connection.h"
 #include "erp/demo_database.h"
+#include "http_run.h"
 #include "infra/allocator.h"
 #include "infra/data_module.h"
 #include "remote/client.h"
@@ -81,32 +82,6 @@ class Fixture {
   std::string customer_;
 };
 
-// One remote call on its own server, after a few untimed calls.
-class HttpRun {
- public:
-  explicit HttpRun(std::string target)
-      : dados_(Fixture::Get().Dados()),
-        server_(remote::Settings{}, server::MakeDispatcher(*dados_)),
-        target_(std::move(target)) {
-    server_.Start("127.0.0.1", 0, 0);
-    client_ = std::make_unique<remote::HttpClient>("127.0.0.1", server_.http_port());
-    pragma_ = client_->Send("GET", remote::RestTarget("EchoString", {"x"})).pragma;
-    for (int i = 0; i < 4; ++i) Call();
-  }
-  ~HttpRun() { server_.Stop(); }
-  void Call() {
-    remote::HttpReply reply = client_->Send("GET", target_, {}, pragma_);
-    if (reply.status != 200) throw std::runtime_error(reply.body);
-  }
-
- private:
-  std::unique_ptr<infra::TDmDados> dados_;
-  remote::Server server_;
-  std::string target_;
-  std::unique_ptr<remote::HttpClient> client_;
-  std::string pragma_;
-};
-
 using Capture = bench::StatementCapture;
 
 // The statements of one module call, replayed on a driver connection.
@@ -143,7 +118,7 @@ class RawRun {
   std::string sink_;
 };
 
-void Alternate(benchmark::State& state, HttpRun& http, RawRun& raw) {
+void Alternate(benchmark::State& state, bench::HttpRun& http, RawRun& raw) {
   bench::Alternate(
       state, [&] { http.Call(); }, [&] { raw.Run(); });
   state.counters["statements"] = static_cast<double>(raw.statements());
@@ -151,8 +126,10 @@ void Alternate(benchmark::State& state, HttpRun& http, RawRun& raw) {
 
 void BM_HistoricoHttpOverRaw(benchmark::State& state) {
   const std::string customer = Fixture::Get().customer();
-  HttpRun http(
-      remote::RestTarget("GetJSONListaHistorico_Pedido", {"", kOperador, customer, "", "0", "0"}));
+  bench::HttpRun http(
+      Fixture::Get().Dados(),
+      remote::RestTarget("GetJSONListaHistorico_Pedido", {"", kOperador, customer, "", "0", "0"}),
+      4);
   RawRun raw([&](server::TServerMethods1& m) {
     m.GetListaHistorico_Pedido("", kOperador, customer, "", 0, 0);
   });
@@ -162,8 +139,10 @@ BENCHMARK(BM_HistoricoHttpOverRaw)->Unit(benchmark::kMillisecond)->UseManualTime
 
 void BM_DashboardHttpOverRaw(benchmark::State& state) {
   const std::string today = server::Hoje();
-  HttpRun http(remote::RestTarget("RetornaSelect", {"DASHBOARD_META_OPERADOR_TOTAL", "NULL",
-                                                    kOperador, today, "NULL", "NULL"}));
+  bench::HttpRun http(Fixture::Get().Dados(),
+                      remote::RestTarget("RetornaSelect", {"DASHBOARD_META_OPERADOR_TOTAL", "NULL",
+                                                           kOperador, today, "NULL", "NULL"}),
+                      4);
   RawRun raw([&](server::TServerMethods1& m) {
     m.RetornaSelect("DASHBOARD_META_OPERADOR_TOTAL", "NULL", kOperador, today, "NULL", "NULL");
   });

@@ -26,6 +26,7 @@
 #include "db/sqlite/sqlite_connection.h"
 #include "entities/envelope_writer.h"
 #include "erp/demo_database.h"
+#include "http_run.h"
 #include "infra/allocator.h"
 #include "infra/data_module.h"
 #include "remote/client.h"
@@ -70,36 +71,9 @@ std::unique_ptr<infra::TDmDados> Dados() {
   return dados;
 }
 
-// The server on its own port with one client session, in the steady state of a running server:
-// the calls rotate over the worker threads, and each thread's allocator arena grows to the size
-// of a reply once, so a few untimed calls come first.
-class HttpRun {
- public:
-  HttpRun() : dados_(Dados()), server_(remote::Settings{}, server::MakeDispatcher(*dados_)) {
-    server_.Start("127.0.0.1", 0, 0);
-    client_ = std::make_unique<remote::HttpClient>("127.0.0.1", server_.http_port());
-    pragma_ = client_->Send("GET", remote::RestTarget("EchoString", {"x"})).pragma;
-    for (size_t i = 0; i < remote::Settings{}.worker_threads; ++i) Call();
-  }
-  ~HttpRun() { server_.Stop(); }
-  // One call; answers the size of the reply.
-  size_t Call() {
-    remote::HttpReply reply = client_->Send("GET", target_, {}, pragma_);
-    if (reply.status != 200) throw std::runtime_error(reply.body);
-    return reply.body.size();
-  }
-
- private:
-  std::unique_ptr<infra::TDmDados> dados_;
-  remote::Server server_;
-  std::unique_ptr<remote::HttpClient> client_;
-  const std::string target_ =
-      remote::RestTarget("GetJSONListaCliente", {"", kOperador, "", "0", "0"});
-  std::string pragma_;
-};
-
 void BM_ClienteOverHttp(benchmark::State& state) {
-  HttpRun http;
+  bench::HttpRun http(Dados(),
+                      remote::RestTarget("GetJSONListaCliente", {"", kOperador, "", "0", "0"}));
   size_t bytes = 0;
   for (auto _ : state) bytes = http.Call();
   state.counters["reply_bytes"] = static_cast<double>(bytes);
@@ -243,7 +217,8 @@ BENCHMARK(BM_ClienteRawSqlite)->Unit(benchmark::kMillisecond);
 // The reported time is the HTTP call's; `raw_ms` is the raw run's and `ratio` is their quotient
 // over the whole run.
 void BM_ClienteHttpOverRaw(benchmark::State& state) {
-  HttpRun http;
+  bench::HttpRun http(Dados(),
+                      remote::RestTarget("GetJSONListaCliente", {"", kOperador, "", "0", "0"}));
   RawRun raw;
   bench::Alternate(
       state, [&] { http.Call(); }, [&] { raw.Run(); });

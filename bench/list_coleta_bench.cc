@@ -19,6 +19,7 @@
 
 #include "alternate.h"
 #include "erp/demo_database.h"
+#include "http_run.h"
 #include "infra/allocator.h"
 #include "infra/data_module.h"
 #include "remote/client.h"
@@ -54,33 +55,11 @@ class Fixture {
   fs::path folder_;
 };
 
-class HttpRun {
- public:
-  HttpRun() : server_(remote::Settings{}, server::MakeDispatcher(dados())) {
-    server_.Start("127.0.0.1", 0, 0);
-    client_ = std::make_unique<remote::HttpClient>("127.0.0.1", server_.http_port());
-    pragma_ = client_->Send("GET", remote::RestTarget("EchoString", {"x"})).pragma;
-    for (size_t i = 0; i < remote::Settings{}.worker_threads; ++i) Call();
-  }
-  ~HttpRun() { server_.Stop(); }
-  size_t Call() {
-    remote::HttpReply reply = client_->Send("GET", target_, {}, pragma_);
-    if (reply.status != 200) throw std::runtime_error(reply.body);
-    return reply.body.size();
-  }
-
- private:
-  infra::TDmDados& dados() {
-    dados_ = std::make_unique<infra::TDmDados>(Fixture::Get().folder());
-    dados_->vDataBase = Fixture::Get().database();
-    return *dados_;
-  }
-  std::unique_ptr<infra::TDmDados> dados_;
-  remote::Server server_;
-  std::unique_ptr<remote::HttpClient> client_;
-  const std::string target_ = remote::RestTarget("GetJSONListaColeta", {"", "5", "", "", "0", "0"});
-  std::string pragma_;
-};
+std::unique_ptr<infra::TDmDados> Dados() {
+  auto dados = std::make_unique<infra::TDmDados>(Fixture::Get().folder());
+  dados->vDataBase = Fixture::Get().database();
+  return dados;
+}
 
 // The list's statement as the driver hands it to SQLite: ROWNUM numbered over the view's order.
 constexpr const char* kColetaSqlite =
@@ -121,7 +100,8 @@ class RawRun {
 };
 
 void BM_ColetaOverHttp(benchmark::State& state) {
-  HttpRun http;
+  bench::HttpRun http(Dados(),
+                      remote::RestTarget("GetJSONListaColeta", {"", "5", "", "", "0", "0"}));
   size_t bytes = 0;
   for (auto _ : state) bytes = http.Call();
   state.counters["reply_bytes"] = static_cast<double>(bytes);
@@ -137,7 +117,8 @@ void BM_ColetaRawSqlite(benchmark::State& state) {
 BENCHMARK(BM_ColetaRawSqlite)->Unit(benchmark::kMillisecond);
 
 void BM_ColetaHttpOverRaw(benchmark::State& state) {
-  HttpRun http;
+  bench::HttpRun http(Dados(),
+                      remote::RestTarget("GetJSONListaColeta", {"", "5", "", "", "0", "0"}));
   RawRun raw;
   bench::Alternate(
       state, [&] { http.Call(); }, [&] { raw.Run(); });

@@ -22,6 +22,7 @@
 #include "alternate.h"
 #include "db/sqlite/sqlite_connection.h"
 #include "erp/demo_database.h"
+#include "http_run.h"
 #include "infra/allocator.h"
 #include "infra/data_module.h"
 #include "remote/client.h"
@@ -71,30 +72,6 @@ std::unique_ptr<infra::TDmDados> Dados() {
   dados->vDataBase = Fixture::Get().database();
   return dados;
 }
-
-class HttpRun {
- public:
-  HttpRun() : dados_(Dados()), server_(remote::Settings{}, server::MakeDispatcher(*dados_)) {
-    server_.Start("127.0.0.1", 0, 0);
-    client_ = std::make_unique<remote::HttpClient>("127.0.0.1", server_.http_port());
-    pragma_ = client_->Send("GET", remote::RestTarget("EchoString", {"x"})).pragma;
-    for (size_t i = 0; i < remote::Settings{}.worker_threads; ++i) Call();
-  }
-  ~HttpRun() { server_.Stop(); }
-  size_t Call() {
-    remote::HttpReply reply = client_->Send("GET", target_, {}, pragma_);
-    if (reply.status != 200) throw std::runtime_error(reply.body);
-    return reply.body.size();
-  }
-
- private:
-  std::unique_ptr<infra::TDmDados> dados_;
-  remote::Server server_;
-  std::unique_ptr<remote::HttpClient> client_;
-  const std::string target_ =
-      remote::RestTarget("GetJSONListaLogistica", {"", kTransportadora, "", "0", "0"});
-  std::string pragma_;
-};
 
 // The capture records the marking updates too, so the replay does all the call's work.
 struct CaptureAll : bench::StatementCapture {
@@ -154,7 +131,8 @@ class RawRun {
 };
 
 void BM_LogisticaOverHttp(benchmark::State& state) {
-  HttpRun http;
+  bench::HttpRun http(
+      Dados(), remote::RestTarget("GetJSONListaLogistica", {"", kTransportadora, "", "0", "0"}));
   size_t bytes = 0;
   for (auto _ : state) bytes = http.Call();
   state.counters["reply_bytes"] = static_cast<double>(bytes);
@@ -168,7 +146,8 @@ void BM_LogisticaRawStatements(benchmark::State& state) {
 BENCHMARK(BM_LogisticaRawStatements)->Unit(benchmark::kMillisecond);
 
 void BM_LogisticaHttpOverRaw(benchmark::State& state) {
-  HttpRun http;
+  bench::HttpRun http(
+      Dados(), remote::RestTarget("GetJSONListaLogistica", {"", kTransportadora, "", "0", "0"}));
   RawRun raw;
   bench::Alternate(
       state, [&] { http.Call(); }, [&] { raw.Run(); });

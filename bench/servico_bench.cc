@@ -24,6 +24,7 @@
 #include "alternate.h"
 #include "db/sqlite/sqlite_connection.h"
 #include "erp/demo_database.h"
+#include "http_run.h"
 #include "infra/allocator.h"
 #include "infra/data_module.h"
 #include "remote/client.h"
@@ -56,31 +57,6 @@ class Fixture {
   }
   ~Fixture() { fs::remove_all(folder_); }
   fs::path folder_;
-};
-
-class HttpRun {
- public:
-  explicit HttpRun(std::string target)
-      : dados_(Fixture::Get().Dados()),
-        server_(remote::Settings{}, server::MakeDispatcher(*dados_)),
-        target_(std::move(target)) {
-    server_.Start("127.0.0.1", 0, 0);
-    client_ = std::make_unique<remote::HttpClient>("127.0.0.1", server_.http_port());
-    pragma_ = client_->Send("GET", remote::RestTarget("EchoString", {"x"})).pragma;
-    for (int i = 0; i < 4; ++i) Call();
-  }
-  ~HttpRun() { server_.Stop(); }
-  void Call() {
-    remote::HttpReply reply = client_->Send("GET", target_, {}, pragma_);
-    if (reply.status != 200) throw std::runtime_error(reply.body);
-  }
-
- private:
-  std::unique_ptr<infra::TDmDados> dados_;
-  remote::Server server_;
-  std::string target_;
-  std::unique_ptr<remote::HttpClient> client_;
-  std::string pragma_;
 };
 
 // What one module call did on its connection, in order: queries, writes, transaction steps,
@@ -168,14 +144,16 @@ class RawRun {
   std::string sink_;
 };
 
-void Alternate(benchmark::State& state, HttpRun& http, RawRun& raw) {
+void Alternate(benchmark::State& state, bench::HttpRun& http, RawRun& raw) {
   bench::Alternate(
       state, [&] { http.Call(); }, [&] { raw.Run(); });
   state.counters["statements"] = static_cast<double>(raw.statements());
 }
 
 void BM_OrdemServicoHttpOverRaw(benchmark::State& state) {
-  HttpRun http(remote::RestTarget("GetJSONListaOrdemServico", {"", "3", "I", "", "1", "200"}));
+  bench::HttpRun http(
+      Fixture::Get().Dados(),
+      remote::RestTarget("GetJSONListaOrdemServico", {"", "3", "I", "", "1", "200"}), 4);
   RawRun raw([](server::TServerMethods1& m) { m.GetListaOrdemServico("", "3", "I", "", 1, 200); });
   Alternate(state, http, raw);
 }
@@ -184,7 +162,8 @@ BENCHMARK(BM_OrdemServicoHttpOverRaw)->Unit(benchmark::kMillisecond)->UseManualT
 // Product 100010 of the generated catalogue, scanned by its bar code into inventory 1000.
 void BM_InventarioScanOverRaw(benchmark::State& state) {
   const std::string barra = "7891000100010";
-  HttpRun http(remote::RestTarget("RetornaQtdProdutoInventario", {barra, "1000"}));
+  bench::HttpRun http(Fixture::Get().Dados(),
+                      remote::RestTarget("RetornaQtdProdutoInventario", {barra, "1000"}), 4);
   RawRun raw([&](server::TServerMethods1& m) { m.RetornaQtdProdutoInventario(barra, "1000"); });
   Alternate(state, http, raw);
 }
