@@ -181,6 +181,20 @@ std::vector<OrderItem> InheritedOrder(SelectCore& core) {
   return keys;
 }
 
+// A block numbered by ROW_NUMBER() OVER (ORDER BY <its view's order>) delivers its rows in that
+// order, so the view's own ORDER BY would only sort the same rows twice: it is dropped when it
+// decides nothing else (the view has no row limit of its own) and the block is a plain one over
+// that view alone (no grouping, aggregate or DISTINCT that could deliver rows otherwise).
+void DropViewOrder(SelectCore& core) {
+  if (core.from.size() != 1 || !core.from[0].subquery || IsAggregateBlock(core)) return;
+  Select& view = *core.from[0].subquery;
+  if (view.order_by.empty() || view.limit) return;
+  for (const SelectCore& c : view.cores) {
+    if (c.limit) return;
+  }
+  view.order_by.clear();
+}
+
 void RewriteCore(SelectCore& core) {
   if (core.where && ContainsRownum(*core.where)) {
     std::vector<ExprPtr> conjuncts;
@@ -205,6 +219,7 @@ void RewriteCore(SelectCore& core) {
       core.where->args = std::move(remaining);
     }
   }
+  bool numbered_in_view_order = false;
   std::function<void(ExprPtr&)> replace = [&](ExprPtr& e) {
     if (e->kind == ExprKind::kRownum) {
       auto call = MakeExpr(ExprKind::kFunction, e->offset);
@@ -213,12 +228,14 @@ void RewriteCore(SelectCore& core) {
       call->end = e->end;
       call->window = std::make_unique<Window>();
       call->window->order_by = InheritedOrder(core);
+      numbered_in_view_order |= !call->window->order_by.empty();
       e = std::move(call);
       return;
     }
     ForEachChild(*e, replace);
   };
   ForEachExpr(core, replace);
+  if (numbered_in_view_order) DropViewOrder(core);
 }
 
 }  // namespace
