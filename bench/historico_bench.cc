@@ -25,6 +25,7 @@
 
 #include "alternate.h"
 #include "db/sqlite/sqlite_connection.h"
+#include "entities/envelope_writer.h"
 #include "erp/demo_database.h"
 #include "http_run.h"
 #include "infra/allocator.h"
@@ -136,6 +137,29 @@ void BM_HistoricoHttpOverRaw(benchmark::State& state) {
   Alternate(state, http, raw);
 }
 BENCHMARK(BM_HistoricoHttpOverRaw)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// Where the HTTP side's time goes: the same call on the module itself (the list machine, the
+// fill hooks, the log, the envelope written), without transport or session, against the same
+// raw statements.
+void BM_HistoricoModuleOverRaw(benchmark::State& state) {
+  const std::string customer = Fixture::Get().customer();
+  auto dados = Fixture::Get().Dados();
+  server::TServerMethods1 module(*dados);
+  module.DSServerModuleCreate();
+  std::string envelope;
+  auto call = [&] {
+    auto lista = module.GetListaHistorico_Pedido("", kOperador, customer, "", 0, 0);
+    envelope.clear();
+    if (lista) entities::AppendEnvelope(envelope, *lista);
+    module.EndCall();
+  };
+  for (int i = 0; i < 4; ++i) call();
+  RawRun raw([&](server::TServerMethods1& m) {
+    m.GetListaHistorico_Pedido("", kOperador, customer, "", 0, 0);
+  });
+  bench::Alternate(state, call, [&] { raw.Run(); });
+}
+BENCHMARK(BM_HistoricoModuleOverRaw)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_DashboardHttpOverRaw(benchmark::State& state) {
   const std::string today = server::Hoje();

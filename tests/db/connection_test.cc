@@ -7,6 +7,10 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "db/sqlite/routine_registry.h"
 #include "db/sqlite/sqlite_connection.h"
@@ -221,6 +225,66 @@ TEST_F(ConnectionTest, SequencesNeverGiveAValueBackAndStayUnique) {
   // NEXTVAL inside an INSERT
   conn_->Execute("INSERT INTO ITEM (ID, NOME) VALUES (SEQ_FOTO.NEXTVAL, 'x')");
   EXPECT_EQ(Lines(conn_->Query("SELECT ID FROM ITEM")), std::vector<std::string>{"105"});
+}
+
+TEST_F(ConnectionTest, WritersOfOneFileTakeTurnsAndEveryTransactionEndsItsTurn) {
+  // Sessions on their own threads commit, roll back, fail a statement inside a transaction and
+  // close in the middle of one; a transaction that kept its turn would stall every later one.
+  constexpr int kSessions = 4;
+  constexpr int kRounds = 20;
+  std::mutex mutex;
+  std::vector<std::string> errors;
+  std::vector<std::thread> threads;
+  for (int s = 0; s < kSessions; ++s) {
+    threads.emplace_back([&, s] {
+      try {
+        auto c = Second();
+        for (int r = 0; r < kRounds; ++r) {
+          const std::string id = std::to_string(s * 1000 + r);
+          c->Begin();
+          c->Execute("INSERT INTO ITEM (ID, NOME) VALUES (" + id + ", 'x')");
+          if (r % 3 == 0) {
+            c->Commit();
+          } else if (r % 3 == 1) {
+            EXPECT_THROW(c->Execute("INSERT INTO ITEM (ID, NOME) VALUES (" + id + ", 'y')"),
+                         Error);
+            c->Rollback();
+          } else {
+            c->Close();
+            c->Open(erp_.MakeAccount());
+          }
+        }
+      } catch (const std::exception& e) {
+        std::lock_guard lock(mutex);
+        errors.push_back(e.what());
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  EXPECT_EQ(Count(*conn_), kSessions * ((kRounds + 2) / 3));
+
+  // Each way a transaction ends gives the turn to the next session at once (a kept turn would
+  // make the other session's Begin() wait for the lock time-out and fail).
+  auto other = Second();
+  const std::vector<std::function<void()>> endings = {
+      [&] { conn_->Commit(); },
+      [&] { conn_->Rollback(); },
+      [&] {
+        EXPECT_THROW(conn_->Execute("INSERT INTO ITEM (ID, NOME) VALUES (1, NULL)"), Error);
+        conn_->Rollback();
+      },
+      [&] {
+        conn_->Close();
+        conn_->Open(erp_.MakeAccount());
+      },
+  };
+  for (const auto& end : endings) {
+    conn_->Begin();
+    end();
+    EXPECT_NO_THROW(other->Begin());
+    other->Rollback();
+  }
 }
 
 TEST_F(ConnectionTest, DefinitionsPersistAndReachConnectionsAlreadyOpen) {

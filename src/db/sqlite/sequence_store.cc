@@ -1,11 +1,12 @@
 #include "db/sqlite/sequence_store.h"
 
 #include "db/error.h"
+#include "db/sqlite/writer_gate.h"
 
 namespace db::sqlite {
 namespace {
 
-constexpr int kBusyTimeoutMs = 10000;
+int kBusyTimeoutMs = 10000;  // not const: BusyWait reads it through a void*
 
 }  // namespace
 
@@ -26,7 +27,7 @@ void SequenceStore::EnsureOpen() {
     CloseHandle();
     throw Error(ErrorCategory::kConnection, "sequence file " + path + ": " + message);
   }
-  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  sqlite3_busy_handler(db_, BusyWait, &kBusyTimeoutMs);
   try {
     // One fsync per value handed out (WAL, synchronous FULL): a value is never handed out twice,
     // not even after a power failure.

@@ -11,6 +11,7 @@
 #include "base/event_counts.h"
 #include "db/read_limits.h"
 #include "db/sqlite/oracle_format.h"
+#include "db/sqlite/writer_gate.h"
 #include "sql/oracle_messages.h"
 #include "text/decimal_text.h"
 
@@ -18,7 +19,7 @@ namespace db::sqlite {
 namespace {
 
 constexpr std::string_view kPrefix = "sqlite:";
-constexpr int kBusyTimeoutMs = 10000;
+int kBusyTimeoutMs = 10000;  // not const: BusyWait reads it through a void*
 // Device-supplied statements must not grow the cache without bound.
 constexpr size_t kMaxCachedStatements = 256;
 
@@ -338,8 +339,9 @@ void SqliteConnection::Open(const Account& account) {
     throw Error(ErrorCategory::kConnection, "cannot open '" + path + "': " + message);
   }
   try {
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    sqlite3_busy_handler(db_, BusyWait, &kBusyTimeoutMs);
     sqlite3_extended_result_codes(db_, 1);
+    writer_gate_ = WriterGate::For(path);
     // Nothing below writes to the file (the journal mode was set when it was created), so a
     // session opening while another call holds the write lock neither waits nor fails.
     ExecRaw("PRAGMA foreign_keys=ON");
@@ -385,6 +387,8 @@ void SqliteConnection::Close() noexcept {
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
   in_transaction_ = false;
+  LeaveWriterGate();
+  writer_gate_.reset();
   read_only_ = false;
   depth_ = 0;
   currval_.clear();
@@ -839,16 +843,29 @@ void SqliteConnection::Begin() {
   if (in_transaction_) {
     throw Error(ErrorCategory::kOther, "A transaction is already open on this connection");
   }
+  // Writers of this process take turns at the file's gate first (writer_gate.h).
+  if (writer_gate_ && !gate_held_) {
+    if (!writer_gate_->Enter(std::chrono::milliseconds(kBusyTimeoutMs))) {
+      throw Error(ErrorCategory::kOther, "database is locked");
+    }
+    gate_held_ = true;
+  }
   // IMMEDIATE takes the write lock now, so two sessions never deadlock upgrading read locks.
-  ExecRaw("BEGIN IMMEDIATE");
+  try {
+    ExecRaw("BEGIN IMMEDIATE");
+  } catch (...) {
+    LeaveWriterGate();
+    throw;
+  }
   in_transaction_ = true;
 }
 
 void SqliteConnection::Commit() {
   CheckOpen();
   if (!in_transaction_) return;
-  if (!sqlite3_get_autocommit(db_)) ExecRaw("COMMIT");
+  if (!sqlite3_get_autocommit(db_)) ExecRaw("COMMIT");  // a failed COMMIT keeps the gate
   in_transaction_ = false;
+  LeaveWriterGate();
 }
 
 void SqliteConnection::Rollback() noexcept {
@@ -856,6 +873,13 @@ void SqliteConnection::Rollback() noexcept {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   }
   in_transaction_ = false;
+  LeaveWriterGate();
+}
+
+void SqliteConnection::LeaveWriterGate() noexcept {
+  if (!gate_held_) return;
+  gate_held_ = false;
+  writer_gate_->Leave();
 }
 
 }  // namespace db::sqlite

@@ -31,6 +31,8 @@
 
 namespace db::sqlite {
 
+class WriterGate;
+
 // Creates an empty embedded ERP file at `path` (its catalog, DUAL, the WAL journal mode). Throws
 // db::Error when the file exists or cannot be made.
 void CreateDatabase(const std::string& path);
@@ -101,6 +103,7 @@ class SqliteConnection final : public Connection, private RuntimeContext {
   [[noreturn]] void ThrowSqlite(int rc, std::string_view context);
   sql::Session TranslatorSession() const;
   void CheckOpen() const;
+  void LeaveWriterGate() noexcept;
 
   // RuntimeContext
   const SessionSettings& Session() const override { return session_; }
@@ -118,6 +121,8 @@ class SqliteConnection final : public Connection, private RuntimeContext {
   SequenceStore sequences_;
   std::function<Date()> clock_;
   sqlite3* db_ = nullptr;
+  std::shared_ptr<WriterGate> writer_gate_;  // null for a memory database
+  bool gate_held_ = false;                   // from Begin() to the end of the transaction
   bool in_transaction_ = false;
   bool read_only_ = false;  // a QueryReadOnly statement is running
   int depth_ = 0;           // statements running (routine bodies nest)
