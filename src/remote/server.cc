@@ -117,10 +117,17 @@ auto AsyncExecute(Server::Runtime& runtime, std::shared_ptr<Session> session, Pe
 }
 
 asio::awaitable<void> Accept(Server::Runtime& runtime, tcp::acceptor& acceptor, bool http) {
+  // A connection's handlers run one at a time: on a strand when several network threads share
+  // the I/O context, and simply on the context when one thread runs it (a strand would only add
+  // a lock and reference counting to every handler).
+  auto connection_executor = [&runtime]() -> asio::any_io_executor {
+    if (runtime.settings.network_threads > 1) return asio::make_strand(*runtime.io);
+    return runtime.io->get_executor();
+  };
   for (;;) {
     boost::system::error_code ec;
     tcp::socket socket = co_await acceptor.async_accept(
-        asio::make_strand(*runtime.io), asio::redirect_error(asio::use_awaitable, ec));
+        connection_executor(), asio::redirect_error(asio::use_awaitable, ec));
     if (ec == asio::error::operation_aborted || !acceptor.is_open()) co_return;
     if (ec) {
       // Out of descriptors or a connection that failed on its way in: pause instead of spinning.
