@@ -33,6 +33,7 @@ namespace fs = std::filesystem;
 
 constexpr int64_t kFirstCheck = 5000000;  // the generator's first serial check and receipt
 constexpr int64_t kFirstProduct = 100000;
+constexpr int64_t kFirstInventory = 1000;  // the generator's first open inventory
 constexpr int64_t kPerCall = 10;  // documents (or counted products, requests) per call
 constexpr int64_t kChecks = 4000;
 
@@ -66,11 +67,12 @@ struct Workspace {
   std::unique_ptr<server::TServerMethods1> module;
 };
 
+// The envelope a device sends (written before the timed calls: that is the device's work).
 template <class List>
-boost::json::value Json(const List& lista) {
+std::string Envelope(const List& lista) {
   std::string text;
   entities::WriteEnvelope(text, lista);
-  return boost::json::parse(text);
+  return text;
 }
 
 using server::q;
@@ -217,11 +219,17 @@ void ReplayEspelho(db::Connection& c, const entities::TListaEspelho_Preenchido& 
 
 // --- Inventory count and purchase requests ---
 
+// The generator's two open inventories (1000 and 1001, a line per product): the upload side
+// counts the first, the replay side the second, each call a new quantity, so every line written
+// is a real change.
 entities::TListaInventario_conferido Contagem(int64_t call, bool replay) {
   entities::TListaInventario_conferido lista;
   for (int64_t p = 0; p < kPerCall * 5; ++p) {
     lista.FListaInventario_conferido.push_back(
-        {"", std::to_string(call + replay), std::to_string(kFirstProduct + p), "900"});
+        {.FNreg = "",
+         .FQuantidade = std::to_string(900 + call % 50),
+         .FCd_Produto = std::to_string(kFirstProduct + p),
+         .FNr_Inventario = std::to_string(kFirstInventory + replay)});
   }
   return lista;
 }
@@ -280,18 +288,24 @@ void ReplayCompras(db::Connection& c, const entities::TListaCompra& lista) {
   transaction.Commit();
 }
 
-// Runs `upload` (through the module) and `replay` (on the connection) alternately; call k of
-// each side gets its own documents. A failing upload stops the benchmark.
-void Run(benchmark::State& state, const std::function<bool(Workspace&, int64_t)>& upload,
+// Runs the upload of call k's envelope `envelope(k)` (parsed, then sent through the module's
+// method `upload`, as the transport does) and `replay` (on the connection) alternately; call k
+// of each side gets its own documents. A failing upload stops the benchmark.
+void Run(benchmark::State& state, const std::function<std::string(int64_t)>& envelope,
+         const std::function<bool(Workspace&, const boost::json::value&)>& upload,
          const std::function<void(db::Connection&, int64_t)>& replay) {
   static Workspace* workspace = new Workspace();  // generated once for the whole binary
-  int64_t call = 0;
+  std::vector<std::string> envelopes;
+  for (int64_t k = 0; k < static_cast<int64_t>(state.max_iterations); ++k) {
+    envelopes.push_back(envelope(k));
+  }
+  size_t call = 0;
   int64_t replayed = 0;
   bool failed = false;
   bench::Alternate(
       state,
       [&] {
-        if (!upload(*workspace, call++)) failed = true;
+        if (!upload(*workspace, boost::json::parse(envelopes.at(call++)))) failed = true;
       },
       [&] { replay(workspace->connection(), replayed++); });
   if (failed) state.SkipWithError("upload failed");
@@ -301,10 +315,8 @@ void Run(benchmark::State& state, const std::function<bool(Workspace&, int64_t)>
 void BM_SincronizarCotacao_new(benchmark::State& state) {
   static int64_t offset = 0;  // later runs of the benchmark take later documents
   Run(
-      state,
-      [](Workspace& w, int64_t k) {
-        return w.module->SincronizarCotacao_new(Json(Conferencia(Block(offset + k, false))));
-      },
+      state, [](int64_t k) { return Envelope(Conferencia(Block(offset + k, false))); },
+      [](Workspace& w, const boost::json::value& v) { return w.module->SincronizarCotacao_new(v); },
       [](db::Connection& c, int64_t k) {
         ReplayConferencia(c, Conferencia(Block(offset + k, true)));
       });
@@ -314,26 +326,23 @@ void BM_SincronizarCotacao_new(benchmark::State& state) {
 void BM_SincronizarEspelho(benchmark::State& state) {
   static int64_t offset = 0;
   Run(
-      state,
-      [](Workspace& w, int64_t k) {
-        return w.module->SincronizarEspelho(Json(Espelho(Block(offset + k, false))));
-      },
+      state, [](int64_t k) { return Envelope(Espelho(Block(offset + k, false))); },
+      [](Workspace& w, const boost::json::value& v) { return w.module->SincronizarEspelho(v); },
       [](db::Connection& c, int64_t k) { ReplayEspelho(c, Espelho(Block(offset + k, true))); });
   offset += state.iterations() + 1;
 }
 
 void BM_SincronizarInventario(benchmark::State& state) {
   Run(
-      state,
-      [](Workspace& w, int64_t k) {
-        return w.module->SincronizarInventario(Json(Contagem(k, false)));
-      },
+      state, [](int64_t k) { return Envelope(Contagem(k, false)); },
+      [](Workspace& w, const boost::json::value& v) { return w.module->SincronizarInventario(v); },
       [](db::Connection& c, int64_t k) { ReplayContagem(c, Contagem(k, true)); });
 }
 
 void BM_SincronizarCompra(benchmark::State& state) {
   Run(
-      state, [](Workspace& w, int64_t) { return w.module->SincronizarCompra(Json(Compras())); },
+      state, [](int64_t) { return Envelope(Compras()); },
+      [](Workspace& w, const boost::json::value& v) { return w.module->SincronizarCompra(v); },
       [](db::Connection& c, int64_t) { ReplayCompras(c, Compras()); });
 }
 
@@ -347,10 +356,13 @@ BENCHMARK(BM_SincronizarEspelho)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(kCalls);
+// The count uses no documents up: more calls, steadier figures. (The purchase requests add rows
+// that later calls' look-ups read, so they keep the documents' count.)
+constexpr int64_t kFreeCalls = 400;
 BENCHMARK(BM_SincronizarInventario)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(kCalls);
+    ->Iterations(kFreeCalls);
 BENCHMARK(BM_SincronizarCompra)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kCalls);
 
 }  // namespace

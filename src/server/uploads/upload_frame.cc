@@ -24,8 +24,8 @@ void RecordedFiles::DeleteAll() noexcept {
 
 namespace detail {
 
-bool RunFrame(db::Connection& connection, const LogLine& log, const Texts& texts,
-              const std::function<bool()>& rebuild,
+bool RunFrame(db::Connection& connection, const LogLine& log, const GatherLog& gather_log,
+              const Texts& texts, const std::function<bool()>& rebuild,
               const std::function<UploadEnd(RecordedFiles&)>& write) {
   log(std::string(texts.opening));
   bool has_list = false;
@@ -62,6 +62,9 @@ bool RunFrame(db::Connection& connection, const LogLine& log, const Texts& texts
     failed = true;
     error = "Erro desconhecido";
   }
+  // The lines from here on are written together, once the transaction has ended (the opening
+  // line was written at once, so a call that never ends still shows in the log).
+  const std::shared_ptr<void> batch = gather_log ? gather_log() : nullptr;
   files.DeleteAll();  // nothing left to delete after a commit
   base::Count(failed ? base::Events().uploads_rolled_back : base::Events().uploads_committed);
   if (failed) {

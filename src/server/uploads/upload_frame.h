@@ -39,6 +39,7 @@
 
 #include <boost/json/value.hpp>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,6 +61,8 @@ inline constexpr std::string_view kSeparator = "----------------------------";
 
 // Writes one module log line (TServerMethods1::P_Gera_Log).
 using LogLine = std::function<void(const std::string&)>;
+// Gathers the log's lines until the token it answers is released (or answers null).
+using GatherLog = std::function<std::shared_ptr<void>()>;
 
 // The paths of the files one call wrote, deleted again unless the call commits.
 // Used by one call on one thread.
@@ -116,8 +119,8 @@ struct Texts {
 
 // The untyped half of the frame: from the opening line to the last line. `rebuild` prepares
 // and reads (false: no list); `write` runs inside the transaction.
-bool RunFrame(db::Connection& connection, const LogLine& log, const Texts& texts,
-              const std::function<bool()>& rebuild,
+bool RunFrame(db::Connection& connection, const LogLine& log, const GatherLog& gather_log,
+              const Texts& texts, const std::function<bool()>& rebuild,
               const std::function<UploadEnd(RecordedFiles&)>& write);
 
 }  // namespace detail
@@ -127,7 +130,7 @@ bool RunFrame(db::Connection& connection, const LogLine& log, const Texts& texts
 // working objects.
 template <class List, class Work, class Body>
 bool RunUpload(db::Connection& connection, const LogLine& log, const Upload<List, Work>& upload,
-               const boost::json::value& json, Body&& body) {
+               const boost::json::value& json, Body&& body, const GatherLog& gather_log = {}) {
   std::optional<Work> work;
   std::optional<List> list;
   auto rebuild = [&] {
@@ -144,8 +147,8 @@ bool RunUpload(db::Connection& connection, const LogLine& log, const Upload<List
       return body(*work, std::as_const(*list), files);
     }
   };
-  return detail::RunFrame(connection, log, {upload.method, upload.opening, upload.missing}, rebuild,
-                          write);
+  return detail::RunFrame(connection, log, gather_log,
+                          {upload.method, upload.opening, upload.missing}, rebuild, write);
 }
 
 // The same on a module: its connection and its log.
@@ -154,7 +157,7 @@ bool RunUpload(TServerMethods1& module, const Upload<List, Work>& upload,
                const boost::json::value& json, Body&& body) {
   return RunUpload(
       *module.FDConnection, [&module](const std::string& line) { module.P_Gera_Log(line); }, upload,
-      json, std::forward<Body>(body));
+      json, std::forward<Body>(body), [&module] { return module.GatherLog(); });
 }
 
 }  // namespace server::uploads
