@@ -34,7 +34,7 @@ namespace fs = std::filesystem;
 constexpr int64_t kFirstCheck = 5000000;  // the generator's first serial check and receipt
 constexpr int64_t kFirstProduct = 100000;
 constexpr int64_t kFirstInventory = 1000;  // the generator's first open inventory
-constexpr int64_t kPerCall = 10;  // documents (or counted products, requests) per call
+constexpr int64_t kPerCall = 10;           // documents (or counted products, requests) per call
 constexpr int64_t kChecks = 4000;
 
 // A module on a generated ERP with enough serial checks and receipts for every call.
