@@ -112,9 +112,8 @@ class Histogram {
 
 // The calls of a sales round, in order.
 enum Kind { kCount, kWindow1, kWindow2, kProductCount, kProductWindow, kUpload, kPdf, kKinds };
-constexpr const char* kKindNames[kKinds] = {"customer count",      "customers 1-50",
-                                            "customers 51-100",    "product count",
-                                            "products 1-50",       "order upload",
+constexpr const char* kKindNames[kKinds] = {"customer count", "customers 1-50", "customers 51-100",
+                                            "product count",  "products 1-50",  "order upload",
                                             "quote PDF"};
 
 struct Tally {
@@ -153,8 +152,8 @@ void Device(uint16_t port, Clock::time_point until, const std::string& quote, Ta
     };
     auto list = [&](Kind kind, const char* method, const char* mode, int from, int to) {
       return call(kind, "GET",
-                  remote::RestTarget(method, {"", kOperador, mode, std::to_string(from),
-                                              std::to_string(to)}));
+                  remote::RestTarget(
+                      method, {"", kOperador, mode, std::to_string(from), std::to_string(to)}));
     };
     while (Clock::now() < until) {
       list(kCount, "GetJSONListaCliente", "T", 0, 0);

@@ -246,8 +246,7 @@ TEST_F(ConnectionTest, WritersOfOneFileTakeTurnsAndEveryTransactionEndsItsTurn) 
           if (r % 3 == 0) {
             c->Commit();
           } else if (r % 3 == 1) {
-            EXPECT_THROW(c->Execute("INSERT INTO ITEM (ID, NOME) VALUES (" + id + ", 'y')"),
-                         Error);
+            EXPECT_THROW(c->Execute("INSERT INTO ITEM (ID, NOME) VALUES (" + id + ", 'y')"), Error);
             c->Rollback();
           } else {
             c->Close();
