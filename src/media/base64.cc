@@ -24,17 +24,24 @@ constexpr auto kDecode = MakeDecodeTable();
 void AppendBase64(std::string& out, std::string_view data, size_t line_length) {
   const auto* s = reinterpret_cast<const unsigned char*>(data.data());
   const size_t n = data.size();
-  size_t chars = (n + 2) / 3 * 4;
-  size_t breaks = (line_length != 0 && chars != 0) ? (chars - 1) / line_length : 0;
-  out.reserve(out.size() + chars + 2 * breaks);
+  const size_t chars = (n + 2) / 3 * 4;
+  const size_t breaks = (line_length != 0 && chars != 0) ? (chars - 1) / line_length : 0;
+  // Written straight into the grown string: pictures of megabytes go through here.
+  const size_t start = out.size();
+  out.resize(start + chars + 2 * breaks);
+  char* p = out.data() + start;
   size_t column = 0;
   auto put4 = [&](char a, char b, char c, char d) {
     if (line_length != 0 && column == line_length) {
-      out += "\r\n";
+      *p++ = '\r';
+      *p++ = '\n';
       column = 0;
     }
-    char quad[4] = {a, b, c, d};
-    out.append(quad, 4);
+    p[0] = a;
+    p[1] = b;
+    p[2] = c;
+    p[3] = d;
+    p += 4;
     column += 4;
   };
   size_t i = 0;

@@ -246,20 +246,24 @@ ImageStatus WriteFileBytes(const std::filesystem::path &file, std::string_view b
 }
 
 ImageStatus ComprimirImagem(int vProporcao, const std::filesystem::path &vCaminhoOrigem,
-                            const std::filesystem::path &vCaminhoDestino, uint64_t max_pixels) {
+                            const std::filesystem::path &vCaminhoDestino, uint64_t max_pixels,
+                            std::string *written) {
   std::string source;
   if (ImageStatus read = ReadFileBytes(vCaminhoOrigem, source); !read.ok()) return read;
+  std::string copy;
   if (IsPngName(vCaminhoOrigem.string())) {
     if (ImageStatus png = CheckPng(source, max_pixels); !png.ok()) return png;
-    return WriteFileBytes(vCaminhoDestino, source);
+    copy = std::move(source);
+  } else {
+    // |INT_MIN| does not exist; anything past 100 is clamped anyway.
+    const int quality = vProporcao < 0 ? (vProporcao < -100 ? 100 : -vProporcao) : vProporcao;
+    if (ImageStatus jpeg = RecompressJpeg(source, quality, copy, max_pixels); !jpeg.ok()) {
+      return jpeg;
+    }
   }
-  // |INT_MIN| does not exist; anything past 100 is clamped anyway.
-  const int quality = vProporcao < 0 ? (vProporcao < -100 ? 100 : -vProporcao) : vProporcao;
-  std::string copy;
-  if (ImageStatus jpeg = RecompressJpeg(source, quality, copy, max_pixels); !jpeg.ok()) {
-    return jpeg;
-  }
-  return WriteFileBytes(vCaminhoDestino, copy);
+  ImageStatus status = WriteFileBytes(vCaminhoDestino, copy);
+  if (status.ok() && written != nullptr) *written = std::move(copy);
+  return status;
 }
 
 }  // namespace media

@@ -62,9 +62,11 @@ ImageStatus WriteFileBytes(const std::filesystem::path &file, std::string_view b
 // contains ".PNG" it must be a PNG picture and is copied unchanged; otherwise
 // it must be a JPEG picture and is recompressed at quality |vProporcao| (1 to
 // 100). Missing, unreadable, malformed or truncated files fail, and so do pictures of more than
-// `max_pixels` pixels.
+// `max_pixels` pixels. With `written`, the bytes the copy was written with are handed back too
+// (what reading the new file back would give, without reading it).
 ImageStatus ComprimirImagem(int vProporcao, const std::filesystem::path &vCaminhoOrigem,
                             const std::filesystem::path &vCaminhoDestino,
-                            uint64_t max_pixels = kDefaultMaxPixels);
+                            uint64_t max_pixels = kDefaultMaxPixels,
+                            std::string *written = nullptr);
 
 }  // namespace media

@@ -41,13 +41,14 @@ media::ImageStatus CopiaImagem(const fs::path& origem, const fs::path& pasta, ui
     return media::ImageStatus::Failure("Nome de arquivo inválido: " + origem.string());
   }
   const fs::path destino = pasta / nome;
-  if (auto status = media::ComprimirImagem(kQualidadeImagem, origem, destino, max_pixels);
+  // The copy's bytes as written (WriteFileBytes checked that all of them reached the file), so
+  // the file need not be read back.
+  std::string bytes;
+  if (auto status = media::ComprimirImagem(kQualidadeImagem, origem, destino, max_pixels, &bytes);
       !status.ok()) {
     return status;
   }
-  std::string bytes;
-  if (auto status = media::ReadFileBytes(destino, bytes); !status.ok()) return status;
-  // ComprimirImagem decoded the picture a moment ago; the copy read back needs only to be whole.
+  // ComprimirImagem decoded the picture a moment ago; the copy needs only to be whole.
   auto loaded = media::IsPngName(nome) ? media::CheckPngFrame(bytes) : media::CheckJpeg(bytes);
   if (!loaded.ok()) return loaded;
   base64 = media::EncodeBase64Mime(bytes);
