@@ -1,7 +1,7 @@
 #include "remote/access.h"
 
+#include <openssl/evp.h>
 #include <openssl/rand.h>
-#include <openssl/sha.h>
 
 #include <algorithm>
 #include <cctype>
@@ -57,6 +57,11 @@ AccessControl::AccessControl(AccessSettings settings) : settings_(std::move(sett
   if (RAND_bytes(digest_key_, sizeof digest_key_) != 1) {
     throw std::runtime_error("no random bytes for the credential cache");
   }
+  keyed_.reset(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+  if (!keyed_ || EVP_DigestInit_ex(keyed_.get(), EVP_sha256(), nullptr) != 1 ||
+      EVP_DigestUpdate(keyed_.get(), digest_key_, sizeof digest_key_) != 1) {
+    throw std::runtime_error("no SHA-256 for the credential cache");
+  }
 }
 
 bool AccessControl::AddressAllowed(std::string_view address) const {
@@ -65,15 +70,20 @@ bool AccessControl::AddressAllowed(std::string_view address) const {
 
 std::string AccessControl::Digest(const Credentials& credentials) const {
   // key || length-prefixed user || password: no two credentials share an input.
-  std::string input(reinterpret_cast<const char*>(digest_key_), sizeof digest_key_);
-  input += std::to_string(credentials.user.size());
-  input += ':';
-  input += credentials.user;
-  input += credentials.password;
-  unsigned char digest[SHA256_DIGEST_LENGTH];
-  SHA256(reinterpret_cast<const unsigned char*>(input.data()), input.size(), digest);
-  std::fill(input.begin(), input.end(), '\0');
-  return std::string(reinterpret_cast<const char*>(digest), sizeof digest);
+  thread_local std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
+                                                                               EVP_MD_CTX_free);
+  const std::string length = std::to_string(credentials.user.size()) + ':';
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  if (!context || EVP_MD_CTX_copy_ex(context.get(), keyed_.get()) != 1 ||
+      EVP_DigestUpdate(context.get(), length.data(), length.size()) != 1 ||
+      EVP_DigestUpdate(context.get(), credentials.user.data(), credentials.user.size()) != 1 ||
+      EVP_DigestUpdate(context.get(), credentials.password.data(), credentials.password.size()) !=
+          1 ||
+      EVP_DigestFinal_ex(context.get(), digest, &size) != 1) {
+    throw std::runtime_error("SHA-256 failed");
+  }
+  return std::string(reinterpret_cast<const char*>(digest), size);
 }
 
 std::optional<AccessControl::Verdict> AccessControl::Check(

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -20,6 +21,8 @@
 #include <vector>
 
 #include "text/address_range.h"
+
+typedef struct evp_md_ctx_st EVP_MD_CTX;
 
 namespace remote {
 
@@ -102,6 +105,9 @@ class AccessControl {
 
   const AccessSettings settings_;
   unsigned char digest_key_[32];
+  // SHA-256 with the key already absorbed, made once: each digest copies it and adds the
+  // credentials (no algorithm look-up per request).
+  std::shared_ptr<EVP_MD_CTX> keyed_;
   std::function<Clock::time_point()> clock_;
   std::mutex mutex_;
   std::unordered_map<std::string, std::string> verified_;  // digest -> user
