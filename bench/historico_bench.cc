@@ -27,6 +27,7 @@
 #include "db/sqlite/sqlite_connection.h"
 #include "entities/envelope_writer.h"
 #include "erp/demo_database.h"
+#include "generated_erp.h"
 #include "http_run.h"
 #include "infra/allocator.h"
 #include "infra/data_module.h"
@@ -49,19 +50,11 @@ class Fixture {
     static Fixture fixture;
     return fixture;
   }
-  std::unique_ptr<infra::TDmDados> Dados() const {
-    auto dados = std::make_unique<infra::TDmDados>(folder_);
-    dados->vDataBase = "sqlite:" + (folder_ / "erp.db").string();
-    return dados;
-  }
+  std::unique_ptr<infra::TDmDados> Dados() const { return erp_.Dados(); }
   const std::string& customer() const { return customer_; }
 
  private:
   Fixture() {
-    folder_ = fs::temp_directory_path() / ("historico_bench_" + std::to_string(::getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    erp::GenerateDatabase(folder_ / "erp.db", 1);
     // The operator's customer with the most closed counter sales.
     db::sqlite::SqliteConnection c;
     c.Open(db::Account{"", "", Dados()->vDataBase});
@@ -78,8 +71,7 @@ class Fixture {
     if (rows.Empty()) throw std::runtime_error("no customer with history");
     customer_ = rows.Text(0, "CD_CLIENTE");
   }
-  ~Fixture() { fs::remove_all(folder_); }
-  fs::path folder_;
+  bench::GeneratedErp erp_{"historico_bench", erp::GeneratorSizes::ForScale(1)};
   std::string customer_;
 };
 

@@ -26,6 +26,7 @@
 #include "db/sqlite/sqlite_connection.h"
 #include "entities/envelope_writer.h"
 #include "erp/demo_database.h"
+#include "generated_erp.h"
 #include "http_run.h"
 #include "infra/allocator.h"
 #include "infra/data_module.h"
@@ -41,35 +42,18 @@ namespace fs = std::filesystem;
 
 const std::string kOperador = "1";
 
-class Fixture {
- public:
-  static Fixture& Get() {
-    static Fixture fixture;
-    return fixture;
-  }
-  const fs::path& folder() const { return folder_; }
-  std::string database() const { return "sqlite:" + (folder_ / "erp.db").string(); }
-
- private:
-  Fixture() {
-    folder_ = fs::temp_directory_path() / ("list_cliente_bench_" + std::to_string(::getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
+const bench::GeneratedErp& Erp() {
+  static const bench::GeneratedErp erp("list_cliente_bench", [] {
     erp::GeneratorSizes sizes;
     sizes.customers = 10000;
     sizes.products = 10;
     sizes.documents = 10;
-    erp::GenerateDatabase(folder_ / "erp.db", sizes);
-  }
-  ~Fixture() { fs::remove_all(folder_); }
-  fs::path folder_;
-};
-
-std::unique_ptr<infra::TDmDados> Dados() {
-  auto dados = std::make_unique<infra::TDmDados>(Fixture::Get().folder());
-  dados->vDataBase = Fixture::Get().database();
-  return dados;
+    return sizes;
+  }());
+  return erp;
 }
+
+std::unique_ptr<infra::TDmDados> Dados() { return Erp().Dados(); }
 
 void BM_ClienteOverHttp(benchmark::State& state) {
   bench::HttpRun http(Dados(),
@@ -171,7 +155,7 @@ class RawRun {
     cap->inner.Close();
 
     driver_.Open(db::Account{"", "", dados->vDataBase});
-    sqlite3_open_v2((Fixture::Get().folder() / "erp.db").c_str(), &db_,
+    sqlite3_open_v2((Erp().folder() / "erp.db").c_str(), &db_,
                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     address_ = Prepare(db_, kAddressSqlite);
     contact_ = Prepare(db_, kContactSqlite);

@@ -19,6 +19,7 @@
 
 #include "alternate.h"
 #include "erp/demo_database.h"
+#include "generated_erp.h"
 #include "http_run.h"
 #include "infra/allocator.h"
 #include "infra/data_module.h"
@@ -30,36 +31,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Fixture {
- public:
-  static Fixture& Get() {
-    static Fixture fixture;
-    return fixture;
-  }
-  const fs::path& folder() const { return folder_; }
-  std::string database() const { return "sqlite:" + (folder_ / "erp.db").string(); }
-
- private:
-  Fixture() {
-    folder_ = fs::temp_directory_path() / ("list_coleta_bench_" + std::to_string(::getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
+const bench::GeneratedErp& Erp() {
+  static const bench::GeneratedErp erp("list_coleta_bench", [] {
     erp::GeneratorSizes sizes;
     sizes.customers = 200;
     sizes.products = 10;
     sizes.documents = 10;
     sizes.collections = 500;
-    erp::GenerateDatabase(folder_ / "erp.db", sizes);
-  }
-  ~Fixture() { fs::remove_all(folder_); }
-  fs::path folder_;
-};
-
-std::unique_ptr<infra::TDmDados> Dados() {
-  auto dados = std::make_unique<infra::TDmDados>(Fixture::Get().folder());
-  dados->vDataBase = Fixture::Get().database();
-  return dados;
+    return sizes;
+  }());
+  return erp;
 }
+
+std::unique_ptr<infra::TDmDados> Dados() { return Erp().Dados(); }
 
 // The list's statement as the driver hands it to SQLite: ROWNUM numbered over the view's order.
 constexpr const char* kColetaSqlite =
@@ -69,7 +53,7 @@ constexpr const char* kColetaSqlite =
 class RawRun {
  public:
   RawRun() {
-    sqlite3_open_v2((Fixture::Get().folder() / "erp.db").c_str(), &db_,
+    sqlite3_open_v2((Erp().folder() / "erp.db").c_str(), &db_,
                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (sqlite3_prepare_v2(db_, kColetaSqlite, -1, &stmt_, nullptr) != SQLITE_OK) {
       throw std::runtime_error(sqlite3_errmsg(db_));

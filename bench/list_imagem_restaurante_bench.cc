@@ -22,6 +22,7 @@
 #include "alternate.h"
 #include "db/connection.h"
 #include "erp/demo_database.h"
+#include "generated_erp.h"
 #include "infra/data_module.h"
 #include "media/image_codec.h"
 #include "raw_pictures.h"
@@ -41,23 +42,22 @@ class Fixture {
   }
   infra::TDmDados& dados() { return *dados_; }
   const std::vector<fs::path>& files() const { return files_; }
-  const fs::path& folder() const { return folder_; }
+  const fs::path& folder() const { return erp_.folder(); }
 
  private:
-  Fixture() {
-    folder_ = fs::temp_directory_path() / ("list_imagem_rest_bench_" + std::to_string(::getpid()));
-    fs::remove_all(folder_);
+  static erp::GeneratorSizes Sizes() {
     erp::GeneratorSizes sizes;
     sizes.customers = 1;
     sizes.products = 1;
     sizes.documents = 1;
     sizes.restaurant_menu = 100;
     sizes.restaurant_tabs = 10;
-    erp::GenerateDatabase(folder_ / "erp.db", sizes);
-    dados_ = std::make_unique<infra::TDmDados>(folder_);
+    return sizes;
+  }
+  Fixture() {
+    dados_ = erp_.Dados();
     dados_->vUsuario = "MOBILE";
     dados_->vSenha = "x";
-    dados_->vDataBase = "sqlite:" + (folder_ / "erp.db").string();
     server::TServerMethods1 module(*dados_);
     module.DSServerModuleCreate();
     // The pictures the list sends: its own select, products with a picture file.
@@ -70,8 +70,7 @@ class Fixture {
       if (fs::exists(file)) files_.push_back(file);
     }
   }
-  ~Fixture() { fs::remove_all(folder_); }
-  fs::path folder_;
+  bench::GeneratedErp erp_{"list_imagem_rest_bench", Sizes()};
   std::unique_ptr<infra::TDmDados> dados_;
   std::vector<fs::path> files_;
 };

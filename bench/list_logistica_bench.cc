@@ -22,6 +22,7 @@
 #include "alternate.h"
 #include "db/sqlite/sqlite_connection.h"
 #include "erp/demo_database.h"
+#include "generated_erp.h"
 #include "http_run.h"
 #include "infra/allocator.h"
 #include "infra/data_module.h"
@@ -38,40 +39,27 @@ namespace fs = std::filesystem;
 constexpr int kDeliveries = 500;
 const std::string kTransportadora = "101";
 
-class Fixture {
- public:
-  static Fixture& Get() {
-    static Fixture fixture;
-    return fixture;
-  }
-  const fs::path& folder() const { return folder_; }
-  std::string database() const { return "sqlite:" + (folder_ / "erp.db").string(); }
-
- private:
-  Fixture() {
-    folder_ = fs::temp_directory_path() / ("list_logistica_bench_" + std::to_string(::getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    erp::GeneratorSizes sizes;
-    sizes.customers = 1000;
-    sizes.products = 500;
-    sizes.documents = kDeliveries;
-    sizes.carriers = 1;
-    sizes.deliveries = kDeliveries;
-    erp::GenerateDatabase(folder_ / "erp.db", sizes);
-    db::sqlite::SqliteConnection connection;
-    connection.Open(db::Account{"", "", database()});
-    connection.Execute("UPDATE LOGISTICA SET STATUS = 'D'", {});  // every delivery pending
-  }
-  ~Fixture() { fs::remove_all(folder_); }
-  fs::path folder_;
-};
-
-std::unique_ptr<infra::TDmDados> Dados() {
-  auto dados = std::make_unique<infra::TDmDados>(Fixture::Get().folder());
-  dados->vDataBase = Fixture::Get().database();
-  return dados;
+const bench::GeneratedErp& Erp() {
+  static const bench::GeneratedErp erp(
+      "list_logistica_bench",
+      [] {
+        erp::GeneratorSizes sizes;
+        sizes.customers = 1000;
+        sizes.products = 500;
+        sizes.documents = kDeliveries;
+        sizes.carriers = 1;
+        sizes.deliveries = kDeliveries;
+        return sizes;
+      }(),
+      [](const bench::GeneratedErp& generated) {
+        db::sqlite::SqliteConnection connection;
+        connection.Open(db::Account{"", "", generated.database()});
+        connection.Execute("UPDATE LOGISTICA SET STATUS = 'D'", {});  // every delivery pending
+      });
+  return erp;
 }
+
+std::unique_ptr<infra::TDmDados> Dados() { return Erp().Dados(); }
 
 // The capture records the marking updates too, so the replay does all the call's work.
 struct CaptureAll : bench::StatementCapture {

@@ -24,6 +24,7 @@
 #include "alternate.h"
 #include "db/sqlite/sqlite_connection.h"
 #include "erp/demo_database.h"
+#include "generated_erp.h"
 #include "http_run.h"
 #include "infra/allocator.h"
 #include "infra/data_module.h"
@@ -36,28 +37,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Fixture {
- public:
-  static Fixture& Get() {
-    static Fixture fixture;
-    return fixture;
-  }
-  std::unique_ptr<infra::TDmDados> Dados() const {
-    auto dados = std::make_unique<infra::TDmDados>(folder_);
-    dados->vDataBase = "sqlite:" + (folder_ / "erp.db").string();
-    return dados;
-  }
-
- private:
-  Fixture() {
-    folder_ = fs::temp_directory_path() / ("servico_bench_" + std::to_string(::getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    erp::GenerateDatabase(folder_ / "erp.db", 1);
-  }
-  ~Fixture() { fs::remove_all(folder_); }
-  fs::path folder_;
-};
+// The scale-1 generated ERP.
+const bench::GeneratedErp& Erp() {
+  static const bench::GeneratedErp erp("servico_bench", erp::GeneratorSizes::ForScale(1));
+  return erp;
+}
 
 // What one module call did on its connection, in order: queries, writes, transaction steps,
 // each with its binds, so that the raw side replays exactly the call's work.
@@ -104,7 +88,7 @@ class RawRun {
  public:
   template <class Call>
   explicit RawRun(Call call) {
-    auto dados = Fixture::Get().Dados();
+    auto dados = Erp().Dados();
     server::TServerMethods1 module(*dados);
     auto recording = std::make_unique<RecordingConnection>();
     recording->Open(db::Account{"", "", dados->vDataBase});
@@ -152,8 +136,8 @@ void Alternate(benchmark::State& state, bench::HttpRun& http, RawRun& raw) {
 
 void BM_OrdemServicoHttpOverRaw(benchmark::State& state) {
   bench::HttpRun http(
-      Fixture::Get().Dados(),
-      remote::RestTarget("GetJSONListaOrdemServico", {"", "3", "I", "", "1", "200"}), 4);
+      Erp().Dados(), remote::RestTarget("GetJSONListaOrdemServico", {"", "3", "I", "", "1", "200"}),
+      4);
   RawRun raw([](server::TServerMethods1& m) { m.GetListaOrdemServico("", "3", "I", "", 1, 200); });
   Alternate(state, http, raw);
 }
@@ -162,7 +146,7 @@ BENCHMARK(BM_OrdemServicoHttpOverRaw)->Unit(benchmark::kMillisecond)->UseManualT
 // Product 100010 of the generated catalogue, scanned by its bar code into inventory 1000.
 void BM_InventarioScanOverRaw(benchmark::State& state) {
   const std::string barra = "7891000100010";
-  bench::HttpRun http(Fixture::Get().Dados(),
+  bench::HttpRun http(Erp().Dados(),
                       remote::RestTarget("RetornaQtdProdutoInventario", {barra, "1000"}), 4);
   RawRun raw([&](server::TServerMethods1& m) { m.RetornaQtdProdutoInventario(barra, "1000"); });
   Alternate(state, http, raw);
