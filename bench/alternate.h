@@ -14,33 +14,48 @@
 
 namespace bench {
 
+// The two sides' times of each call pair, and the counters made of them (see above). For
+// benchmarks whose loop does untimed work between the pairs; Alternate uses it too.
+class RatioCounter {
+ public:
+  using Duration = std::chrono::steady_clock::duration;
+
+  void Add(benchmark::State& state, Duration first, Duration second) {
+    first_total_ += first;
+    second_total_ += second;
+    ratios_.push_back(std::chrono::duration<double>(first).count() /
+                      std::max(std::chrono::duration<double>(second).count(), 1e-9));
+    state.SetIterationTime(std::chrono::duration<double>(first).count());
+  }
+  void Report(benchmark::State& state) {
+    if (ratios_.empty()) return;
+    const double n = static_cast<double>(ratios_.size());
+    state.counters["raw_ms"] = std::chrono::duration<double, std::milli>(second_total_).count() / n;
+    state.counters["ratio_of_means"] = std::chrono::duration<double>(first_total_).count() /
+                                       std::chrono::duration<double>(second_total_).count();
+    auto middle = ratios_.begin() + static_cast<std::ptrdiff_t>(ratios_.size() / 2);
+    std::nth_element(ratios_.begin(), middle, ratios_.end());
+    state.counters["ratio"] = *middle;
+  }
+
+ private:
+  Duration first_total_{}, second_total_{};
+  std::vector<double> ratios_;
+};
+
 template <class First, class Second>
 void Alternate(benchmark::State& state, First&& first, Second&& second) {
   using Clock = std::chrono::steady_clock;
-  Clock::duration first_total{}, second_total{};
-  std::vector<double> ratios;
-  ratios.reserve(static_cast<size_t>(state.max_iterations));
+  RatioCounter counter;
   for (auto _ : state) {
     auto t0 = Clock::now();
     first();
     auto t1 = Clock::now();
     second();
     auto t2 = Clock::now();
-    first_total += t1 - t0;
-    second_total += t2 - t1;
-    ratios.push_back(std::chrono::duration<double>(t1 - t0).count() /
-                     std::max(std::chrono::duration<double>(t2 - t1).count(), 1e-9));
-    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    counter.Add(state, t1 - t0, t2 - t1);
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["raw_ms"] = std::chrono::duration<double, std::milli>(second_total).count() / n;
-  state.counters["ratio_of_means"] = std::chrono::duration<double>(first_total).count() /
-                                     std::chrono::duration<double>(second_total).count();
-  if (!ratios.empty()) {
-    auto middle = ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2);
-    std::nth_element(ratios.begin(), middle, ratios.end());
-    state.counters["ratio"] = *middle;
-  }
+  counter.Report(state);
 }
 
 }  // namespace bench

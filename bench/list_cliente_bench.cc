@@ -198,8 +198,7 @@ BENCHMARK(BM_ClienteRawSqlite)->Unit(benchmark::kMillisecond);
 
 // The two alternated call by call, so that both see the same machine: on shared cores the
 // speed drifts between runs of a few seconds, and a ratio of two separate runs drifts with it.
-// The reported time is the HTTP call's; `raw_ms` is the raw run's and `ratio` is their quotient
-// over the whole run.
+// The reported time is the HTTP call's; the counters are alternate.h's.
 void BM_ClienteHttpOverRaw(benchmark::State& state) {
   bench::HttpRun http(Dados(),
                       remote::RestTarget("GetJSONListaCliente", {"", kOperador, "", "0", "0"}));

@@ -5,8 +5,8 @@
 // on the connection in one transaction with the bytes already decoded. The ratio is the server's
 // own cost on top of the ERP's and the disk's work.
 //
-//   BM_FotosOverReplay  both alternated call by call (reported time: the upload's; `raw_ms`:
-//                       the replay's; `ratio`: upload over replay). The files of both are
+//   BM_FotosOverReplay  both alternated call by call (reported time: the upload's; counters as
+//                       in alternate.h: `ratio` is upload over replay). The files of both are
 //                       removed after each round, outside the timings.
 #include <benchmark/benchmark.h>
 
@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "alternate.h"
 #include "db/connection.h"
 #include "demo_workspace.h"
 #include "entities/envelope_writer.h"
@@ -130,7 +131,7 @@ void BM_FotosOverReplay(benchmark::State& state) {
   const std::string bytes = Bytes();
   const boost::json::value json = Envelope(bytes);
   Workspace w;
-  Clock::duration upload_total{}, replay_total{};
+  bench::RatioCounter counter;
   for (auto _ : state) {
     auto t0 = Clock::now();
     if (!w.module->SincronizarFotos(json)) {
@@ -140,16 +141,11 @@ void BM_FotosOverReplay(benchmark::State& state) {
     auto t1 = Clock::now();
     Replay(w, bytes);
     auto t2 = Clock::now();
-    upload_total += t1 - t0;
-    replay_total += t2 - t1;
-    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    counter.Add(state, t1 - t0, t2 - t1);
     std::error_code ignored;
     fs::remove_all(w.Files(), ignored);
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["raw_ms"] = std::chrono::duration<double, std::milli>(replay_total).count() / n;
-  state.counters["ratio"] = std::chrono::duration<double>(upload_total).count() /
-                            std::chrono::duration<double>(replay_total).count();
+  counter.Report(state);
 }
 BENCHMARK(BM_FotosOverReplay)->Unit(benchmark::kMillisecond)->UseManualTime();
 

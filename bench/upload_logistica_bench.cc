@@ -6,9 +6,8 @@
 //                                 untimed): the upload (envelope rebuild, upload frame, log
 //                                 lines, one transaction, three image files) and the same
 //                                 statements and files written straight on a connection in one
-//                                 transaction. The reported time is the upload's; `raw_ms` the
-//                                 replay's, `ratio` their quotient over the run (the figure to
-//                                 judge).
+//                                 transaction. The reported time is the upload's; the counters
+//                                 are alternate.h's (`ratio`, the figure to judge).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -20,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "alternate.h"
 #include "db/connection.h"
 #include "entities/envelope_writer.h"
 #include "entities/ut_logistica.h"
@@ -174,7 +174,7 @@ void BM_LogisticaUploadOverReplay(benchmark::State& state) {
   std::string text;
   entities::WriteEnvelope(text, Entrega(image));
   const boost::json::value json = boost::json::parse(text);
-  Clock::duration upload_total{}, replay_total{};
+  bench::RatioCounter counter;
   for (auto _ : state) {
     auto a = std::make_unique<Workspace>();
     auto b = std::make_unique<Workspace>();
@@ -186,14 +186,9 @@ void BM_LogisticaUploadOverReplay(benchmark::State& state) {
     const auto t1 = Clock::now();
     Replay(*b, image);
     const auto t2 = Clock::now();
-    upload_total += t1 - t0;
-    replay_total += t2 - t1;
-    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    counter.Add(state, t1 - t0, t2 - t1);
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["raw_ms"] = std::chrono::duration<double, std::milli>(replay_total).count() / n;
-  state.counters["ratio"] = std::chrono::duration<double>(upload_total).count() /
-                            std::chrono::duration<double>(replay_total).count();
+  counter.Report(state);
 }
 BENCHMARK(BM_LogisticaUploadOverReplay)->Unit(benchmark::kMillisecond)->UseManualTime();
 
