@@ -300,7 +300,7 @@ asio::awaitable<Reply> RunOnSession(Server::Runtime& runtime, std::shared_ptr<Se
 Server::Runtime::Runtime(const Settings& s, std::shared_ptr<const Dispatcher> d)
     : settings(s),
       dispatcher(std::move(d)),
-      pool(std::make_unique<asio::thread_pool>(std::max<size_t>(1, s.worker_threads))),
+      pool(std::make_unique<WorkerPool>(std::max<size_t>(1, s.worker_threads))),
       sessions(std::make_unique<SessionStore>(
           pool->get_executor(), SessionLimits{s.max_sessions, s.max_sessions_per_address,
                                               s.session_expiry, s.session_route})),

@@ -9,7 +9,6 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl/context.hpp>
-#include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <chrono>
 #include <condition_variable>
@@ -28,6 +27,7 @@
 #include "remote/server.h"
 #include "remote/session_store.h"
 #include "remote/settings.h"
+#include "remote/worker_pool.h"
 
 namespace remote {
 
@@ -53,7 +53,7 @@ struct Server::Runtime {
   DatabaseProbe database_probe;
   std::atomic<bool> probing{false};
   std::atomic<DatabaseState> last_probe{DatabaseState::kStarting};
-  std::unique_ptr<boost::asio::thread_pool> pool;
+  std::unique_ptr<WorkerPool> pool;
   std::unique_ptr<SessionStore> sessions;
   std::unique_ptr<AccessControl> access;
   // Set when the HTTP transport speaks TLS.

@@ -32,7 +32,7 @@ std::string NewSessionId() {
   return id;
 }
 
-SessionStore::SessionStore(boost::asio::thread_pool::executor_type pool, SessionLimits limits)
+SessionStore::SessionStore(WorkerPool::executor_type pool, SessionLimits limits)
     : pool_(pool), limits_(limits) {}
 
 std::shared_ptr<Session> SessionStore::New(bool expires, std::string address,

@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <boost/asio/strand.hpp>
-#include <boost/asio/thread_pool.hpp>
 #include <chrono>
 #include <cstddef>
 #include <memory>
@@ -16,12 +15,13 @@
 #include <vector>
 
 #include "remote/dispatcher.h"
+#include "remote/worker_pool.h"
 
 namespace remote {
 
 class Session {
  public:
-  using Strand = boost::asio::strand<boost::asio::thread_pool::executor_type>;
+  using Strand = boost::asio::strand<WorkerPool::executor_type>;
   using Clock = std::chrono::steady_clock;
 
   Session(std::string id, Strand strand, bool expires, std::string address)
@@ -88,7 +88,7 @@ class SessionStore {
  public:
   // `pool` runs the calls (and the destruction of ended sessions' objects); it must outlive
   // the store's sessions.
-  SessionStore(boost::asio::thread_pool::executor_type pool, SessionLimits limits);
+  SessionStore(WorkerPool::executor_type pool, SessionLimits limits);
 
   // A session with a fresh random identifier (followed by "." and the route, when there is one),
   // not yet in the store. `expires` false for TCP
@@ -124,7 +124,7 @@ class SessionStore {
   // REQUIRES: mutex_ held.
   bool EvictOne();
 
-  boost::asio::thread_pool::executor_type pool_;
+  WorkerPool::executor_type pool_;
   SessionLimits limits_;
   mutable std::mutex mutex_;
   std::unordered_map<std::string, std::shared_ptr<Session>> sessions_;

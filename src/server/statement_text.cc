@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <stdexcept>
 #include <utility>
 
 #include "base/input_error.h"
@@ -41,6 +42,50 @@ std::string q(std::string_view text) {
   std::string out;
   AppendQuoted(out, text);
   return out;
+}
+
+// The marker ends as it begins, so marker 1 never matches the start of marker 10.
+std::string QuotedTemplate::Marker(size_t i) { return "\x01" + std::to_string(i) + "\x01"; }
+
+QuotedTemplate::QuotedTemplate(std::string_view text, size_t values) : values_(values) {
+  std::vector<std::string> quoted;
+  for (size_t i = 0; i < values; ++i) quoted.push_back(q(Marker(i)));
+  std::string piece;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t found = std::string_view::npos;
+    size_t which = 0;
+    for (size_t i = 0; i < values; ++i) {
+      size_t f = text.find(quoted[i], at);
+      if (f < found) found = f, which = i;
+    }
+    if (found == std::string_view::npos) break;
+    pieces_.push_back({std::string(text.substr(at, found - at)), which});
+    at = found + quoted[which].size();
+  }
+  pieces_.push_back({std::string(text.substr(at)), std::string::npos});
+  for (const Piece& p : pieces_) {
+    if (p.text.find('\x01') != std::string::npos) {
+      throw std::logic_error("statement template: a value is used outside q()");
+    }
+    fixed_size_ += p.text.size();
+  }
+}
+
+std::string QuotedTemplate::Fill(std::initializer_list<std::string_view> values) const {
+  if (values.size() != values_) throw std::logic_error("statement template: wrong value count");
+  const std::string_view* value = values.begin();
+  size_t size = fixed_size_;
+  for (const Piece& p : pieces_) {
+    if (p.value != std::string::npos) size += value[p.value].size() + 4;
+  }
+  std::string sql;
+  sql.reserve(size);
+  for (const Piece& p : pieces_) {
+    sql += p.text;
+    if (p.value != std::string::npos) AppendQuoted(sql, value[p.value]);
+  }
+  return sql;
 }
 
 std::string Hoje() {

@@ -4,8 +4,11 @@
 // statements share live here too.
 #pragma once
 
+#include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace server {
 
@@ -13,6 +16,27 @@ namespace server {
 std::string q(std::string_view text);
 // Appends q(text) to `sql`.
 void AppendQuoted(std::string& sql, std::string_view text);
+
+// A long statement whose device values enter only through q(): its text is built once with a
+// marker in place of each value and filled per call, instead of being put together again from
+// its fragments every time. Build the text with q(QuotedTemplate::Marker(i)) where value i goes;
+// a marker left outside q() is a programming error (std::logic_error at construction).
+class QuotedTemplate {
+ public:
+  QuotedTemplate(std::string_view text, size_t values);
+  static std::string Marker(size_t i);
+  // The text with q(values[i]) in place of every q(Marker(i)).
+  std::string Fill(std::initializer_list<std::string_view> values) const;
+
+ private:
+  struct Piece {
+    std::string text;  // the fragment before the value
+    size_t value;      // npos after the last fragment
+  };
+  std::vector<Piece> pieces_;
+  size_t values_;
+  size_t fixed_size_ = 0;
+};
 
 // Today's date in the server's local time, "DD/MM/YYYY" (the date several list statements compare
 // with).

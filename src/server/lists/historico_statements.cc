@@ -1,5 +1,6 @@
 #include "server/lists/historico_statements.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -227,20 +228,20 @@ std::string PerUnit(std::string_view value, std::string_view quantity) {
   return "NVL(" + std::string(value) + ",0) / DECODE(" + n + ",0,NULL," + n + ")";
 }
 
-std::string RankedDocuments(std::string_view vCd_Operador, std::string_view vCd_Cliente) {
+namespace {
+
+std::string BuildRankedDocuments(std::string_view vCd_Operador, std::string_view vCd_Cliente) {
   return Group(kCounterSale, vCd_Operador, vCd_Cliente) + " UNION " +
          Group(kBudget, vCd_Operador, vCd_Cliente) + " UNION " +
          QuoteGroup(vCd_Operador, vCd_Cliente);
 }
 
-std::string DocumentItems(char letter, std::string_view codigo, int64_t nota, bool dudir) {
-  if (letter != 'V' && letter != 'O' && letter != 'C') {
-    throw db::Error(db::ErrorCategory::kInvalidStatement,
-                    "Tipo de documento sem itens: \"" + std::string(1, letter) + "\"");
-  }
+// `nf` is the invoice number's text, empty for a document without one.
+std::string BuildDocumentItems(char letter, std::string_view codigo, std::string_view nota,
+                               bool dudir) {
   std::string sql;
-  if (nota > 0) {
-    const std::string nf = q(std::to_string(nota));
+  if (!nota.empty()) {
+    const std::string nf = q(nota);
     // A quote has no deliveries: with the integration on, its invoice's items
     // are listed.
     if (dudir && letter != 'C') {
@@ -303,7 +304,7 @@ std::string DocumentItems(char letter, std::string_view codigo, int64_t nota, bo
   return sql;
 }
 
-std::string ItemsToDeliver(bool budget, std::string_view codigo, std::string_view sequencia) {
+std::string BuildItemsToDeliver(bool budget, std::string_view codigo, std::string_view sequencia) {
   const std::string code = q(codigo);
   const std::string qty = budget ? "PC.QUANTIDADE" : "PC.QTD_PRODUTO";
   const std::string conf = budget ? "'ORC'" : "'VB'";
@@ -397,6 +398,50 @@ std::string ItemsToDeliver(bool budget, std::string_view codigo, std::string_vie
   return sql;
 }
 
+std::string M(size_t i) { return QuotedTemplate::Marker(i); }
+
+}  // namespace
+
+// The texts below run to kilobytes and are asked for once per listed document: each form is
+// built once and only its values change per call.
+
+std::string RankedDocuments(std::string_view vCd_Operador, std::string_view vCd_Cliente) {
+  static const QuotedTemplate kEveryCustomer(BuildRankedDocuments(M(0), ""), 1);
+  static const QuotedTemplate kOneCustomer(BuildRankedDocuments(M(0), M(1)), 2);
+  return vCd_Cliente.empty() ? kEveryCustomer.Fill({vCd_Operador})
+                             : kOneCustomer.Fill({vCd_Operador, vCd_Cliente});
+}
+
+std::string DocumentItems(char letter, std::string_view codigo, int64_t nota, bool dudir) {
+  static constexpr std::string_view kLetters = "VOC";
+  const size_t kind = kLetters.find(letter);
+  if (kind == std::string_view::npos) {
+    throw db::Error(db::ErrorCategory::kInvalidStatement,
+                    "Tipo de documento sem itens: \"" + std::string(1, letter) + "\"");
+  }
+  // By letter, invoiced or not, integration on or off.
+  static const std::vector<QuotedTemplate> kForms = [] {
+    std::vector<QuotedTemplate> forms;
+    for (char l : kLetters) {
+      for (bool invoiced : {false, true}) {
+        for (bool d : {false, true}) {
+          forms.emplace_back(BuildDocumentItems(l, M(0), invoiced ? M(1) : "", d), 2);
+        }
+      }
+    }
+    return forms;
+  }();
+  const QuotedTemplate& form = kForms[kind * 4 + (nota > 0 ? 2 : 0) + (dudir ? 1 : 0)];
+  const std::string nf = nota > 0 ? std::to_string(nota) : std::string();
+  return form.Fill({codigo, nf});
+}
+
+std::string ItemsToDeliver(bool budget, std::string_view codigo, std::string_view sequencia) {
+  static const QuotedTemplate kCounterSale(BuildItemsToDeliver(false, M(0), M(1)), 2);
+  static const QuotedTemplate kBudget(BuildItemsToDeliver(true, M(0), M(1)), 2);
+  return (budget ? kBudget : kCounterSale).Fill({codigo, sequencia});
+}
+
 }  // namespace server::lists
 
 namespace server::lists {
@@ -415,15 +460,19 @@ std::string MoneyText(const db::Value& value) {
   // Half away from zero on the cents, as the mask rounds.
   const long long cents = std::llround(number * 100.0);
   const unsigned long long magnitude = cents < 0 ? 0ULL - cents : cents;
-  std::string whole = std::to_string(magnitude / 100);
-  std::string grouped;
-  for (size_t i = 0; i < whole.size(); ++i) {
-    if (i > 0 && (whole.size() - i) % 3 == 0) grouped += '.';
-    grouped += whole[i];
+  char whole[24];
+  const size_t digits = std::to_chars(whole, whole + sizeof whole, magnitude / 100).ptr - whole;
+  std::string text;
+  text.reserve(digits + digits / 3 + 4);
+  if (cents < 0) text += '-';
+  for (size_t i = 0; i < digits; ++i) {
+    if (i > 0 && (digits - i) % 3 == 0) text += '.';
+    text += whole[i];
   }
-  char fraction[4];
-  std::snprintf(fraction, sizeof fraction, "%02llu", magnitude % 100);
-  return (cents < 0 ? "-" : "") + grouped + "," + fraction;
+  text += ',';
+  text += static_cast<char>('0' + magnitude % 100 / 10);
+  text += static_cast<char>('0' + magnitude % 10);
+  return text;
 }
 
 }  // namespace server::lists

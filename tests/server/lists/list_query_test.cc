@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
 #include "base/input_error.h"
 #include "support/fake_connection.h"
 
@@ -87,6 +91,29 @@ TEST(ListQueryText, BareIntegerAcceptsOnlyPlainNumbers) {
                           "1234567890123456789", "５"}) {
     EXPECT_THROW(BareInteger(bad, "Código"), base::InputError) << bad;
   }
+}
+
+TEST(ListQueryText, QuotedTemplateFillsEveryUseOfEachValue) {
+  using M = QuotedTemplate;
+  const std::string built = "A = " + q(M::Marker(0)) + " AND B = " + q(M::Marker(10)) +
+                            " OR A = " + q(M::Marker(0)) + " -- " + q(M::Marker(1));
+  const QuotedTemplate form(built, 11);
+  std::vector<std::string> values(11, "v");
+  values[0] = "O'Brien";
+  values[1] = std::string(
+      "\x01"
+      "1\x01",
+      3);  // a value that looks like a marker stays a value
+  values[10] = "";
+  std::vector<std::string_view> views(values.begin(), values.end());
+  auto fill = [&] {
+    return form.Fill({views[0], views[1], views[2], views[3], views[4], views[5], views[6],
+                      views[7], views[8], views[9], views[10]});
+  };
+  EXPECT_EQ(fill(), "A = 'O''Brien' AND B = '' OR A = 'O''Brien' -- '" + values[1] + "'");
+  // A value placed bare would be filled unquoted: refused when the form is made.
+  EXPECT_THROW(QuotedTemplate("A = " + M::Marker(0), 1), std::logic_error);
+  EXPECT_THROW(form.Fill({"a"}), std::logic_error);
 }
 
 TEST_F(ListQueryTest, PagedStatementHeadAndWindowFollowTheMode) {
