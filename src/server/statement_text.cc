@@ -50,7 +50,6 @@ std::string QuotedTemplate::Marker(size_t i) { return "\x01" + std::to_string(i)
 QuotedTemplate::QuotedTemplate(std::string_view text, size_t values) : values_(values) {
   std::vector<std::string> quoted;
   for (size_t i = 0; i < values; ++i) quoted.push_back(q(Marker(i)));
-  std::string piece;
   size_t at = 0;
   while (at < text.size()) {
     size_t found = std::string_view::npos;

@@ -4,11 +4,6 @@
 #include "db/sqlite/writer_gate.h"
 
 namespace db::sqlite {
-namespace {
-
-int kBusyTimeoutMs = 10000;  // not const: BusyWait reads it through a void*
-
-}  // namespace
 
 void SequenceStore::Open(const std::string& database_path) {
   Close();
@@ -27,7 +22,7 @@ void SequenceStore::EnsureOpen() {
     CloseHandle();
     throw Error(ErrorCategory::kConnection, "sequence file " + path + ": " + message);
   }
-  sqlite3_busy_handler(db_, BusyWait, &kBusyTimeoutMs);
+  sqlite3_busy_handler(db_, BusyWait, nullptr);
   try {
     // One fsync per value handed out (WAL, synchronous FULL): a value is never handed out twice,
     // not even after a power failure.

@@ -19,7 +19,6 @@ namespace db::sqlite {
 namespace {
 
 constexpr std::string_view kPrefix = "sqlite:";
-int kBusyTimeoutMs = 10000;  // not const: BusyWait reads it through a void*
 // Device-supplied statements must not grow the cache without bound.
 constexpr size_t kMaxCachedStatements = 256;
 
@@ -339,7 +338,7 @@ void SqliteConnection::Open(const Account& account) {
     throw Error(ErrorCategory::kConnection, "cannot open '" + path + "': " + message);
   }
   try {
-    sqlite3_busy_handler(db_, BusyWait, &kBusyTimeoutMs);
+    sqlite3_busy_handler(db_, BusyWait, nullptr);
     sqlite3_extended_result_codes(db_, 1);
     writer_gate_ = WriterGate::For(path);
     // Nothing below writes to the file (the journal mode was set when it was created), so a

@@ -23,10 +23,10 @@ std::shared_ptr<WriterGate> WriterGate::For(const std::string& path) {
   return gate;
 }
 
-int BusyWait(void* timeout_ms, int attempt) {
+int BusyWait(void*, int attempt) {
   constexpr int kDoublings = 6;  // 0.1, 0.2, 0.4, 0.8, 1.6, 3.2 ms, then 5 ms each
   constexpr int kLongestUs = 5000;
-  const int64_t limit_us = int64_t{*static_cast<const int*>(timeout_ms)} * 1000;
+  constexpr int64_t limit_us = int64_t{kBusyTimeoutMs} * 1000;
   int64_t waited_us = 0;
   for (int i = 0; i < attempt; ++i) waited_us += i < kDoublings ? 100 << i : kLongestUs;
   if (waited_us >= limit_us) return 0;

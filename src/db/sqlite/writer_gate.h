@@ -27,8 +27,11 @@ class WriterGate {
   std::timed_mutex mutex_;
 };
 
-// A busy handler for sqlite3_busy_handler: sleeps 0.1 ms, doubling to 5 ms, and gives up after
-// about `*static_cast<int*>(timeout_ms)` milliseconds in all.
-int BusyWait(void* timeout_ms, int attempt);
+// How long a writer waits for its turn or for SQLite's lock before the call fails.
+inline constexpr int kBusyTimeoutMs = 10000;
+
+// A busy handler for sqlite3_busy_handler (its first argument unused): sleeps 0.1 ms, doubling
+// to 5 ms, and gives up after about kBusyTimeoutMs in all.
+int BusyWait(void*, int attempt);
 
 }  // namespace db::sqlite
