@@ -510,4 +510,17 @@ void Bind(Statement& statement, const Catalog& catalog, std::string_view text) {
   binder.BindStatement(statement);
 }
 
+bool CallsAggregate(SelectCore& core) {
+  bool found = false;
+  for (auto& item : core.items) {
+    Walk(*item.expr, [&](Expr& e) {
+      if (e.kind == ExprKind::kFunction && !e.window) {
+        const FunctionInfo* f = FindFunction(e.name);
+        found |= f && e.qualifier.empty() && f->cls == FunctionClass::kAggregate;
+      }
+    });
+  }
+  return found;
+}
+
 }  // namespace sql

@@ -20,4 +20,7 @@ void Bind(Statement& statement, const Catalog& catalog, std::string_view text);
 // The DUAL pseudo-table, used when the catalog has no DUAL of its own.
 inline bool IsBuiltinDual(const FromItem& item) { return item.builtin_dual; }
 
+// Whether the block's select list calls an aggregate function (not as a window function).
+bool CallsAggregate(SelectCore& core);
+
 }  // namespace sql

@@ -41,6 +41,15 @@ constexpr FunctionInfo kFunctions[] = {
     {"USER", "ora_user", 0, 0, 0, C::kScalar, R::kFixed, T, {}},
     {"NEXT_DAY", "ora_next_day", 2, 2, 2, C::kScalar, R::kFixed, D, {D, T}},
     {"EXTRACT", "ora_extract", 2, 2, 2, C::kScalar, R::kFixed, N, {T, D}},
+    // the ERP's character set has one byte per character: byte lengths are character lengths
+    {"LENGTHB", "ora_length", 1, 1, 1, C::kScalar, R::kFixed, N, {T}},
+    {"SUBSTRB", "ora_substr", 2, 3, 3, C::kScalar, R::kFixed, T, {T, N, N}},
+    {"SQRT", "ora_sqrt", 1, 1, 1, C::kScalar, R::kFixed, N, {N}},
+    {"EXP", "ora_exp", 1, 1, 1, C::kScalar, R::kFixed, N, {N}},
+    {"LN", "ora_ln", 1, 1, 1, C::kScalar, R::kFixed, N, {N}},
+    {"LOG", "ora_log", 2, 2, 2, C::kScalar, R::kFixed, N, {N, N}},
+    {"BITAND", "ora_bitand", 2, 2, 2, C::kScalar, R::kFixed, N, {N, N}},
+    {"SYS_GUID", "ora_sys_guid", 0, 0, 0, C::kScalar, R::kFixed, T, {}},
     // regular expressions: optional arguments are numbers or match texts, read at run time
     {"REGEXP_LIKE", "ora_regexp_like", 2, 3, 3, C::kScalar, R::kFixed, N, {T, T, T}},
     {"REGEXP_SUBSTR", "ora_regexp_substr", 2, 6, 6, C::kScalar, R::kFixed, T, {T, T, U}},

@@ -9,6 +9,12 @@
 namespace sql {
 namespace {
 
+// INTEGER, INT and SMALLINT are NUMBER(38): whole numbers, a value rounded to none.
+constexpr int kIntegerPrecision = 38;
+bool IsIntegerType(std::string_view name) {
+  return name == "INTEGER" || name == "INT" || name == "SMALLINT";
+}
+
 struct ParseError {
   size_t offset;
   std::string message;
@@ -531,8 +537,21 @@ class Parser {
         e->end = Expect(")").offset + 1;
         return e;
       }
-      // SYSTIMESTAMP is read as SYSDATE: the ERP's columns are DATEs, to the second.
-      if ((t.Is("SYSDATE") || t.Is("SYSTIMESTAMP")) && !Peek(1).Is("(")) {
+      // DATE 'YYYY-MM-DD' is TO_DATE of that text by that mask.
+      if (t.Is("DATE") && Peek(1).kind == TokenKind::kString) {
+        auto e = MakeExpr(ExprKind::kFunction, t.offset);
+        e->name = "TO_DATE";
+        Next();
+        e->args.push_back(ParsePrimary());
+        auto mask = MakeExpr(ExprKind::kString, e->args[0]->offset);
+        mask->text = "YYYY-MM-DD";
+        e->args.push_back(std::move(mask));
+        e->end = e->args[0]->end;
+        return e;
+      }
+      // SYSTIMESTAMP and CURRENT_DATE are read as SYSDATE: the ERP's columns are DATEs, to the
+      // second, and its sessions run in the server's time zone.
+      if ((t.Is("SYSDATE") || t.Is("SYSTIMESTAMP") || t.Is("CURRENT_DATE")) && !Peek(1).Is("(")) {
         auto e = MakeExpr(ExprKind::kSysdate, t.offset);
         e->end = TokenEnd(Next());
         return e;
@@ -607,6 +626,9 @@ class Parser {
         if (Accept(",")) e->cast_scale = static_cast<int>(ExpectInteger());
         if (!Accept("BYTE")) Accept("CHAR");
         Expect(")");
+      } else if (IsIntegerType(e->text)) {
+        e->cast_size = kIntegerPrecision;
+        e->cast_scale = 0;
       }
     }
     e->end = Expect(")").offset + 1;
@@ -852,6 +874,9 @@ class Parser {
       if (Accept(",")) col.scale = static_cast<int>(ExpectInteger());
       if (!Accept("BYTE")) Accept("CHAR");
       Expect(")");
+    } else if (IsIntegerType(col.type_name)) {
+      col.size = kIntegerPrecision;
+      col.scale = 0;
     }
     for (;;) {
       if (Accept("DEFAULT")) {

@@ -271,7 +271,7 @@ class Printer {
       store_names_ = nullptr;
       return out + select;
     }
-    RowScope row(this);
+    RowScope row(this, st.values, [](ExprPtr& v) { return v.get(); });
     out += "VALUES (";
     for (size_t i = 0; i < st.values.size(); ++i) {
       if (i) out += ", ";
@@ -281,7 +281,7 @@ class Printer {
   }
 
   std::string PrintUpdate(Statement& st) {
-    RowScope row(this);
+    RowScope row(this, st.sets, [](Assignment& a) { return a.value.get(); });
     store_table_ = st.table;
     std::string out = "UPDATE " + Identifier(st.table);
     if (!st.alias.empty()) out += " AS " + Identifier(st.alias);
@@ -420,7 +420,7 @@ class Printer {
   }
 
   std::string PrintCore(SelectCore& core, const std::vector<Type>* targets) {
-    RowScope row(this);
+    RowScope row(this, core.items, [](SelectItem& item) { return item.expr.get(); });
     std::string out = core.distinct ? "SELECT DISTINCT " : "SELECT ";
     size_t column = 0;
     for (size_t i = 0; i < core.items.size(); ++i) {
@@ -444,12 +444,15 @@ class Printer {
         out += hidden ? listed : e.qualifier.empty() ? "*" : Identifier(e.qualifier) + ".*";
         continue;
       }
-      std::string value = Value(e);
+      // Printed once: a NEXTVAL printed twice would read the sequence back (CURRVAL).
+      std::string value;
       if (targets && store_names_ && column < store_names_->size()) {
         value = Store(e, store_columns_[column], (*store_names_)[column], e.offset);
       } else if (targets) {
         Type target = column < targets->size() ? (*targets)[column] : Type::kUnknown;
         value = As(e, target, true);
+      } else {
+        value = Value(e);
       }
       out += value;
       const std::string& name = core.output[column].name;
@@ -527,15 +530,29 @@ class Printer {
 
   // ---- expressions ------------------------------------------------------------------------
 
-  // NEXTVAL of one sequence gives one value per row: the first occurrence in a row advances the
-  // sequence, the others read it back.
+  // NEXTVAL of one sequence gives one value per row: the first reference of the row to a
+  // sequence its NEXTVAL advances (CURRVAL too, when it comes first) advances it, the others
+  // read the new value back. `values` are the row's expressions.
   struct RowScope {
-    explicit RowScope(Printer* p) : p(p), saved(std::move(p->nextval_seen_)) {
+    template <typename Range, typename Get>
+    RowScope(Printer* p, Range& values, Get get)
+        : p(p), seen(std::move(p->nextval_seen_)), advanced(std::move(p->row_nextvals_)) {
       p->nextval_seen_.clear();
+      p->row_nextvals_.clear();
+      for (auto& v : values) {
+        Walk(*get(v), [p](Expr& e) {
+          if (e.kind == ExprKind::kSequence && e.name == "NEXTVAL") {
+            p->row_nextvals_.insert(e.qualifier);
+          }
+        });
+      }
     }
-    ~RowScope() { p->nextval_seen_ = std::move(saved); }
+    ~RowScope() {
+      p->nextval_seen_ = std::move(seen);
+      p->row_nextvals_ = std::move(advanced);
+    }
     Printer* p;
-    std::set<std::string> saved;
+    std::set<std::string> seen, advanced;
   };
 
   // `e` converted to `target` as Oracle converts implicitly. `render_unknown`: an operand of
@@ -634,7 +651,8 @@ class Printer {
       case ExprKind::kSysdate:
         return "ora_sysdate()";
       case ExprKind::kSequence: {
-        bool next = e.name == "NEXTVAL" && nextval_seen_.insert(e.qualifier).second;
+        bool next = (e.name == "NEXTVAL" || row_nextvals_.contains(e.qualifier)) &&
+                    nextval_seen_.insert(e.qualifier).second;
         return std::string(next ? "ora_nextval(" : "ora_currval(") + QuoteText(e.qualifier) + ")";
       }
       case ExprKind::kUnary: {
@@ -702,13 +720,31 @@ class Printer {
       case ExprKind::kExists:
         return "EXISTS (" + PrintSelect(*e.subquery, nullptr) + ")";
       case ExprKind::kSubquery:
-        return "(" + PrintSelect(*e.subquery, nullptr) + ")";
+        return ScalarSubquery(*e.subquery);
       case ExprKind::kCase:
         return Case(e);
       case ExprKind::kFunction:
         return Function(e);
     }
     return "";
+  }
+
+  // A scalar subquery gives one row or none; Oracle fails with ORA-01427 on a second, where SQLite
+  // would take the first. A block sure to give one row at most (an aggregate without GROUP BY,
+  // a ROWNUM = 1 limit, DUAL alone) is printed as it is; any other is read through
+  // ora_single_row, which fails on the second row, and stops reading there.
+  std::string ScalarSubquery(Select& sel) {
+    std::string sub = PrintSelect(sel, nullptr);
+    SelectCore& core = sel.cores.front();
+    const bool single = sel.cores.size() == 1;
+    if (single && ((core.limit && *core.limit <= 1) ||
+                   (core.group_by.empty() && (core.having || CallsAggregate(core))) ||
+                   (core.from.size() == 1 && IsBuiltinDual(core.from[0])))) {
+      return "(" + sub + ")";
+    }
+    if (!single || !core.limit) sub += " LIMIT 2";
+    return "(SELECT ora_single_row(" + Identifier(sel.Output().front().name) + ") FROM (" + sub +
+           "))";
   }
 
   std::string InSelect(const Expr& e) {
@@ -746,12 +782,24 @@ class Printer {
         }
       };
       flatten(e);
-      // Texts alone join natively: NULL counts as '' and an empty result is NULL, as in Oracle.
-      // Other operands take Oracle's text forms (decimal comma, date format) in ora_concat.
+      // Texts alone join natively when their sizes are known to stay within a VARCHAR2 (columns
+      // and literals): NULL counts as '' and an empty result is NULL, as in Oracle. Other
+      // operands take Oracle's text forms (decimal comma, date format) in ora_concat, which also
+      // refuses a result past 4000 characters (ORA-01489).
       bool texts = std::all_of(parts.begin(), parts.end(), [](const Expr* x) {
         return x->type == Type::kText || x->kind == ExprKind::kNull;
       });
-      if (texts) {
+      size_t bound = 0;
+      for (const Expr* x : parts) {
+        if (x->kind == ExprKind::kString) {
+          for (char c : x->text) bound += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        } else if (x->kind == ExprKind::kColumn && x->size > 0) {
+          bound += static_cast<size_t>(x->size);
+        } else if (x->kind != ExprKind::kNull) {
+          bound = kMaxTextLength + 1;
+        }
+      }
+      if (texts && bound <= kMaxTextLength) {
         std::string out = "NULLIF(";
         for (size_t i = 0; i < parts.size(); ++i) {
           if (i) out += " || ";
@@ -806,10 +854,25 @@ class Printer {
     size_t pairs_end = e.has_else ? e.args.size() - 1 : e.args.size();
     for (; i + 1 < e.args.size() && i < pairs_end; i += 2) {
       std::string when = e.has_operand ? As(*e.args[i], operand_type) : Cond(*e.args[i]);
+      SameType(*e.args[i + 1], e.type);
       out += " WHEN " + when + " THEN " + As(*e.args[i + 1], e.type);
     }
-    if (e.has_else) out += " ELSE " + As(*e.args.back(), e.type);
+    if (e.has_else) {
+      SameType(*e.args.back(), e.type);
+      out += " ELSE " + As(*e.args.back(), e.type);
+    }
     return out + " END";
+  }
+
+  // The results of CASE and the arguments of COALESCE are not converted to one another: each of
+  // a known type must have the type of the first (NULL and '' have none), else ORA-00932.
+  static void SameType(const Expr& result, Type type) {
+    if (result.type == Type::kUnknown || type == Type::kUnknown || result.type == type) return;
+    if (result.kind == ExprKind::kNull ||
+        (result.kind == ExprKind::kString && result.text.empty())) {
+      return;
+    }
+    Fail(result.offset, OraMessage(Ora::k00932, {TypeName(type), TypeName(result.type)}));
   }
 
   std::string Window(const Expr& e) {
@@ -875,6 +938,7 @@ class Printer {
              arg(2, e.type) + " END";
     }
     if (n == "COALESCE") {
+      for (const auto& a : e.args) SameType(*a, e.type);
       std::vector<Type> types(e.args.size(), e.type);
       return "coalesce(" + Args(e, types) + ")";
     }
@@ -906,28 +970,39 @@ class Printer {
         v = "ora_store_num(" + v + ", " + std::to_string(e.cast_size) + ", " +
             std::to_string(std::max(e.cast_scale, 0)) + ")";
       }
+      // CHAR(n) is blank-padded to n characters.
+      if (e.type == Type::kText && (e.text == "CHAR" || e.text == "NCHAR") && e.cast_size > 0) {
+        v = "ora_rpad(" + v + ", max(" + std::to_string(e.cast_size) + ", ora_length(" + v +
+            ")), NULL)";
+      }
       return v;
     }
     if (n == "TO_CHAR") {
       if (first == Type::kDate) {
+        if (e.args.size() == 3) {
+          return "ora_to_char_date_nls(" + Value(*e.args[0]) + ", " + arg(1, Type::kText) + ", " +
+                 arg(2, Type::kText) + ")";
+        }
         return "ora_to_char_date(" + Value(*e.args[0]) + ", " + opt(1, Type::kText, date_format_) +
                ")";
       }
       if (first == Type::kText && e.args.size() == 1) return Value(*e.args[0]);
       return "ora_to_char_num(" + Value(*e.args[0]) + ", " + opt(1, Type::kText, "NULL") + ", " +
-             nls_ + ")";
+             NumericCharacters(e) + ")";
     }
     if (n == "TO_DATE") {
       std::string mask = opt(1, Type::kText, date_format_);
+      if (e.args.size() == 3) mask += ", " + arg(2, Type::kText);
+      std::string fn = e.args.size() == 3 ? "ora_to_date_nls(" : "ora_to_date(";
       if (first == Type::kDate || first == Type::kNumber) {
-        return "ora_to_date(" + As(*e.args[0], Type::kText, true) + ", " + mask + ")";
+        return fn + As(*e.args[0], Type::kText, true) + ", " + mask + ")";
       }
-      return "ora_to_date(" + Value(*e.args[0]) + ", " + mask + ")";
+      return fn + Value(*e.args[0]) + ", " + mask + ")";
     }
     if (n == "TO_NUMBER") {
       if (first == Type::kDate) Fail(e.offset, OraMessage(Ora::k00932, {"NUMBER", "DATE"}));
       return "ora_to_number(" + Value(*e.args[0]) + ", " + opt(1, Type::kText, "NULL") + ", " +
-             nls_ + ")";
+             NumericCharacters(e) + ")";
     }
     if (n == "TRUNC" || n == "ROUND") {
       if (first == Type::kDate) {
@@ -938,6 +1013,12 @@ class Printer {
              ", " + opt(1, Type::kNumber, "0") + ")";
     }
     Fail(e.offset, "unsupported function " + n);
+  }
+
+  // The numeric characters of a conversion: its third argument ('NLS_NUMERIC_CHARACTERS =
+  // ''.,''', read at run time), else the session's.
+  std::string NumericCharacters(const Expr& e) {
+    return e.args.size() < 3 ? nls_ : As(*e.args[2], Type::kText, true);
   }
 
   // An ERP function: arguments placed by the declared parameter names, omitted ones NULL.
@@ -967,6 +1048,7 @@ class Printer {
   std::string nls_;
   std::string date_format_;
   std::set<std::string> nextval_seen_;
+  std::set<std::string> row_nextvals_;  // sequences the row's NEXTVAL advances
   // INSERT / UPDATE: the table written and, for INSERT, the target of each value.
   std::string store_table_;
   std::vector<const ColumnDef*> store_columns_;

@@ -17,17 +17,7 @@ bool ContainsRownum(Expr& e) {
 }
 
 bool IsAggregateBlock(SelectCore& core) {
-  if (core.distinct || !core.group_by.empty() || core.having) return true;
-  bool found = false;
-  for (auto& item : core.items) {
-    Walk(*item.expr, [&](Expr& e) {
-      if (e.kind == ExprKind::kFunction && !e.window) {
-        const FunctionInfo* f = FindFunction(e.name);
-        found |= f && e.qualifier.empty() && f->cls == FunctionClass::kAggregate;
-      }
-    });
-  }
-  return found;
+  return core.distinct || !core.group_by.empty() || core.having || CallsAggregate(core);
 }
 
 // The row limit a `ROWNUM <op> n` conjunct sets; nullopt for a condition that is always true.

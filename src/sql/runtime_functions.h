@@ -18,6 +18,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace sql {
@@ -26,7 +27,7 @@ struct RuntimeFunction {
   std::string_view name;       // SQLite function name
   int arity;                   // -1: variadic
   std::string_view semantics;  // one line, for the implementer and the docs
-  bool aggregate = false;      // an aggregate that also serves as a window function
+  bool aggregate = false;      // an aggregate (the sums also serve as window functions)
 };
 
 inline constexpr std::array kRuntimeFunctions = {
@@ -54,6 +55,12 @@ inline constexpr std::array kRuntimeFunctions = {
     RuntimeFunction{"ora_floor", 1, "FLOOR(n)"},
     RuntimeFunction{"ora_ceil", 1, "CEIL(n)"},
     RuntimeFunction{"ora_power", 2, "POWER(a, b)"},
+    RuntimeFunction{"ora_sqrt", 1, "SQRT(n); n < 0 raises ORA-01428"},
+    RuntimeFunction{"ora_exp", 1, "EXP(n)"},
+    RuntimeFunction{"ora_ln", 1, "LN(n); n <= 0 raises ORA-01428"},
+    RuntimeFunction{"ora_log", 2, "LOG(base, n); base <= 0, base 1 or n <= 0 raise ORA-01428"},
+    RuntimeFunction{"ora_bitand", 2, "BITAND(a, b) of the integer parts"},
+    RuntimeFunction{"ora_sys_guid", 0, "SYS_GUID(): 32 random upper-case hexadecimal digits"},
     RuntimeFunction{"ora_num", 1,
                     "n rounded to 15 significant digits (binary artefacts removed): the value "
                     "of arithmetic that is compared"},
@@ -62,6 +69,10 @@ inline constexpr std::array kRuntimeFunctions = {
                     "15 significant digits",
                     true},
     RuntimeFunction{"ora_avg", 1, "AVG: the sum of ora_sum divided by the count", true},
+    RuntimeFunction{"ora_single_row", 1,
+                    "the one value of a scalar subquery's rows, NULL for none; a second row "
+                    "raises ORA-01427",
+                    true},
 
     // conversions (explicit and the implicit ones the translator inserts)
     RuntimeFunction{"ora_to_number", 3,
@@ -76,7 +87,12 @@ inline constexpr std::array kRuntimeFunctions = {
     RuntimeFunction{"ora_to_date", 2,
                     "(text, mask) parses by mask (RR/RRRR century rule, missing fields: day 1, "
                     "current month and year, 00:00:00); canonical date text passes unchanged; bad "
-                    "text raises ORA-01858/ORA-01843/ORA-01847"},
+                    "text raises ORA-01858/ORA-01843/ORA-01847/ORA-01839"},
+    RuntimeFunction{"ora_to_char_date_nls", 3,
+                    "(date, mask, nls) ora_to_char_date with the names of the language "
+                    "'NLS_DATE_LANGUAGE = ...' names (ENGLISH, AMERICAN, PORTUGUESE)"},
+    RuntimeFunction{"ora_to_date_nls", 3,
+                    "(text, mask, nls) ora_to_date reading the names of that language"},
 
     // dates
     RuntimeFunction{"ora_sysdate", 0,
@@ -162,6 +178,11 @@ inline constexpr std::array kRuntimeFunctions = {
         "ora_currval", 1,
         "(sequence name) value the last ora_nextval of this sequence gave on this connection"},
 };
+
+// The longest VARCHAR2 a SQL expression may give, in characters (one byte each in the ERP's
+// character set): ora_concat, ora_replace and ora_regexp_replace refuse a longer result with
+// ORA-01489, ora_lpad and ora_rpad stop there.
+inline constexpr size_t kMaxTextLength = 4000;
 
 // Collation the driver registers for ORDER BY on text: the session's linguistic sort (Brazilian
 // Portuguese, WEST_EUROPEAN: letters compare case- and accent-insensitively first, then accents,

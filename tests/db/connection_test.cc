@@ -155,7 +155,7 @@ TEST_F(ConnectionTest, ErrorsCarryTheDatabaseMessageAndACategory) {
       {"SELECT 1 / 0 X FROM DUAL", ErrorCategory::kInvalidStatement, "ORA-01476"},
       {"SELECT TO_NUMBER('abc') X FROM DUAL", ErrorCategory::kInvalidStatement, "ORA-01722"},
       {"SELECT TO_DATE('31/02/2024', 'DD/MM/YYYY') X FROM DUAL", ErrorCategory::kInvalidStatement,
-       "ORA-01847"},
+       "ORA-01839"},
       {"SELECT SEQ_NAO_EXISTE.NEXTVAL QTD FROM DUAL", ErrorCategory::kInvalidStatement, ""},
   };
   for (const ErrorCase& c : cases) {

@@ -76,7 +76,7 @@ TEST(OracleFormatTest, RejectsBadDatesWithOracleErrors) {
   } cases[] = {
       {"15/03/2024 10:00:00", "DD/MM/YYYY", "ORA-01830"},  // extra input
       {"32/01/2024", "DD/MM/YYYY", "ORA-01847"},
-      {"29/02/2023", "DD/MM/YYYY", "ORA-01847"},
+      {"29/02/2023", "DD/MM/YYYY", "ORA-01839"},
       {"15/13/2024", "DD/MM/YYYY", "ORA-01843"},
       {"15/03/2024 24:00:00", "DD/MM/YYYY HH24:MI:SS", "ORA-01850"},
       {"15/03/2024 10:60", "DD/MM/YYYY HH24:MI", "ORA-01851"},
@@ -146,6 +146,7 @@ TEST(OracleFormatTest, NumberMasks) {
       {1.5, "FM990D99", "1,5"},
       {12, "999", "  12"},
       {-12, "999", " -12"},
+      {1234.5, "9,999.99", " 1,234.50"},  // ',' and '.' are themselves; G and D the session's
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FormatNumber(c.value, c.mask, kSession), c.text) << c.value << " " << c.mask;

@@ -11,6 +11,8 @@ namespace sql::testing {
 namespace {
 
 void Stub(sqlite3_context* ctx, int, sqlite3_value**) { sqlite3_result_null(ctx); }
+void StepStub(sqlite3_context*, int, sqlite3_value**) {}
+void FinalStub(sqlite3_context* ctx) { sqlite3_result_null(ctx); }
 
 int Compare(void*, int a_len, const void* a, int b_len, const void* b) {
   int n = std::min(a_len, b_len);
@@ -25,8 +27,10 @@ SqliteCheck::SqliteCheck() {
   for (const auto& f : kRuntimeFunctions) {
     int flags = SQLITE_UTF8 |
                 (f.name == "ora_sysdate" || f.name == "ora_nextval" ? 0 : SQLITE_DETERMINISTIC);
-    sqlite3_create_function(db_, std::string(f.name).c_str(), f.arity, flags, nullptr, Stub,
-                            nullptr, nullptr);
+    // Aggregates as aggregates: SQLite plans (and flattens) a query around them differently.
+    sqlite3_create_function(db_, std::string(f.name).c_str(), f.arity, flags, nullptr,
+                            f.aggregate ? nullptr : Stub, f.aggregate ? StepStub : nullptr,
+                            f.aggregate ? FinalStub : nullptr);
   }
   sqlite3_create_collation(db_, std::string(kLinguisticCollation).c_str(), SQLITE_UTF8, nullptr,
                            Compare);

@@ -84,6 +84,17 @@ int64_t IntegerOf(const Value& v) {
   return static_cast<int64_t>(d);
 }
 
+void CheckTextBytes(size_t bytes) {
+  if (bytes > kMaxTextBytes) Fail(sql::OraMessage(sql::Ora::k01489));
+}
+
+void CheckTextLength(std::string_view text) {
+  CheckTextBytes(text.size());
+  if (text.size() > kMaxTextChars && CharLength(text) > kMaxTextChars) {
+    Fail(sql::OraMessage(sql::Ora::k01489));
+  }
+}
+
 // ---- results ---------------------------------------------------------------------------------
 
 void ResultText(sqlite3_context* ctx, const std::string& text) {

@@ -15,6 +15,7 @@
 #include "db/session_settings.h"
 #include "db/sqlite/oracle_functions.h"
 #include "db/value.h"
+#include "sql/runtime_functions.h"
 
 namespace db::sqlite {
 
@@ -35,6 +36,17 @@ int64_t IntegerOf(const Value& v);
 std::optional<std::string> TextArg(sqlite3_value* v, const SessionSettings& session);
 // A DATE argument: the stored form, or text in the session's date format.
 std::optional<Date> DateArg(sqlite3_value* v, RuntimeContext& context);
+
+// The longest VARCHAR2 a SQL function may give (sql::kMaxTextLength characters). UTF-8 takes at
+// most four bytes a character, so a text of more than kMaxTextBytes bytes is surely too long:
+// functions that grow a text check that bound before and while they build it, and the exact
+// count once built.
+inline constexpr size_t kMaxTextChars = sql::kMaxTextLength;
+inline constexpr size_t kMaxTextBytes = 4 * kMaxTextChars;
+// ORA-01489 when `text` has more than kMaxTextChars characters.
+void CheckTextLength(std::string_view text);
+// ORA-01489 when a text of `bytes` bytes is surely longer than kMaxTextChars characters.
+void CheckTextBytes(size_t bytes);
 
 // Results: '' becomes NULL; whole doubles become integers; dates take the stored form.
 void ResultText(sqlite3_context* ctx, const std::string& text);
@@ -77,7 +89,10 @@ std::span<const FunctionEntry> NumberFunctions();
 std::span<const FunctionEntry> CalendarFunctions();
 std::span<const FunctionEntry> TextFunctions();
 std::span<const FunctionEntry> RegexpFunctions();
+std::span<const FunctionEntry> MathFunctions();
 // ora_sum and ora_avg: aggregates that also serve as window functions.
 void RegisterSumFunctions(sqlite3* db, RuntimeContext* context);
+// ora_single_row: a scalar subquery's one value.
+void RegisterSingleRowFunction(sqlite3* db, RuntimeContext* context);
 
 }  // namespace db::sqlite

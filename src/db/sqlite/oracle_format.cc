@@ -725,9 +725,8 @@ Date ParseDate(std::string_view text, std::string_view mask, const SessionSettin
   if (m < 1 || m > 12) Fail(sql::OraMessage(sql::Ora::k01843));
   d.month = static_cast<int>(m);
   int64_t dd = day.value_or(1);
-  if (dd < 1 || dd > DaysInMonth(d.year, d.month)) {
-    Fail(sql::OraMessage(sql::Ora::k01847));
-  }
+  if (dd < 1 || dd > 31) Fail(sql::OraMessage(sql::Ora::k01847));
+  if (dd > DaysInMonth(d.year, d.month)) Fail(sql::OraMessage(sql::Ora::k01839));
   d.day = static_cast<int>(dd);
   int64_t h = hour.value_or(0);
   if (hour12) {
@@ -761,11 +760,14 @@ std::string FormatNumber(double value, std::string_view mask, const SessionSetti
   }
   std::string int_mask, frac_mask;
   bool in_fraction = false;
+  // D prints the session's decimal mark, '.' a point; G the session's group mark, ',' a comma.
+  char decimal_mark = session.decimal_mark;
   for (char c : m) {
     char u = AsciiUpper(c);
     if (u == 'D' || u == '.') {
       if (in_fraction) Fail(sql::OraMessage(sql::Ora::k01481));
       in_fraction = true;
+      if (u == '.') decimal_mark = '.';
       continue;
     }
     if (u != '9' && u != '0' && u != 'G' && u != ',') Fail(sql::OraMessage(sql::Ora::k01481));
@@ -797,7 +799,7 @@ std::string FormatNumber(double value, std::string_view mask, const SessionSetti
     } else {  // group separator: printed only between printed digits
       bool digits_left = next_digit > 0 || (first_zero != std::string::npos && k > first_zero);
       if (digits_left) {
-        integer.insert(integer.begin(), session.group_mark);
+        integer.insert(integer.begin(), c == ',' ? ',' : session.group_mark);
       } else if (!fm) {
         integer.insert(integer.begin(), ' ');
       }
@@ -831,7 +833,7 @@ std::string FormatNumber(double value, std::string_view mask, const SessionSetti
   }
   out += integer.substr(lead);
   if (has_point) {
-    out += session.decimal_mark;
+    out += decimal_mark;
     out += fraction;
   }
   return out;

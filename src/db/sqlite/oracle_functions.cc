@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <boost/container/small_vector.hpp>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -204,12 +205,36 @@ void OraPower(sqlite3_context* ctx, int, sqlite3_value** argv) {
   });
 }
 
-// The session's numeric characters as the translator passes them: "<decimal><group>". The
-// session itself when they agree (the usual case: no copy), else a copy held in `other`.
+// The two characters 'NLS_NUMERIC_CHARACTERS = ''dg''' names in a conversion's NLS text; empty
+// when the text names other parameters only. ORA-12702 for a malformed value.
+std::string NumericCharacters(std::string_view nls) {
+  const std::string t = Upper(nls);
+  constexpr std::string_view kKey = "NLS_NUMERIC_CHARACTERS";
+  size_t at = t.find(kKey);
+  if (at == std::string::npos) return "";
+  at = t.find_first_not_of(' ', at + kKey.size());
+  if (at != std::string::npos && t[at] == '=') at = t.find_first_not_of(' ', at + 1);
+  if (at == std::string::npos || at + 3 >= t.size() || t[at] != '\'' || t[at + 3] != '\'' ||
+      t[at + 1] == t[at + 2] || std::isdigit(static_cast<unsigned char>(t[at + 1])) ||
+      std::isdigit(static_cast<unsigned char>(t[at + 2]))) {
+    Fail(sql::OraMessage(sql::Ora::k12702));
+  }
+  return std::string(nls.substr(at + 1, 2));
+}
+
+// The session's numeric characters as the translator passes them: "<decimal><group>", or the
+// third argument of a conversion as written. The session itself when they agree (the usual
+// case: no copy), else a copy held in `other`.
 const SessionSettings& WithNls(const SessionSettings& session, sqlite3_value* nls,
                                std::optional<SessionSettings>& other) {
   if (IsNull(nls)) return session;
   std::string_view t = RawText(nls);
+  std::string nls_text;
+  if (t.size() > 2) {  // the third argument of TO_NUMBER / TO_CHAR as written
+    nls_text = NumericCharacters(t);
+    if (nls_text.empty()) return session;
+    t = nls_text;
+  }
   char decimal = t.size() >= 1 ? t[0] : session.decimal_mark;
   char group = t.size() >= 2 ? t[1] : session.group_mark;
   if (decimal == session.decimal_mark && group == session.group_mark) return session;
@@ -234,12 +259,17 @@ void OraToNumber(sqlite3_context* ctx, int, sqlite3_value** argv) {
       return sqlite3_result_int64(ctx, value);
     }
     std::optional<SessionSettings> copy;
-    const SessionSettings& s = WithNls(Context(ctx).Session(), argv[2], copy);
+    const SessionSettings& session = WithNls(Context(ctx).Session(), argv[2], copy);
+    SessionSettings s = session;
     std::string text(RawText(argv[0]));
     if (!IsNull(argv[1])) {
-      // A mask with group separators lets them appear in the text; they carry no value.
+      // G and D stand for the session's marks; ',' and '.' in a mask stand for themselves.
       std::string mask = Upper(RawText(argv[1]));
-      if (mask.find('G') != std::string::npos || mask.find(',') != std::string::npos) {
+      auto has = [&mask](char c) { return mask.find(c) != std::string::npos; };
+      if (!has('D') && has('.')) s.decimal_mark = '.';
+      if (!has('G') && has(',')) s.group_mark = ',';
+      // A mask with group separators lets them appear in the text; they carry no value.
+      if (has('G') || has(',')) {
         std::string stripped;
         for (char c : text) {
           if (c != s.group_mark) stripped += c;
@@ -269,27 +299,60 @@ void OraToCharNum(sqlite3_context* ctx, int, sqlite3_value** argv) {
   });
 }
 
-void OraToCharDate(sqlite3_context* ctx, int, sqlite3_value** argv) {
+// The session with the names of the language a conversion's third argument names
+// ('NLS_DATE_LANGUAGE = ENGLISH'); the session itself without one. ORA-12702 for a language
+// the engine has no names for.
+const SessionSettings& WithDateLanguage(const SessionSettings& session, int argc,
+                                        sqlite3_value** argv,
+                                        std::optional<SessionSettings>& other) {
+  if (argc < 3 || IsNull(argv[2])) return session;
+  const std::string t = Upper(RawText(argv[2]));
+  constexpr std::string_view kKey = "NLS_DATE_LANGUAGE";
+  size_t at = t.find(kKey);
+  if (at == std::string::npos) return session;
+  at = t.find_first_not_of(" =", at + kKey.size());
+  std::string_view language = at == std::string::npos ? "" : std::string_view(t).substr(at);
+  while (!language.empty() && (language.back() == ' ' || language.back() == '\'')) {
+    language.remove_suffix(1);
+  }
+  if (!language.empty() && language.front() == '\'') language.remove_prefix(1);
+  if (language == "BRAZILIAN PORTUGUESE" || language == "PORTUGUESE") return session;
+  if (language != "ENGLISH" && language != "AMERICAN") Fail(sql::OraMessage(sql::Ora::k12702));
+  other = session;
+  other->month_names = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
+                        "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
+  other->day_names = {"SUNDAY", "MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY"};
+  other->day_abbreviations = {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
+  return *other;
+}
+
+// (date, mask[, nls])
+void OraToCharDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   Guard(ctx, [&] {
     if (IsNull(argv[1])) return sqlite3_result_null(ctx);
     std::optional<Date> d = DateArg(argv[0], Context(ctx));
     if (!d) return sqlite3_result_null(ctx);
-    ResultText(ctx, FormatDate(*d, RawText(argv[1]), Context(ctx).Session()));
+    std::optional<SessionSettings> copy;
+    const SessionSettings& s = WithDateLanguage(Context(ctx).Session(), argc, argv, copy);
+    ResultText(ctx, FormatDate(*d, RawText(argv[1]), s));
   });
 }
 
-void OraToDate(sqlite3_context* ctx, int, sqlite3_value** argv) {
+// (text, mask[, nls])
+void OraToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   Guard(ctx, [&] {
     if (IsNull(argv[0]) || IsNull(argv[1])) return sqlite3_result_null(ctx);
     RuntimeContext& c = Context(ctx);
+    std::optional<SessionSettings> copy;
+    const SessionSettings& s = WithDateLanguage(c.Session(), argc, argv, copy);
     if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
       // A number is read through its text, as Oracle does (TO_DATE(3, 'MM')).
-      std::string text = *TextArg(argv[0], c.Session());
-      return ResultDate(ctx, ParseDate(text, RawText(argv[1]), c.Session(), c.StatementTime()));
+      std::string text = *TextArg(argv[0], s);
+      return ResultDate(ctx, ParseDate(text, RawText(argv[1]), s, c.StatementTime()));
     }
     std::string_view text = RawText(argv[0]);
     if (ParseStoredDate(text)) return sqlite3_result_value(ctx, argv[0]);
-    ResultDate(ctx, ParseDate(text, RawText(argv[1]), c.Session(), c.StatementTime()));
+    ResultDate(ctx, ParseDate(text, RawText(argv[1]), s, c.StatementTime()));
   });
 }
 
@@ -364,6 +427,7 @@ void OraConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     // Built on the stack for the usual short texts (SQLite copies the result anyway).
     boost::container::small_vector<char, 256> out;
     auto append = [&out](std::string_view text) {
+      CheckTextBytes(out.size() + text.size());
       out.insert(out.end(), text.begin(), text.end());
     };
     for (int i = 0; i < argc; ++i) {
@@ -383,6 +447,7 @@ void OraConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
       }
     }
     if (out.empty()) return sqlite3_result_null(ctx);
+    CheckTextLength(std::string_view(out.data(), out.size()));
     sqlite3_result_text64(ctx, out.data(), out.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
   });
 }
@@ -510,7 +575,8 @@ void OraPad(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     std::optional<std::string> text = TextArg(argv[0], s);
     Value width = NumberArg(argv[1], s);
     if (!text || std::holds_alternative<std::monostate>(width)) return sqlite3_result_null(ctx);
-    int64_t n = IntegerOf(width);
+    // A width past the longest VARCHAR2 gives that longest text, as Oracle pads no further.
+    int64_t n = std::min<int64_t>(IntegerOf(width), kMaxTextChars);
     if (n < 1) return sqlite3_result_null(ctx);
     // A width beyond the connection's longest value is refused before anything is built.
     if (n > sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LENGTH, -1)) {
@@ -535,6 +601,13 @@ void OraReplace(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     std::optional<std::string> old = TextArg(argv[1], s);
     std::optional<std::string> with = argc > 2 ? TextArg(argv[2], s) : std::nullopt;
     if (!old) return ResultText(ctx, *text);
+    // The result's size is known from the number of hits: refuse an oversized one unbuilt.
+    size_t hits = 0;
+    for (size_t hit = 0; (hit = text->find(*old, hit)) != std::string::npos; hit += old->size()) {
+      ++hits;
+    }
+    const size_t added = with ? with->size() : 0;
+    if (added > old->size()) CheckTextBytes(text->size() + hits * (added - old->size()));
     std::string out;
     size_t pos = 0;
     for (size_t hit; (hit = text->find(*old, pos)) != std::string::npos; pos = hit + old->size()) {
@@ -542,6 +615,7 @@ void OraReplace(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
       if (with) out += *with;
     }
     out.append(*text, pos);
+    CheckTextLength(out);
     ResultText(ctx, out);
   });
 }
@@ -597,6 +671,8 @@ constexpr FunctionEntry kEntries[] = {
     {"ora_to_char_date", OraToCharDate, true},
     // TO_DATE reads the current year and month for missing fields.
     {"ora_to_date", OraToDate, false},
+    {"ora_to_char_date_nls", OraToCharDate, true},
+    {"ora_to_date_nls", OraToDate, false},
     {"ora_sysdate", OraSysdate, false},
     {"ora_add_days", OraAddDays, true},
     {"ora_date_diff", OraDateDiff, true},
@@ -701,10 +777,11 @@ Value ToDeclaredType(const Value& value, sql::Type type, const SessionSettings& 
 }
 
 void RegisterOracleFunctions(sqlite3* db, RuntimeContext* context) {
-  const std::span<const FunctionEntry> tables[] = {kEntries, NumberFunctions(), CalendarFunctions(),
-                                                   TextFunctions(), RegexpFunctions()};
+  const std::span<const FunctionEntry> tables[] = {
+      kEntries,        NumberFunctions(), CalendarFunctions(),
+      TextFunctions(), RegexpFunctions(), MathFunctions()};
   for (const sql::RuntimeFunction& f : sql::kRuntimeFunctions) {
-    if (f.aggregate) continue;  // RegisterSumFunctions
+    if (f.aggregate) continue;  // registered below
     const FunctionEntry* entry = nullptr;
     for (std::span<const FunctionEntry> table : tables) {
       for (const FunctionEntry& e : table) {
@@ -723,6 +800,7 @@ void RegisterOracleFunctions(sqlite3* db, RuntimeContext* context) {
     }
   }
   RegisterSumFunctions(db, context);
+  RegisterSingleRowFunction(db, context);
   std::string collation(sql::kLinguisticCollation);
   if (sqlite3_create_collation_v2(db, collation.c_str(), SQLITE_UTF8, nullptr, LinguisticCompare,
                                   nullptr) != SQLITE_OK) {

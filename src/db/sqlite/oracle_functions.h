@@ -32,6 +32,9 @@ class RuntimeContext {
   // A function failed with `error`; the statement rethrows it when its step fails, so that the
   // error keeps its category.
   virtual void RecordError(std::exception_ptr error) noexcept = 0;
+  // Throws db::Error once the running device statement is past its time limit
+  // (db/read_limits.h); work that may loop long inside one call asks now and then.
+  virtual void CheckDeadline() = 0;
 };
 
 // Throws db::Error when SQLite refuses a registration.

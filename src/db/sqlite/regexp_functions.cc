@@ -85,10 +85,12 @@ const pcre2_code* Compile(std::string_view pattern, std::string_view match) {
 }
 
 // One search of `code` in `subject` from byte `start`; the match's byte offsets, or false.
+// Every search first asks whether the statement is past its time (many searches of one call).
 class Matcher {
  public:
-  Matcher(const pcre2_code* code, std::string_view subject)
-      : code_(code),
+  Matcher(RuntimeContext& context, const pcre2_code* code, std::string_view subject)
+      : runtime_(context),
+        code_(code),
         subject_(subject),
         data_(pcre2_match_data_create_from_pattern(code, nullptr)),
         context_(pcre2_match_context_create(nullptr)) {
@@ -96,6 +98,7 @@ class Matcher {
     pcre2_set_match_limit(context_.get(), kMatchLimit);
   }
   bool Find(size_t start) {
+    runtime_.CheckDeadline();
     int rc = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(subject_.data()), subject_.size(),
                          start, 0, data_.get(), context_.get());
     if (rc == PCRE2_ERROR_NOMATCH) return false;
@@ -123,6 +126,7 @@ class Matcher {
   }
 
  private:
+  RuntimeContext& runtime_;
   const pcre2_code* code_;
   std::string_view subject_;
   std::unique_ptr<pcre2_match_data, MatchDataDeleter> data_;
@@ -188,7 +192,7 @@ void OraRegexpLike(sqlite3_context* ctx, int, sqlite3_value** argv) {
   Guard(ctx, [&] {
     std::string source, pattern;
     if (!Operands(ctx, argv, source, pattern)) return;
-    Matcher m(Compile(pattern, MatchParam(ctx, argv[2])), source);
+    Matcher m(Context(ctx), Compile(pattern, MatchParam(ctx, argv[2])), source);
     sqlite3_result_int(ctx, m.Find(0) ? 1 : 0);
   });
 }
@@ -198,7 +202,7 @@ void OraRegexpSubstr(sqlite3_context* ctx, int, sqlite3_value** argv) {
   Guard(ctx, [&] {
     std::string source, pattern;
     if (!Operands(ctx, argv, source, pattern)) return;
-    Matcher m(Compile(pattern, MatchParam(ctx, argv[4])), source);
+    Matcher m(Context(ctx), Compile(pattern, MatchParam(ctx, argv[4])), source);
     int64_t group = Optional(ctx, argv[5], 0);
     if (!FindOccurrence(m, source, Optional(ctx, argv[2], 1), Optional(ctx, argv[3], 1)) ||
         group < 0 || group > m.GroupCount()) {
@@ -222,7 +226,7 @@ void OraRegexpReplace(sqlite3_context* ctx, int, sqlite3_value** argv) {
     std::string replacement = TextArg(argv[2], s).value_or("");
     int64_t occurrence = Optional(ctx, argv[4], 0);
     if (occurrence < 0) Fail(sql::OraMessage(sql::Ora::k01428, {std::to_string(occurrence)}));
-    Matcher m(Compile(*pattern, MatchParam(ctx, argv[5])), *source);
+    Matcher m(Context(ctx), Compile(*pattern, MatchParam(ctx, argv[5])), *source);
     size_t at = ByteOffset(*source, Optional(ctx, argv[3], 1));
     if (at == std::string_view::npos) return ResultText(ctx, *source);
     std::string out = source->substr(0, at);
@@ -241,6 +245,7 @@ void OraRegexpReplace(sqlite3_context* ctx, int, sqlite3_value** argv) {
           } else {
             out += c;
           }
+          CheckTextBytes(out.size());
         }
         copied = end;
         if (occurrence != 0) break;
@@ -248,6 +253,7 @@ void OraRegexpReplace(sqlite3_context* ctx, int, sqlite3_value** argv) {
       at = m.After(begin, end);
     }
     out.append(*source, copied);
+    CheckTextLength(out);
     ResultText(ctx, out);
   });
 }
@@ -257,7 +263,7 @@ void OraRegexpInstr(sqlite3_context* ctx, int, sqlite3_value** argv) {
   Guard(ctx, [&] {
     std::string source, pattern;
     if (!Operands(ctx, argv, source, pattern)) return;
-    Matcher m(Compile(pattern, MatchParam(ctx, argv[5])), source);
+    Matcher m(Context(ctx), Compile(pattern, MatchParam(ctx, argv[5])), source);
     int64_t after = Optional(ctx, argv[4], 0);
     int64_t group = Optional(ctx, argv[6], 0);
     if (!FindOccurrence(m, source, Optional(ctx, argv[2], 1), Optional(ctx, argv[3], 1)) ||
@@ -275,7 +281,7 @@ void OraRegexpCount(sqlite3_context* ctx, int, sqlite3_value** argv) {
   Guard(ctx, [&] {
     std::string source, pattern;
     if (!Operands(ctx, argv, source, pattern)) return;
-    Matcher m(Compile(pattern, MatchParam(ctx, argv[3])), source);
+    Matcher m(Context(ctx), Compile(pattern, MatchParam(ctx, argv[3])), source);
     size_t at = ByteOffset(source, Optional(ctx, argv[2], 1));
     int64_t count = 0;
     while (at != std::string_view::npos && at <= source.size() && m.Find(at)) {

@@ -557,18 +557,18 @@ std::optional<int64_t> SqliteConnection::CurrVal(std::string_view sequence) cons
   return it->second;
 }
 
-namespace {
-
 // The thread's limits on a device statement (db/read_limits.h), set on the connection while
 // the statement runs: a progress handler that interrupts it past its time, SQLite's own length
-// limit for any one value, and the rows' size counted as they are read.
+// limit for any one value, and the rows' size counted as they are read. While it lives, the
+// connection's functions can ask it whether the time is up (a long call inside one step).
 class ReadGuard {
  public:
-  ReadGuard(sqlite3* db, bool active)
-      : db_(db), limits_(active ? CurrentReadLimits() : ReadLimits{}) {
+  ReadGuard(sqlite3* db, bool active, ReadGuard*& slot)
+      : db_(db), limits_(active ? CurrentReadLimits() : ReadLimits{}), slot_(slot) {
     if (limits_.time.count() > 0) {
       deadline_ = std::chrono::steady_clock::now() + limits_.time;
       sqlite3_progress_handler(db_, 1000, &ReadGuard::Progress, this);
+      previous_ = std::exchange(slot_, this);
     }
     if (limits_.bytes > 0) {
       length_ = sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, -1);
@@ -578,7 +578,10 @@ class ReadGuard {
     }
   }
   ~ReadGuard() {
-    if (limits_.time.count() > 0) sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+    if (limits_.time.count() > 0) {
+      sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+      slot_ = previous_;
+    }
     if (limits_.bytes > 0) sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, length_);
   }
   ReadGuard(const ReadGuard&) = delete;
@@ -595,14 +598,21 @@ class ReadGuard {
   }
   // Throws the limit's error when `rc` ended the statement because of a limit.
   void Check(int rc) const {
-    if (rc == SQLITE_INTERRUPT && timed_out_) {
-      throw Error(ErrorCategory::kOther, "Consulta interrompida: excedeu o tempo limite de " +
-                                             std::to_string(limits_.time.count()) + " ms");
-    }
+    if (rc == SQLITE_INTERRUPT && timed_out_) TimedOut();
     if (rc == SQLITE_TOOBIG && limits_.bytes > 0) TooLarge();
+  }
+  // Throws the time limit's error once the statement is past its time.
+  void CheckTime() {
+    if (std::chrono::steady_clock::now() < deadline_) return;
+    timed_out_ = true;
+    TimedOut();
   }
 
  private:
+  [[noreturn]] void TimedOut() const {
+    throw Error(ErrorCategory::kOther, "Consulta interrompida: excedeu o tempo limite de " +
+                                           std::to_string(limits_.time.count()) + " ms");
+  }
   [[noreturn]] void TooLarge() const {
     throw Error(ErrorCategory::kOther, "Consulta interrompida: resposta maior que o limite de " +
                                            std::to_string(limits_.bytes) + " bytes");
@@ -616,13 +626,17 @@ class ReadGuard {
 
   sqlite3* db_;
   ReadLimits limits_;
+  ReadGuard*& slot_;
+  ReadGuard* previous_ = nullptr;
   std::chrono::steady_clock::time_point deadline_{};
   int length_ = 0;
   size_t bytes_ = 0;
   bool timed_out_ = false;
 };
 
-}  // namespace
+void SqliteConnection::CheckDeadline() {
+  if (read_guard_) read_guard_->CheckTime();
+}
 
 SqliteConnection::Outcome SqliteConnection::Run(std::string_view sql, const Binds& binds,
                                                 Mode mode) {
@@ -703,7 +717,7 @@ SqliteConnection::Outcome SqliteConnection::Run(std::string_view sql, const Bind
   Outcome out;
   out.kind = t.kind;
   int rc = SQLITE_DONE;
-  ReadGuard limits(db_, query_only);
+  ReadGuard limits(db_, query_only, read_guard_);
   try {
     if (stmt) {
       int columns = sqlite3_column_count(stmt);
@@ -741,6 +755,7 @@ SqliteConnection::Outcome SqliteConnection::Run(std::string_view sql, const Bind
       }
       if (rc != SQLITE_DONE) {
         limits.Check(rc);
+        if (rc == SQLITE_INTERRUPT) CheckDeadline();  // a routine body's statement timed out
         if (pending_error_) {
           std::exception_ptr error = std::exchange(pending_error_, nullptr);
           if (db_ && in_transaction_ && sqlite3_get_autocommit(db_)) in_transaction_ = false;

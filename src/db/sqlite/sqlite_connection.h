@@ -31,6 +31,7 @@
 
 namespace db::sqlite {
 
+class ReadGuard;
 class WriterGate;
 
 // Creates an empty embedded ERP file at `path` (its catalog, DUAL, the WAL journal mode). Throws
@@ -113,6 +114,7 @@ class SqliteConnection final : public Connection, private RuntimeContext {
   std::string_view User() const override { return user_; }
   Connection& Owner() override { return *this; }
   void RecordError(std::exception_ptr error) noexcept override;
+  void CheckDeadline() override;
 
   SessionSettings session_;
   std::string user_;  // USER, upper case
@@ -128,6 +130,7 @@ class SqliteConnection final : public Connection, private RuntimeContext {
   int depth_ = 0;           // statements running (routine bodies nest)
   std::optional<Date> statement_time_;
   std::exception_ptr pending_error_;
+  ReadGuard* read_guard_ = nullptr;  // the running device statement's limits, when timed
   sql::ShapeCache shapes_;
   std::unordered_map<std::string, std::unique_ptr<Cached>> cache_;
   std::array<Cached*, 4> recent_{};  // cleared whenever an entry leaves cache_

@@ -221,16 +221,29 @@ TEST_F(ListsErpTest, DeviceStatementLimits) {
   const std::string slow =
       "SELECT COUNT(*) N FROM PRODUTO A, PRODUTO B, "
       "PRODUTO C, PRODUTO D, PRODUTO E, PRODUTO F";
-  const std::string large = "SELECT LPAD('x', 100000000, 'y') X FROM DUAL";
+  // A text built inside one function call is held to Oracle's 4000 characters before it is
+  // built (it once grew the server by gigabytes), and the time limit holds inside long calls.
+  const std::string huge =
+      "SELECT LENGTH(REPLACE(RPAD('x',15000000,'y'),'y',RPAD('z',15000000,'z'))) A FROM DUAL";
+  const std::string searches =
+      "SELECT REGEXP_COUNT(RPAD('a', 4000, 'a'), 'a.{0,700}.{0,700}b|a') N FROM DUAL";
   const std::string many = "SELECT LPAD('x', 1000, 'y') X FROM PRODUTO A, PRODUTO B";
-  for (const std::string& sql : {slow, large, many}) {
+  const struct {
+    const std::string& sql;
+    const char* error;
+  } cases[] = {{slow, "Consulta interrompida"},
+               {huge, "ORA-01489"},
+               {searches, "Consulta interrompida"},
+               {many, "Consulta interrompida"}};
+  for (const auto& c : cases) {
+    const std::string& sql = c.sql;
     SCOPED_TRACE(sql);
     const auto start = std::chrono::steady_clock::now();
     try {
       module->RetornaSelect("PESQUISA_CAMPO_DINAMICO_VENDA", "NULL", "", sql, "", "");
       ADD_FAILURE() << "no limit reached";
     } catch (const db::Error& e) {
-      EXPECT_NE(std::string(e.what()).find("Consulta interrompida"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     // The session goes on.
