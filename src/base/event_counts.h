@@ -16,6 +16,10 @@ struct EventCounts {
   std::atomic<uint64_t> uploads_rolled_back{0};
   std::atomic<uint64_t> picture_failures{0};  // pictures a list could not read or recompress
   std::atomic<uint64_t> log_lines_dropped{0};
+  // Time calls spent getting a pooled connection (waiting for a free one, or opening one), and
+  // the borrows that got none.
+  std::atomic<uint64_t> pool_wait_nanoseconds{0};
+  std::atomic<uint64_t> pool_borrow_failures{0};
 };
 
 inline EventCounts& Events() {

@@ -1,7 +1,10 @@
 #include "db/connection_pool.h"
 
+#include <chrono>
 #include <string>
 #include <utility>
+
+#include "base/event_counts.h"
 
 namespace db {
 
@@ -109,7 +112,20 @@ void PooledConnection::Release() noexcept {
 }
 
 PooledConnection ConnectionPool::Borrow() {
-  std::unique_ptr<Connection> connection = Acquire();
+  base::EventCounts& events = base::Events();
+  auto start = std::chrono::steady_clock::now();
+  std::unique_ptr<Connection> connection;
+  try {
+    connection = Acquire();
+  } catch (...) {
+    base::Count(events.pool_borrow_failures);
+    throw;
+  }
+  events.pool_wait_nanoseconds.fetch_add(
+      static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                std::chrono::steady_clock::now() - start)
+                                .count()),
+      std::memory_order_relaxed);
   return PooledConnection(shared_from_this(), std::move(connection));
 }
 

@@ -194,10 +194,12 @@ void Log::Batch::Write(std::string_view separator, std::string_view text) noexce
 }
 
 void Log::Prune(const std::tm& now) noexcept {
-  int month = (now.tm_year + 1900) * 12 + now.tm_mon;
-  if (pruned_month_.exchange(month) == month) return;
+  // A month is marked pruned only once a retention applies: start-up writes its first lines
+  // before it has read the setting, and the first line after that must still prune.
   int keep = retention_months_;
   if (keep <= 0) return;
+  int month = (now.tm_year + 1900) * 12 + now.tm_mon;
+  if (pruned_month_.exchange(month) == month) return;
   try {
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(folder_ / "LOG", ec)) {

@@ -4,6 +4,7 @@
 #include <exception>
 #include <optional>
 
+#include "infra/config_check.h"
 #include "infra/config_file.h"
 
 namespace infra {
@@ -59,6 +60,9 @@ bool Startup::ReadConfiguration() {
     failure_ = "section " + std::string(kSettingsSection) + ": " + settings.error;
     dados_.P_Gera_Log("Erro nas configurações do servidor: " + settings.error);
     return false;
+  }
+  for (const std::string& warning : CheckConfiguration(*ini_).warnings) {
+    dados_.P_Gera_Log("Aviso de configuração: " + warning);
   }
   dados_.settings = settings.settings;
   dados_.log().SetRetention(dados_.settings.log_retention_months);

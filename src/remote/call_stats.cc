@@ -32,12 +32,14 @@ CallStats::CallStats(const Dispatcher& dispatcher) {
   }
 }
 
-void CallStats::Record(const Method& method, int http_status, std::chrono::nanoseconds duration) {
+void CallStats::Record(const Method& method, int http_status, std::chrono::nanoseconds duration,
+                       bool work_failed) {
   auto it = by_method_.find(&method);
   if (it == by_method_.end()) return;
   Slot& slot = *it->second;
   constexpr auto relaxed = std::memory_order_relaxed;
-  slot.calls[static_cast<size_t>(OutcomeOfStatus(http_status))].fetch_add(1, relaxed);
+  CallOutcome outcome = work_failed ? CallOutcome::kFailed : OutcomeOfStatus(http_status);
+  slot.calls[static_cast<size_t>(outcome)].fetch_add(1, relaxed);
   double seconds = std::chrono::duration<double>(duration).count();
   size_t bucket = static_cast<size_t>(
       std::lower_bound(kDurationBounds.begin(), kDurationBounds.end(), seconds) -
@@ -45,6 +47,21 @@ void CallStats::Record(const Method& method, int http_status, std::chrono::nanos
   slot.buckets[bucket].fetch_add(1, relaxed);
   slot.nanoseconds.fetch_add(static_cast<uint64_t>(std::max<int64_t>(0, duration.count())),
                              relaxed);
+}
+
+void CallStats::CountReply(int http_status) {
+  size_t slot = http_status >= 100 && http_status < 600 ? static_cast<size_t>(http_status) : 0;
+  replies_[slot].fetch_add(1, std::memory_order_relaxed);
+}
+
+std::vector<std::pair<int, uint64_t>> CallStats::ReadReplies() const {
+  std::vector<std::pair<int, uint64_t>> out;
+  for (size_t code = 0; code < replies_.size(); ++code) {
+    if (uint64_t n = replies_[code].load(std::memory_order_relaxed)) {
+      out.emplace_back(static_cast<int>(code), n);
+    }
+  }
+  return out;
 }
 
 std::vector<MethodCounts> CallStats::Read() const {

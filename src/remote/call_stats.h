@@ -15,6 +15,7 @@
 #include <span>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "remote/dispatcher.h"
@@ -24,7 +25,7 @@ namespace remote {
 enum class CallOutcome {
   kOk,        // answered 200
   kRejected,  // refused for the request (4xx: arguments, session limits)
-  kFailed,    // the method raised an error, or the server is stopping (5xx)
+  kFailed,    // the method raised an error or answered false, or the server is stopping (5xx)
 };
 inline constexpr size_t kCallOutcomes = 3;
 std::string_view CallOutcomeName(CallOutcome outcome);
@@ -46,9 +47,17 @@ class CallStats {
  public:
   explicit CallStats(const Dispatcher& dispatcher);
 
-  void Record(const Method& method, int http_status, std::chrono::nanoseconds duration);
+  // `work_failed`: answered 200 but did not do its work (an upload that answered false);
+  // counted as failed.
+  void Record(const Method& method, int http_status, std::chrono::nanoseconds duration,
+              bool work_failed = false);
   // Methods in catalogue order; those never called are included with zero counts.
   std::vector<MethodCounts> Read() const;
+
+  // Every HTTP reply by its status code (remote methods, health paths, routes and refusals).
+  void CountReply(int http_status);
+  // (status code, replies) for the codes answered at least once, in code order.
+  std::vector<std::pair<int, uint64_t>> ReadReplies() const;
 
  private:
   struct Slot {
@@ -60,6 +69,8 @@ class CallStats {
   std::unique_ptr<Slot[]> slots_;
   size_t slot_count_ = 0;
   std::unordered_map<const Method*, Slot*> by_method_;
+  // By status code 100 to 599; other codes count under 0.
+  std::array<std::atomic<uint64_t>, 600> replies_{};
 };
 
 }  // namespace remote

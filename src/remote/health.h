@@ -1,7 +1,12 @@
-// The health path balancers and service managers poll: GET /health, answered without a session
-// or credentials, and never by a remote method. 200 while the server serves and its database
-// answers; 503 while it starts, stops or has lost its database, so that a balancer sends new
-// sessions elsewhere. The body says which: {"status":"ok","database":"ok"}.
+// The paths balancers and service managers poll, answered without a session or credentials and
+// never by a remote method:
+//   GET /health (liveness): 200 {"status":"ok"} while the server serves, 503
+//     {"status":"stopping"} once it drains. It asks nothing of the database.
+//   GET /ready (readiness): 200 while the server serves and a call could reach the database;
+//     503 while it starts, stops or cannot, so that a balancer sends new sessions elsewhere.
+//     The body says which: {"status":"ok","database":"ok"}. The probe borrows a connection as
+//     a call does and runs a trivial statement; one that does not answer within
+//     Settings::ready_time_limit is reported as "timeout".
 #pragma once
 
 #include <functional>
@@ -10,6 +15,7 @@
 namespace remote {
 
 inline constexpr std::string_view kHealthPath = "/health";
+inline constexpr std::string_view kReadyPath = "/ready";
 
 // What a probe found; kStarting while start-up has not yet proved the database.
 enum class DatabaseState { kStarting, kReachable, kUnreachable };
@@ -18,7 +24,9 @@ enum class DatabaseState { kStarting, kReachable, kUnreachable };
 // one at a time.
 using DatabaseProbe = std::function<DatabaseState()>;
 
-// True for a request target naming the health path (a query string is ignored).
-bool IsHealthTarget(std::string_view target);
+enum class HealthPath { kNone, kLiveness, kReadiness };
+
+// Which of the two paths a request target names (a query string is ignored).
+HealthPath HealthPathOf(std::string_view target);
 
 }  // namespace remote

@@ -37,11 +37,21 @@ constexpr size_t kReadBytes = 64 * 1024;
 
 constexpr std::string_view kChallenge = R"(Basic realm="syncserver", charset="UTF-8")";
 
+// What a TLS port reads first to tell a TLS client from a plain HTTP one.
+constexpr size_t kTlsRecordHeaderBytes = 5;
+constexpr unsigned char kTlsHandshakeRecord = 0x16;
+constexpr std::string_view kPlainHttpOnTlsPort =
+    "This port speaks HTTPS: plain HTTP was sent to it (use https://)";
+
 struct Outcome {
   Reply reply;
   std::shared_ptr<Session> session;  // echoed in the Pragma header when set
   std::vector<std::pair<http::field, std::string>> headers;
 };
+
+void CountReply(const Server::Runtime& runtime, int status) {
+  if (runtime.stats) runtime.stats->CountReply(status);
+}
 
 Reply SessionExpiredReply() {
   return Reply{static_cast<int>(Status::kSessionExpired), ReplyKind::kJson,
@@ -64,8 +74,8 @@ void Refuse(const AccessControl::Verdict& verdict, Outcome& outcome) {
 asio::awaitable<Outcome> Handle(Server::Runtime& runtime, http::request<http::string_body>& request,
                                 const std::string& address) {
   Outcome outcome;
-  if (IsHealthTarget(request.target())) {
-    outcome.reply = co_await AnswerHealth(runtime);
+  if (HealthPath health = HealthPathOf(request.target()); health != HealthPath::kNone) {
+    outcome.reply = co_await AnswerHealth(runtime, health);
     co_return outcome;
   }
   if (runtime.stopping) {
@@ -231,6 +241,7 @@ asio::awaitable<void> ServeRequests(Server::Runtime& runtime, Stream& stream,
   auto token = asio::redirect_error(asio::use_awaitable, ec);
   // Answers a request that cannot be served; the connection then closes.
   auto refuse = [&](Reply reply) -> asio::awaitable<void> {
+    CountReply(runtime, reply.status);
     auto response = MakeResponse(std::move(reply), 11, false);
     lowest.expires_after(settings.write_timeout);
     co_await http::async_write(stream, response, token);
@@ -282,6 +293,7 @@ asio::awaitable<void> ServeRequests(Server::Runtime& runtime, Stream& stream,
     unsigned version = request.version();
     if (!runtime.routes.empty() && !runtime.stopping) {
       if (auto routed = co_await AnswerRoute(runtime, request, slot.address())) {
+        CountReply(runtime, routed->result_int());
         routed->keep_alive(keep_alive);
         routed->prepare_payload();
         lowest.expires_after(settings.write_timeout);
@@ -291,6 +303,7 @@ asio::awaitable<void> ServeRequests(Server::Runtime& runtime, Stream& stream,
       }
     }
     Outcome outcome = co_await Handle(runtime, request, slot.address());
+    CountReply(runtime, outcome.reply.status);
     auto response = MakeResponse(std::move(outcome.reply), version, keep_alive);
     if (outcome.session) {
       response.set(http::field::pragma,
@@ -309,15 +322,32 @@ asio::awaitable<void> ServeHttp(Server::Runtime& runtime, tcp::socket socket, st
   ConnectionSlot slot(runtime, std::move(address));
   boost::system::error_code ec;
   auto token = asio::redirect_error(asio::use_awaitable, ec);
-  if (!runtime.tls) {
+  // Taken once: a reload may replace the certificate while this connection lives.
+  std::shared_ptr<asio::ssl::context> tls = runtime.tls.Get();
+  if (!tls) {
     beast::tcp_stream stream(std::move(socket));
     co_await ServeRequests(runtime, stream, slot);
     stream.socket().shutdown(tcp::socket::shutdown_send, ec);
     co_return;
   }
-  beast::ssl_stream<beast::tcp_stream> stream(beast::tcp_stream(std::move(socket)), *runtime.tls);
+  beast::tcp_stream plain(std::move(socket));
+  plain.expires_after(runtime.settings.header_timeout);
+  // A TLS client speaks first with a handshake record (content type 22); anything else is a
+  // client that forgot the https:// and gets a plain answer saying so instead of a silent close.
+  unsigned char first[kTlsRecordHeaderBytes];
+  size_t got = co_await plain.async_read_some(asio::buffer(first), token);
+  if (ec || got == 0) co_return;
+  if (first[0] != kTlsHandshakeRecord) {
+    CountReply(runtime, static_cast<int>(Status::kBadRequest));
+    auto response = MakeResponse(ErrorReply(Status::kBadRequest, kPlainHttpOnTlsPort), 11, false);
+    plain.expires_after(runtime.settings.write_timeout);
+    co_await http::async_write(plain, response, token);
+    plain.socket().shutdown(tcp::socket::shutdown_send, ec);
+    co_return;
+  }
+  beast::ssl_stream<beast::tcp_stream> stream(std::move(plain), *tls);
   beast::get_lowest_layer(stream).expires_after(runtime.settings.header_timeout);
-  co_await stream.async_handshake(asio::ssl::stream_base::server, token);
+  co_await stream.async_handshake(asio::ssl::stream_base::server, asio::buffer(first, got), token);
   if (ec) co_return;
   co_await ServeRequests(runtime, stream, slot);
   beast::get_lowest_layer(stream).expires_after(runtime.settings.write_timeout);

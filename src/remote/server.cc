@@ -1,5 +1,7 @@
 #include "remote/server.h"
 
+#include <openssl/evp.h>
+
 #include <algorithm>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/redirect_error.hpp>
@@ -9,6 +11,7 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <future>
 
+#include "base/call_outcome.h"
 #include "remote/json_writer.h"
 #include "remote/server_runtime.h"
 #include "remote/tcp_frame.h"
@@ -81,15 +84,46 @@ Reply Execute(Server::Runtime& runtime, const std::shared_ptr<Session>& session,
   return reply;
 }
 
-// Execute, counted in the runtime's call statistics when it has them.
+// How the log names a session: the identifier is what lets a device in, so the log carries
+// only the start of its SHA-256, enough to tell sessions apart.
+std::string SessionTag(const std::string& id) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  if (EVP_Digest(id.data(), id.size(), digest, &size, EVP_sha256(), nullptr) != 1) return "?";
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string tag = "#";
+  for (unsigned i = 0; i < 6 && i < size; ++i) {
+    tag += kHex[digest[i] >> 4];
+    tag += kHex[digest[i] & 0xF];
+  }
+  return tag;
+}
+
+// The log line of a call that failed: one that answered 500, or did not do its work.
+void LogFailedCall(const Server::Runtime& runtime, const Session& session, const Method& method,
+                   const Reply& reply, bool work_failed) {
+  if (!runtime.settings.call_log || (!work_failed && reply.status < 500)) return;
+  std::string line = "Chamada com erro: " + std::string(method.name()) + ", status " +
+                     std::to_string(reply.status) + (work_failed ? " (resultado false)" : "") +
+                     ", sessão " + SessionTag(session.id()) + ", operador " +
+                     (session.account().empty() ? "-" : session.account());
+  if (reply.status >= 500) line += ": " + reply.body;
+  runtime.settings.call_log(line);
+}
+
+// Execute, counted in the runtime's call statistics when it has them, and logged when it failed.
 Reply ExecuteCounted(Server::Runtime& runtime, const std::shared_ptr<Session>& session,
                      PendingCall& call) {
-  if (!runtime.stats) return Execute(runtime, session, call);
+  if (!runtime.stats && !runtime.settings.call_log) return Execute(runtime, session, call);
   auto start = std::chrono::steady_clock::now();
+  base::TakeCallFailed();  // a mark left by an earlier call on this thread is not this call's
   Reply reply = Execute(runtime, session, call);
+  bool work_failed = base::TakeCallFailed();
+  auto duration = std::chrono::steady_clock::now() - start;
   // A TCP frame names its method only once decoded; one that named none is not counted.
   if (call.method) {
-    runtime.stats->Record(*call.method, reply.status, std::chrono::steady_clock::now() - start);
+    if (runtime.stats) runtime.stats->Record(*call.method, reply.status, duration, work_failed);
+    LogFailedCall(runtime, *session, *call.method, reply, work_failed);
   }
   return reply;
 }
@@ -164,12 +198,14 @@ asio::awaitable<void> SweepSessions(Server::Runtime& runtime) {
   }
 }
 
-// The HTTP transport's TLS context: the certificate chain and key of the settings, TLS 1.2 on.
-std::optional<asio::ssl::context> TlsContext(const Settings& settings) {
+// The HTTP transport's TLS context: the certificate chain and key of the settings, TLS 1.2 on;
+// null without TLS.
+std::shared_ptr<asio::ssl::context> TlsContext(const Settings& settings) {
   if (settings.tls_certificate_file.empty() && settings.tls_private_key_file.empty()) {
-    return std::nullopt;
+    return nullptr;
   }
-  asio::ssl::context context(asio::ssl::context::tls_server);
+  auto shared = std::make_shared<asio::ssl::context>(asio::ssl::context::tls_server);
+  asio::ssl::context& context = *shared;
   context.set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
                       asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 |
                       asio::ssl::context::no_tlsv1_1 | asio::ssl::context::single_dh_use);
@@ -186,16 +222,34 @@ std::optional<asio::ssl::context> TlsContext(const Settings& settings) {
   load(settings.tls_private_key_file, "private key", [&](const std::string& path) {
     context.use_private_key_file(path, asio::ssl::context::pem);
   });
-  return context;
+  return shared;
 }
+
+// A port that cannot be bound, told as the operator needs it: "cannot listen on 0.0.0.0:211:
+// Address already in use", not where in Asio it failed.
+class ListenError final : public boost::system::system_error {
+ public:
+  ListenError(const boost::system::error_code& ec, std::string text)
+      : boost::system::system_error(ec), text_(std::move(text)) {}
+  const char* what() const noexcept override { return text_.c_str(); }
+
+ private:
+  std::string text_;
+};
 
 tcp::acceptor Listen(asio::io_context& io, const asio::ip::address& address, uint16_t port) {
   tcp::endpoint endpoint(address, port);
   tcp::acceptor acceptor(io);
-  acceptor.open(endpoint.protocol());
-  acceptor.set_option(asio::socket_base::reuse_address(true));
-  acceptor.bind(endpoint);
-  acceptor.listen(asio::socket_base::max_listen_connections);
+  boost::system::error_code ec;
+  acceptor.open(endpoint.protocol(), ec);
+  if (!ec) acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+  if (!ec) acceptor.bind(endpoint, ec);
+  if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
+  if (ec) {
+    std::string where = address.is_v6() ? "[" + address.to_string() + "]" : address.to_string();
+    throw ListenError(
+        ec, "cannot listen on " + where + ":" + std::to_string(port) + ": " + ec.message());
+  }
   return acceptor;
 }
 
@@ -304,7 +358,7 @@ Server::Runtime::Runtime(const Settings& s, std::shared_ptr<const Dispatcher> d)
       sessions(std::make_unique<SessionStore>(
           pool->get_executor(), SessionLimits{s.max_sessions, s.max_sessions_per_address,
                                               s.session_expiry, s.session_route})),
-      access(std::make_unique<AccessControl>(s.access)),
+      access(std::make_shared<AccessControl>(s.access)),
       tls(TlsContext(s)),
       io(std::make_unique<asio::io_context>(static_cast<int>(s.network_threads))) {}
 
@@ -335,8 +389,21 @@ void Server::Start(const std::string& address, uint16_t http_port, uint16_t tcp_
   }
 }
 
-void Server::Stop(std::chrono::milliseconds drain) {
+void Server::Reload(const Settings& settings) {
+  std::shared_ptr<asio::ssl::context> tls = TlsContext(settings);  // may throw: nothing changed
+  if (runtime_ && (runtime_->tls.Get() != nullptr) != (tls != nullptr)) {
+    throw std::runtime_error("turning TLS on or off takes a restart");
+  }
+  settings_.access = settings.access;
+  settings_.tls_certificate_file = settings.tls_certificate_file;
+  settings_.tls_private_key_file = settings.tls_private_key_file;
   if (!runtime_) return;
+  runtime_->access.Set(std::make_shared<AccessControl>(settings.access));
+  runtime_->tls.Set(std::move(tls));
+}
+
+size_t Server::Stop(std::chrono::milliseconds drain) {
+  if (!runtime_) return 0;
   Runtime& r = *runtime_;
   r.stopping = true;
   asio::post(*r.io, [&r] {
@@ -344,9 +411,11 @@ void Server::Stop(std::chrono::milliseconds drain) {
     r.http_acceptor->close(ec);
     r.tcp_acceptor->close(ec);
   });
+  size_t unfinished = 0;
   {
     std::unique_lock lock(r.active_mutex);
     r.active_idle.wait_for(lock, drain, [&r] { return r.active_requests == 0; });
+    unfinished = r.active_requests;
   }
   r.io->stop();
   for (auto& thread : r.network_threads) thread.join();
@@ -358,6 +427,7 @@ void Server::Stop(std::chrono::milliseconds drain) {
   r.tcp_acceptor.reset();
   r.io.reset();
   runtime_.reset();
+  return unfinished;
 }
 
 bool Server::Responsive(std::chrono::milliseconds timeout) const {

@@ -30,7 +30,14 @@ class Server {
   // Stops accepting, answers new requests with 503, lets requests in progress finish for at
   // most `drain`, then closes every connection and ends every session (destroying the session
   // objects). A call still running after `drain` is waited for before its object is destroyed.
-  void Stop(std::chrono::milliseconds drain = std::chrono::seconds(30));
+  // Returns the requests still in progress when the drain ended (0: every one finished in time).
+  size_t Stop(std::chrono::milliseconds drain = std::chrono::seconds(30));
+
+  // Takes the accounts, the allow-list and the TLS certificate and key of `settings` without a
+  // restart: sessions and connections stay; new requests are checked against the new accounts
+  // and addresses, new TLS handshakes present the new certificate. Turning TLS on or off takes
+  // a restart. Throws, changing nothing, when the TLS files cannot be loaded.
+  void Reload(const Settings& settings);
 
   // Paths other than the remote methods', answered from the next Start() on.
   void SetRoutes(HttpRoutes routes) { routes_ = std::move(routes); }

@@ -31,6 +31,21 @@
 
 namespace remote {
 
+// A value the network and worker threads read while the owner replaces it (a configuration
+// reload): each reader holds its own reference, so a replaced value lives on until its last
+// reader lets go.
+template <class T>
+class Replaceable {
+ public:
+  explicit Replaceable(std::shared_ptr<T> value) : value_(std::move(value)) {}
+  std::shared_ptr<T> Get() const { return value_.load(); }
+  void Set(std::shared_ptr<T> value) { value_.store(std::move(value)); }
+  std::shared_ptr<T> operator->() const { return Get(); }
+
+ private:
+  std::atomic<std::shared_ptr<T>> value_;
+};
+
 // A call ready to run on its session's strand.
 struct PendingCall {
   const Method* method = nullptr;
@@ -55,9 +70,9 @@ struct Server::Runtime {
   std::atomic<DatabaseState> last_probe{DatabaseState::kStarting};
   std::unique_ptr<WorkerPool> pool;
   std::unique_ptr<SessionStore> sessions;
-  std::unique_ptr<AccessControl> access;
+  Replaceable<AccessControl> access;
   // Set when the HTTP transport speaks TLS.
-  std::optional<boost::asio::ssl::context> tls;
+  Replaceable<boost::asio::ssl::context> tls;
   std::unique_ptr<boost::asio::io_context> io;
   std::optional<boost::asio::ip::tcp::acceptor> http_acceptor;
   std::optional<boost::asio::ip::tcp::acceptor> tcp_acceptor;
@@ -166,9 +181,10 @@ inline constexpr size_t kInlineBodyBytes = 16 * 1024;
 boost::asio::awaitable<Reply> RunOnSession(Server::Runtime& runtime,
                                            std::shared_ptr<Session> session, PendingCall& call);
 
-// The answer to GET /health (health.h). A request that arrives while a probe runs gets the last
-// probe's finding instead of waiting, so a database that hangs holds one worker at most.
-boost::asio::awaitable<Reply> AnswerHealth(Server::Runtime& runtime);
+// The answer to GET /health or /ready (health.h). A readiness request that arrives while a probe
+// runs gets the last probe's finding instead of waiting, so a database that hangs holds one
+// worker at most.
+boost::asio::awaitable<Reply> AnswerHealth(Server::Runtime& runtime, HealthPath path);
 // Runs `work` (which must not throw) on a worker and resumes the caller on its own executor.
 template <class Result, class Work>
 boost::asio::awaitable<Result> OnWorker(Server::Runtime& runtime, Work work) {

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "remote/access.h"
@@ -51,8 +52,13 @@ struct Settings {
   // HTTPS: with both PEM files named, the HTTP transport speaks only TLS (1.2 or later).
   std::string tls_certificate_file;
   std::string tls_private_key_file;
+  // Longest a readiness request (GET /ready) waits for its database probe.
+  std::chrono::milliseconds ready_time_limit{2'000};
   // Allowed client addresses and the accounts that may call (access.h).
   AccessSettings access;
+  // Receives one line per call that failed (answered 500, or did not do its work) naming the
+  // method, the session and the account.
+  std::function<void(const std::string&)> call_log;
 };
 
 }  // namespace remote

@@ -171,6 +171,27 @@ TEST(LogTest, RetentionRemovesOlderMonthlyFiles) {
                                                 "Log_2_2022.txt", "notes.txt", "Log_x_2020.txt"}));
 }
 
+// Start-up writes the month's first lines before it has read the retention; the retention still
+// applies with the next line, and again when the next month begins.
+TEST(LogTest, RetentionSetAfterTheFirstLineAppliesWithTheNextAndAtEachNewMonth) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.path() / "LOG");
+  for (const char* name : {"Log_11_2021.txt", "Log_12_2021.txt", "Log_1_2022.txt"}) {
+    testing_util::WriteFile(dir.path() / "LOG" / name, "old\r\n");
+  }
+  auto when = LocalTime(2022, 2, 1, 0, 5, 0);
+  Log log(dir.path(), [&] { return when; });
+  log.Startup("ControlaCreate");
+  log.SetRetention(2);  // February, January
+  log.Startup("Iniciando aplicação");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "LOG" / "Log_12_2021.txt"));
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "LOG" / "Log_1_2022.txt"));
+  when = LocalTime(2022, 3, 1, 9, 0, 0);
+  log.Module("março");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "LOG" / "Log_1_2022.txt"));
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "LOG" / "Log_2_2022.txt"));
+}
+
 TEST(LogTest, ConcurrentWritersLoseNoLine) {
   TempDir dir;
   constexpr int kThreads = 8;

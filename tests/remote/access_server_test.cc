@@ -191,8 +191,11 @@ TEST_F(AccessServerTest, TlsCarriesCallsAndCredentials) {
   HttpClient client = Http(options);
   EXPECT_EQ(client.Send("GET", kEcho).body, kResult);
   EXPECT_EQ(client.Send("GET", kEcho).body, kResult);  // kept alive over TLS
-  // Plain HTTP gets no answer, and a client that does not trust the certificate stops.
-  EXPECT_THROW(Http().Send("GET", kEcho), boost::system::system_error);
+  // Plain HTTP is answered 400 in plain HTTP, saying why; a client that does not trust the
+  // certificate stops.
+  HttpReply plain = Http().Send("GET", kEcho);
+  EXPECT_EQ(plain.status, 400);
+  EXPECT_NE(plain.body.find("This port speaks HTTPS"), std::string::npos) << plain.body;
   ClientOptions untrusting = options;
   untrusting.ca_file = "/dev/null";
   EXPECT_THROW(Http(untrusting), boost::system::system_error);

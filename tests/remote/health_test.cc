@@ -36,7 +36,7 @@ std::unique_ptr<Server> StartServer(Settings settings, DatabaseProbe probe = {})
   return server;
 }
 
-TEST(HealthTest, AnswersWhatTheProbeFindsWithoutBeginningASession) {
+TEST(HealthTest, LivenessAsksNothingAndReadinessAnswersWhatTheProbeFinds) {
   struct Case {
     DatabaseProbe probe;
     int status;
@@ -53,7 +53,10 @@ TEST(HealthTest, AnswersWhatTheProbeFindsWithoutBeginningASession) {
   for (const Case& c : cases) {
     auto server = StartServer({}, c.probe);
     HttpClient client("127.0.0.1", server->http_port());
-    for (const char* target : {"/health", "/health?from=balancer"}) {
+    HttpReply live = client.Send("GET", "/health");
+    EXPECT_EQ(live.status, 200);
+    EXPECT_EQ(live.body, R"({"status":"ok"})");
+    for (const char* target : {"/ready", "/ready?from=balancer"}) {
       HttpReply reply = client.Send("GET", target);
       EXPECT_EQ(reply.status, c.status) << target;
       EXPECT_EQ(reply.body, c.body) << target;
@@ -70,19 +73,20 @@ TEST(HealthTest, AHangingDatabaseHoldsOneWorkerAndOtherHealthRequestsDoNotWait) 
   std::atomic<int> probes{0};
   Settings settings;
   settings.worker_threads = 2;
+  settings.ready_time_limit = 60s;  // the first request waits for its probe
   auto server = StartServer(settings, [&] {
     ++probes;
     released.wait();
     return DatabaseState::kReachable;
   });
   auto first = std::async(std::launch::async, [&] {
-    return HttpClient("127.0.0.1", server->http_port()).Send("GET", "/health");
+    return HttpClient("127.0.0.1", server->http_port()).Send("GET", "/ready");
   });
   while (probes == 0) std::this_thread::sleep_for(5ms);
 
   HttpClient client("127.0.0.1", server->http_port());
   for (int i = 0; i < 3; ++i) {
-    HttpReply meanwhile = client.Send("GET", "/health");
+    HttpReply meanwhile = client.Send("GET", "/ready");
     EXPECT_EQ(meanwhile.status, 503);  // nothing proved yet
     EXPECT_EQ(meanwhile.body, R"({"status":"starting","database":"unknown"})");
   }
@@ -92,8 +96,26 @@ TEST(HealthTest, AHangingDatabaseHoldsOneWorkerAndOtherHealthRequestsDoNotWait) 
 
   release.set_value();
   EXPECT_EQ(first.get().status, 200);
-  EXPECT_EQ(client.Send("GET", "/health").status, 200);
+  EXPECT_EQ(client.Send("GET", "/ready").status, 200);
   EXPECT_EQ(probes, 2);
+  server->Stop(1s);
+}
+
+TEST(HealthTest, AProbeBeyondTheTimeLimitIsATimeout) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  Settings settings;
+  settings.ready_time_limit = 100ms;
+  auto server = StartServer(settings, [&] {
+    released.wait();
+    return DatabaseState::kReachable;
+  });
+  HttpClient client("127.0.0.1", server->http_port());
+  HttpReply reply = client.Send("GET", "/ready");
+  EXPECT_EQ(reply.status, 503);
+  EXPECT_EQ(reply.body, R"({"status":"unavailable","database":"timeout"})");
+  EXPECT_EQ(client.Send("GET", "/health").status, 200);  // liveness does not wait on it
+  release.set_value();
   server->Stop(1s);
 }
 

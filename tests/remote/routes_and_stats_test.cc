@@ -1,9 +1,12 @@
 // The table of non-method paths and the call statistics, over real sockets on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <regex>
 #include <stdexcept>
 #include <thread>
 
+#include "base/call_outcome.h"
 #include "remote/client.h"
 #include "remote/method_table.h"
 #include "remote/server.h"
@@ -17,12 +20,18 @@ struct Module {
   std::string EchoString(const std::string& value) { return value; }
   std::string Fail(const std::string& message) { throw std::runtime_error(message); }
   void Flags(bool, int32_t, const boost::json::value&, int64_t&) {}
+  // As an upload that rolled back: the device gets false with HTTP 200.
+  bool Refuse(const std::string&) {
+    base::MarkCallFailed();
+    return false;
+  }
 };
 
 const MethodEntry<Module> kEntries[] = {
     {"EchoString", &Module::EchoString, Blocking::kCannotBlock},
     {"Fail", &Module::Fail},
     {"Flags", &Module::Flags},
+    {"Refuse", &Module::Refuse},
 };
 
 std::string Target(const std::string& rest) { return "/datasnap/rest/TServerMethods1/" + rest; }
@@ -80,32 +89,58 @@ TEST_F(RoutesAndStatsTest, RoutesAnswerTheirPathsAndLeaveTheRestToTheMethods) {
   }
 }
 
-TEST_F(RoutesAndStatsTest, CallsAreCountedByMethodAndOutcome) {
-  server_.SetCallStats(stats_);
-  server_.Start("127.0.0.1", 0, 0);
-  HttpClient client("127.0.0.1", server_.http_port());
+TEST_F(RoutesAndStatsTest, CallsAreCountedByMethodAndOutcomeAndFailuresLogged) {
+  std::vector<std::string> lines;
+  std::mutex lines_mutex;
+  Settings settings;
+  settings.call_log = [&](const std::string& line) {
+    std::lock_guard lock(lines_mutex);
+    lines.push_back(line);
+  };
+  Server server(settings, dispatcher_);
+  server.SetCallStats(stats_);
+  server.Start("127.0.0.1", 0, 0);
+  HttpClient client("127.0.0.1", server.http_port());
   client.Send("GET", Target("EchoString/a"));
   client.Send("GET", Target("EchoString/b"));
   client.Send("GET", Target("EchoString"));  // wrong number of arguments
   client.Send("GET", Target("Fail/x"));
+  EXPECT_EQ(client.Send("GET", Target("Refuse/x")).body, R"({"result":[false]})");
   client.Send("GET", Target("Nope"));  // no such method: nothing to count it on
-  TcpClient tcp("127.0.0.1", server_.tcp_port());
+  TcpClient tcp("127.0.0.1", server.tcp_port());
   tcp.Call("EchoString", {"c"});
   std::vector<MethodCounts> counts = stats_->Read();
-  ASSERT_EQ(counts.size(), 3u);
+  ASSERT_EQ(counts.size(), 4u);
   EXPECT_EQ(counts[0].method, "EchoString");
   EXPECT_EQ(counts[0].calls, (std::array<uint64_t, kCallOutcomes>{3, 1, 0}));
   EXPECT_EQ(counts[1].calls, (std::array<uint64_t, kCallOutcomes>{0, 0, 1}));
   EXPECT_EQ(counts[2].calls, (std::array<uint64_t, kCallOutcomes>{0, 0, 0}));
+  EXPECT_EQ(counts[3].calls, (std::array<uint64_t, kCallOutcomes>{0, 0, 1}));  // false: failed
   uint64_t in_buckets = 0;
   for (uint64_t n : counts[0].buckets) in_buckets += n;
   EXPECT_EQ(in_buckets, 4u);
+  // HTTP replies by code (the TCP call is no HTTP reply).
+  EXPECT_EQ(stats_->ReadReplies(),
+            (std::vector<std::pair<int, uint64_t>>{{200, 3}, {400, 1}, {404, 1}, {500, 1}}));
+  server.Stop(1s);
+  // The failures name the method, the session (by a digest, never its identifier) and the
+  // account; successful calls are not logged without the access log.
+  std::lock_guard lock(lines_mutex);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(std::regex_match(
+      lines[0], std::regex(R"(Chamada com erro: Fail, status 500, sessão #[0-9a-f]{12}, )"
+                           R"(operador -: \{"error":"x"\})")))
+      << lines[0];
+  EXPECT_TRUE(
+      std::regex_match(lines[1], std::regex(R"(Chamada com erro: Refuse, status 200 \(resultado )"
+                                            R"(false\), sessão #[0-9a-f]{12}, operador -)")))
+      << lines[1];
 }
 
 TEST(MethodListTest, ListsMethodsInOrderWithTheirParameterKinds) {
   MethodTable<Module> table(kEntries, [] { return std::make_unique<Module>(); });
   std::vector<const Method*> methods = table.Methods();
-  ASSERT_EQ(methods.size(), 3u);
+  ASSERT_EQ(methods.size(), 4u);
   EXPECT_EQ(methods[0]->name(), "EchoString");
   EXPECT_EQ(methods[2]->parameter_kinds(),
             (std::vector<std::string_view>{"boolean", "integer", "json", "in/out integer"}));

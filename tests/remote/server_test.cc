@@ -554,7 +554,15 @@ TEST_F(ServerTest, PortInUseFailsTheStartAndLeavesTheServerStopped) {
   StartServer();
   Server second(Settings{}, std::make_shared<MethodTable<TestModule>>(
                                 kEntries, [this] { return std::make_unique<TestModule>(probe_); }));
-  EXPECT_THROW(second.Start("127.0.0.1", 0, server_->http_port()), boost::system::system_error);
+  try {
+    second.Start("127.0.0.1", 0, server_->http_port());
+    ADD_FAILURE() << "started on a port in use";
+  } catch (const boost::system::system_error& e) {
+    // Told as the operator needs it, not as the place in Asio that failed.
+    EXPECT_EQ(std::string(e.what()),
+              "cannot listen on 127.0.0.1:" + std::to_string(server_->http_port()) +
+                  ": Address already in use");
+  }
   EXPECT_FALSE(second.IsRunning());
   EXPECT_EQ(Http().Send("GET", Target("EchoString/a")).status, 200);
 }

@@ -72,7 +72,7 @@ TEST(ServiceManagerTest, ReadyWatchdogAndStoppingReachTheServiceManager) {
   ASSERT_TRUE(manager.WaitFor("READY=1", 60s)) << server.output();
   EXPECT_THAT(manager.received(), HasSubstr("STATUS=HTTP/REST port " + std::to_string(port)));
   remote::HttpReply health =
-      remote::HttpClient("127.0.0.1", static_cast<uint16_t>(port)).Send("GET", "/health");
+      remote::HttpClient("127.0.0.1", static_cast<uint16_t>(port)).Send("GET", "/ready");
   EXPECT_EQ(health.status, 200);
   EXPECT_EQ(health.body, R"({"status":"ok","database":"ok"})");
   // Beats every 200 ms while the transports answer.

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/call_outcome.h"
 #include "base/event_counts.h"
 #include "db/connection.h"
 
@@ -36,6 +37,7 @@ bool RunFrame(db::Connection& connection, const LogLine& log, const GatherLog& g
     throw;
   }
   if (!has_list) {
+    base::MarkCallFailed();
     log(std::string(texts.missing));
     return false;
   }
@@ -68,6 +70,7 @@ bool RunFrame(db::Connection& connection, const LogLine& log, const GatherLog& g
   files.DeleteAll();  // nothing left to delete after a commit
   base::Count(failed ? base::Events().uploads_rolled_back : base::Events().uploads_committed);
   if (failed) {
+    base::MarkCallFailed();
     log("Erro: " + error);
     log(std::string(kSeparator));
     return false;
