@@ -6,11 +6,13 @@
 
 #include <cerrno>
 #include <csignal>
+#include <exception>
 #include <ostream>
 
 #include "db/oracle/session_pool.h"
 #include "infra/data_module.h"
 #include "infra/startup.h"
+#include "server/uploads/staged_files.h"
 #include "service/ports.h"
 #include "service/server_container.h"
 #include "service/service_manager.h"
@@ -83,6 +85,16 @@ int RunServer(const RunOptions& options, infra::OperatorPrompt& prompt, std::ost
     err << "syncserver: start-up ended: " << startup.failure() << "\n";
     container.Stop(dados.settings.drain);
     return 1;
+  }
+
+  // Files of uploads a crash interrupted: moved into place when their call committed, removed
+  // when it did not.
+  try {
+    server::uploads::RecoverStagedFiles(
+        *dados.FdOracle, dados.base_folder() / server::uploads::kStagingFolder,
+        [&dados](const std::string& line) { dados.P_Gera_Log(line); });
+  } catch (const std::exception& e) {
+    dados.P_Gera_Log(std::string("Erro: arquivos de envio não recuperados: ") + e.what());
   }
 
   if (options.action != RunAction::kServe) {

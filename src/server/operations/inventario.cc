@@ -151,6 +151,15 @@ bool TServerMethods1::AtualizaProdutoInventario(const std::string& vNreg,
                                                 const std::string& vQuantidade) {
   try {
     db::Connection& connection = *FDConnection;
+    // A line of another inventory, or none, would still block the product.
+    const db::ResultSet linha = connection.Query(
+        "SELECT COUNT(*) QTD FROM ITENS_INVENTARIO_ESTOQUE WHERE NREG = :NREG AND NR_INVENTARIO "
+        "= :NR_INVENTARIO",
+        {{"NREG", db::Value(vNreg)}, {"NR_INVENTARIO", db::Value(vNrInventario)}});
+    if (linha.Text(0, 0) == "0") {
+      P_Gera_Log("Erro: Item " + vNreg + " do inventário " + vNrInventario + " não encontrado");
+      return false;
+    }
     connection.Execute(
         "UPDATE ITENS_INVENTARIO_ESTOQUE SET QTD_CONTADA = :vQTD, QTD_CONFERIDA = :vQTD, "
         "DT_MOBILE = SYSDATE WHERE NREG = " +

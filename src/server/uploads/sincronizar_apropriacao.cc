@@ -24,6 +24,7 @@
 #include "server/lists/picture_files.h"
 #include "server/server_methods.h"
 #include "server/statement_text.h"
+#include "server/uploads/document_check.h"
 #include "server/uploads/text_number.h"
 #include "server/uploads/upload_frame.h"
 
@@ -78,8 +79,8 @@ std::string DateTimeToStr(const db::Date& date) {
   return text;
 }
 
-// An appropriation code names a signature file: only plain codes (letters, digits, '_', '-'),
-// so that no code reaches a file outside the signature folder.
+// An existing appropriation's code names its signature file: only plain codes (letters, digits,
+// '_', '-'), so that no code reaches a file outside the signature folder.
 const std::string& CodigoArquivo(const std::string& codigo) {
   const bool plain =
       codigo.size() <= 64 && codigo.find_first_not_of(
@@ -111,18 +112,20 @@ class Imagens {
     }
   }
 
-  // Stores one Base64 image as `pasta` + `nome`, or in the fallback folder (ControleImagens).
+  // Stores one Base64 image as `pasta` + `nome`, staged until the call commits (`probe` is the
+  // row that refers to it then), or in the fallback folder (ControleImagens).
   void Controle(const std::string& nome, const std::string& pasta,
                 const std::string& pasta_verificacao, const std::string& imagem,
-                const std::string& frase) {
+                const std::string& frase, const uploads::RowProbe& probe) {
     const std::string destino = pasta + nome;
-    files_.Add(Local(destino).string());
     std::error_code error;
     if (!pasta.empty() && std::filesystem::is_directory(Local(pasta_verificacao), error)) {
+      const std::filesystem::path staged = files_.Stage(Local(destino), probe);
       try {
-        Grava(Local(destino), imagem);
+        Grava(staged, imagem);
         Log(frase + destino);
       } catch (const std::exception& e) {
+        files_.Discard(staged);
         GravaErro(nome, imagem);
         Log("Erro: " + std::string(e.what()) + " - " + frase + destino);
       }
@@ -222,24 +225,37 @@ bool TServerMethods1::SincronizarApropriacao(const boost::json::value& JSONOrdem
         std::string ultima;
         for (const TOrdemServico& ordem : lista.FListaOrdemServico) {
           for (const TOrdemServicoApropriado& apropriado : ordem.FOrdemServicoApropriado) {
-            const std::string assinatura = ordem.FImagem_Assinatura.empty()
-                                               ? std::string()
-                                               : "Apropriacoes\\Assinatura\\AssinaturaOS_" +
-                                                     CodigoArquivo(apropriado.FCd_Serv_Apro_Orc) +
-                                                     ".jpg";
+            const bool encerrado = !apropriado.FDt_Fim_Real.empty();
+            const bool nova = !ordem.FCodigo_Mobile.empty();  // created on the device
+            // The appropriation's number in the ERP names its signature: a new one's comes from
+            // the sequence (the device's code may be empty or another appropriation's), an
+            // existing one must be there.
+            std::string numero;
+            std::string fim_previsto;
+            if (nova) {
+              numero = Sequence(connection, "SEQ_APRO_SERV_ORC");
+              fim_previsto = DateTimeToStr(F_Retorna_Data_Fim_Apropriacao(
+                  StrToInt(apropriado.FCd_Operador), StrToFloat(ordem.FQtd_Horas),
+                  StrToDateTime(apropriado.FDt_Ini_Prev)));
+            } else {
+              numero = CodigoArquivo(apropriado.FCd_Serv_Apro_Orc);
+              if (!uploads::DocumentExists(connection, "APRO_SERV_ORC", "CD_SERV_APRO_ORC",
+                                           numero)) {
+                return uploads::UploadEnd::Rollback("Apropriação " + numero + " não encontrada");
+              }
+            }
+            const std::string assinatura =
+                ordem.FImagem_Assinatura.empty()
+                    ? std::string()
+                    : "Apropriacoes\\Assinatura\\AssinaturaOS_" + numero + ".jpg";
             if (!assinatura.empty()) {
               imagens.Controle(
                   assinatura, base, base + "Apropriacoes\\Assinatura", ordem.FImagem_Assinatura,
                   "Gravando assinatura da apropriação: " + apropriado.FCd_Serv_Apro_Orc +
-                      " - Arquivo: ");
+                      " - Arquivo: ",
+                  {"APRO_SERV_ORC", "IMAGEM_ASSINATURA", assinatura});
             }
-            const bool encerrado = !apropriado.FDt_Fim_Real.empty();
-            std::string numero;
-            if (!ordem.FCodigo_Mobile.empty()) {  // created on the device
-              numero = Sequence(connection, "SEQ_APRO_SERV_ORC");
-              const std::string fim_previsto = DateTimeToStr(F_Retorna_Data_Fim_Apropriacao(
-                  StrToInt(apropriado.FCd_Operador), StrToFloat(ordem.FQtd_Horas),
-                  StrToDateTime(apropriado.FDt_Ini_Prev)));
+            if (nova) {
               std::string sql =
                   "INSERT INTO APRO_SERV_ORC (CD_SERV_APRO_ORC, CD_OPERADOR, NREG, DT_INI_PREV, "
                   "DT_FIM_PREV, ";
@@ -255,7 +271,6 @@ bool TServerMethods1::SincronizarApropriacao(const boost::json::value& JSONOrdem
               sql += q(apropriado.FObservacao_Operador) + ")";
               connection.Execute(sql);
             } else {
-              numero = apropriado.FCd_Serv_Apro_Orc;
               std::string sql = "UPDATE APRO_SERV_ORC SET OBSERVACAO_OPERADOR = " +
                                 q(apropriado.FObservacao_Operador) +
                                 ", AO_ENCERRADO = " + (encerrado ? "'S'" : "'N'");
@@ -270,7 +285,8 @@ bool TServerMethods1::SincronizarApropriacao(const boost::json::value& JSONOrdem
               const std::string codigo = Sequence(connection, "SEQ_APROPRIACAO_FOTO");
               const std::string arquivo = "Apropriacoes\\Fotos\\FotosOS_" + codigo + ".jpg";
               imagens.Controle(arquivo, base, base + "Apropriacoes\\Fotos", foto.FImagem,
-                               "Gravando foto da ordem: " + ordem.FCd_Cotacao + " - Assinatura: ");
+                               "Gravando foto da ordem: " + ordem.FCd_Cotacao + " - Assinatura: ",
+                               {"APROPRIACAO_FOTO", "ARQUIVO_FOTO", arquivo});
               connection.Execute(
                   "INSERT INTO APROPRIACAO_FOTO (CD_APROPRIACAO_FOTO, CD_SERV_APRO_ORC, DT_FOTO, "
                   "ARQUIVO_FOTO, CD_OPERADOR, LATITUDE, LONGITUDE) VALUES (" +

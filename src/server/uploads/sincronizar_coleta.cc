@@ -11,6 +11,7 @@
 #include "entities/ut_coleta_conferido.h"
 #include "server/server_methods.h"
 #include "server/statement_text.h"
+#include "server/uploads/document_check.h"
 #include "server/uploads/erp_folders.h"
 #include "server/uploads/upload_frame.h"
 
@@ -95,6 +96,8 @@ bool TServerMethods1::SincronizarColeta(const boost::json::value& JSONColetaConf
 
         std::string ultima;
         for (const TColetaConferido& coleta : lista.FListaColetaConferido) {
+          uploads::RequireDocument(connection, "COLETA", "CD_COLETA", coleta.FCd_Coleta,
+                                   "Coleta " + coleta.FCd_Coleta + " não encontrada");
           GravaConferencia(connection, coleta);
           for (const TFotoColetaConferido& foto : coleta.FFotoColetaConferido) {
             const std::string numero =
@@ -104,8 +107,9 @@ bool TServerMethods1::SincronizarColeta(const boost::json::value& JSONColetaConf
             const std::string arquivo = "Imagem_" + numero + ".jpg";
             const std::string caminho = pasta + arquivo;
             const std::filesystem::path local = uploads::LocalPath(caminho, exe_folder);
-            files.Add(local.string());
-            uploads::WriteFile(local, DecodeFile(foto.FFoto));
+            const std::filesystem::path staged =
+                files.Stage(local, {"COLETA_FOTO", "ARQUIVO_FOTO", caminho});
+            uploads::WriteFile(staged, DecodeFile(foto.FFoto));
             P_Gera_Log("Gravando foto da coleta: " + coleta.FCd_Coleta +
                        " - Foto: " + pasta_imagem + arquivo);
             connection.Execute(

@@ -8,6 +8,7 @@
 #include "entities/ut_sincroniza_conf_saida.h"
 #include "server/server_methods.h"
 #include "server/statement_text.h"
+#include "server/uploads/document_check.h"
 #include "server/uploads/text_number.h"
 #include "server/uploads/upload_frame.h"
 #include "text/decimal_text.h"
@@ -33,11 +34,13 @@ constexpr std::string_view kUpdateHead =
 constexpr std::string_view kUpdateTail = "------------------------------------------------------";
 
 // Weight and value from the coil table when its weights are known, else the line's unit value
-// for each serial number tied to the line.
+// for each serial number tied to the line (none when the line's quantity is zero, rather than a
+// division by zero).
 std::string Recontagem(const std::string& nreg) {
   return "SELECT NVL(SUM(N.PESO),0) PESO, COUNT(*) QTD, CASE WHEN SUM(NVL(CB.PESO,0)) > 0 THEN "
          "NVL(SUM(NVL(CB.VALOR,0) * NVL(CB.PESO,0)),0) ELSE NVL(SUM(NVL(PC.VL_TOTAL,0) / "
-         "NVL(QUANTIDADE,0)),0) END VL_TOTAL FROM PECAS_COTACAO_NEW PC, PRODUTO P, NUMERO_DE_SERIE "
+         "NULLIF(QUANTIDADE,0)),0) END VL_TOTAL FROM PECAS_COTACAO_NEW PC, PRODUTO P, "
+         "NUMERO_DE_SERIE "
          "N, CSV_BOBINA CB WHERE PC.CD_PRODUTO = P.CD_PRODUTO AND P.AO_CONTROLA_NUMERO_DE_SERIE = "
          "'S' AND PC.NREG = " +
          q(nreg) +
@@ -76,8 +79,9 @@ class Conferencia {
     return true;
   }
 
-  // Quantity, weight and value of the line from the serial numbers now tied to it; the unit
-  // value only when some are.
+  // Quantity, weight and value of the line from the serial numbers now tied to it. A line none
+  // is tied to (every scanned number mistyped or not in this stock) keeps its values: zeroing
+  // them would lose the unit value the next, corrected check counts with.
   void Reconta(const TSincronizaConfSaidaProduto& item) {
     const std::string select = Recontagem(item.FNreg);
     module_.P_Gera_Log(std::string(kSelectHead));
@@ -86,14 +90,13 @@ class Conferencia {
     const db::ResultSet conta = connection_.Query(select);
     const std::string qtd = conta.Text(0, "QTD");
     const std::string vl_total = conta.Text(0, "VL_TOTAL");
+    const int64_t quantidade = AsInteger(conta.rows[0][conta.ColumnIndex("QTD")]);
+    if (quantidade == 0) return;
+    const double unitario = StrToFloat(vl_total) / static_cast<double>(quantidade);
     std::string update = "UPDATE PECAS_COTACAO_NEW SET QUANTIDADE = " + q(qtd) +
                          ", PESO_TOTAL = " + q(conta.Text(0, "PESO")) +
-                         ", VL_TOTAL = " + q(vl_total);
-    const int64_t quantidade = AsInteger(conta.rows[0][conta.ColumnIndex("QTD")]);
-    if (quantidade > 0) {
-      const double unitario = StrToFloat(vl_total) / static_cast<double>(quantidade);
-      update += ", VL_UNITARIO = " + q(text::FormatDecimal(unitario, ','));
-    }
+                         ", VL_TOTAL = " + q(vl_total) +
+                         ", VL_UNITARIO = " + q(text::FormatDecimal(unitario, ','));
     // The line's key is quoted like every other device value.
     update += " WHERE NREG = " + q(item.FNreg);
     module_.P_Gera_Log(std::string(kUpdateHead));
@@ -117,6 +120,8 @@ bool TServerMethods1::SincronizarCotacao_new(const boost::json::value& JSONConfe
         std::string cd_cotacao;
         for (const TSincronizaConfSaidaCotacao& cotacao : lista.FListaSincronizaConfSaida) {
           cd_cotacao = cotacao.FCd_Cotacao;
+          uploads::RequireDocument(*FDConnection, "COTACAO_NEW", "CD_COTACAO", cd_cotacao,
+                                   "Controle de serviço " + cd_cotacao + " não encontrado");
           const db::ResultSet empresa = FDConnection->Query(
               "SELECT ID FROM COTACAO_NEW WHERE CD_COTACAO = " + q(cotacao.FCd_Cotacao));
           const std::string id = empresa.Empty() ? std::string() : empresa.Text(0, "ID");

@@ -7,6 +7,7 @@
 #include "entities/ut_espelho_preenchido.h"
 #include "server/server_methods.h"
 #include "server/statement_text.h"
+#include "server/uploads/document_check.h"
 #include "server/uploads/upload_frame.h"
 
 namespace server {
@@ -51,6 +52,8 @@ bool TServerMethods1::SincronizarEspelho(const boost::json::value& JSONEspelho_P
         std::string nr_entrada;
         for (const TEspelho_Preenchido& entrada : lista.FListaEspelho_Preenchido) {
           nr_entrada = entrada.FNr_Entrada;
+          uploads::RequireDocument(connection, "ENTRADA_ESTOQUE", "NR_ENTRADA", nr_entrada,
+                                   "Entrada " + nr_entrada + " não encontrada");
           for (const TItensEspelho_Preenchido& item : entrada.FItensEspelho_Preenchido) {
             connection.Execute("UPDATE ITENS_ENTRADA_ESTOQUE SET QTD_ESPELHO = " +
                                q(item.FQtd_Produto) + " WHERE NREG = " + q(item.FNreg));

@@ -9,9 +9,9 @@
 // The kind "LGPDFOR" (a supplier's personal-data document) is not routed: how it should be
 // stored is still open with the ERP's owners, so such pictures are ignored like unknown kinds.
 //
-// The operator's photo keeps its name ("Foto_<operator>.jpg"), so a new one would overwrite the
-// old before the call knows it commits; it is written beside it and moved into place when every
-// picture has been stored, and a failed call leaves the old photo as it was.
+// Pictures are staged by the upload frame: the operator's photo keeps its name
+// ("Foto_<operator>.jpg"), and a failed call leaves the old photo as it was. A picture whose row
+// fails leaves no file.
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -133,6 +133,21 @@ std::string StatementOf(const Anexo& anexo, const TFotos& foto, const std::strin
          ", " + q(caminho) + ", 'A', SYSDATE, " + q(foto.FCd_Operador) + ", " + q(nome) + ")";
 }
 
+// The row that refers to the picture's file once the call commits.
+uploads::RowProbe ProbeOf(const Anexo& anexo, const std::string& caminho) {
+  switch (anexo.tipo->rota) {
+    case Rota::kOperador:
+      return {"OPERADOR", "FOTO", anexo.arquivo};
+    case Rota::kProduto:
+      return {"IMAGEM_PRODUTO", "CD_IMAGEM", caminho};
+    case Rota::kLgpdCliente:
+      return {"DADOS_CADASTRAIS_CLIENTE", "CAMINHO", caminho};
+    case Rota::kFornecedor:
+      break;
+  }
+  return {"DADOS_CADASTRAIS_FORNECEDOR", "CAMINHO", caminho};
+}
+
 // What one call works with.
 class Fotos {
  public:
@@ -143,7 +158,7 @@ class Fotos {
         exe_folder_(module.DmDados.RetornaCaminhoEXE()) {}
 
   // Stores one picture; unknown kinds and supplier keys that reach no supplier are skipped.
-  void Store(const TFotos& foto, size_t index) {
+  void Store(const TFotos& foto) {
     const std::string_view scanner = foto.FScanner;
     Anexo anexo;
     anexo.tipo = FindTipo(scanner.substr(0, 7));
@@ -188,19 +203,13 @@ class Fotos {
         break;
       }
     }
-    PInsereAnexo(anexo, foto, index);
-  }
-
-  // The operator photos written beside their place go there; the call is about to commit.
-  void MovePhotos() {
-    for (const auto& [staged, final_path] : staged_) fs::rename(staged, final_path);
-    staged_.clear();
+    PInsereAnexo(anexo, foto);
   }
 
  private:
   // Writes the picture, then its row. A refused device value or a failure to write either is
   // this picture's alone: logged, and the call goes on with the next picture.
-  void PInsereAnexo(const Anexo& anexo, const TFotos& foto, size_t index) {
+  void PInsereAnexo(const Anexo& anexo, const TFotos& foto) {
     const TipoScanner& tipo = *anexo.tipo;
     const bool operador = tipo.rota == Rota::kOperador;
     const std::string caminho = uploads::InFolder(anexo.pasta, anexo.arquivo);
@@ -223,19 +232,14 @@ class Fotos {
     }
     uploads::CreateFolder(anexo.pasta, exe_folder_);
     const fs::path local = uploads::LocalPath(caminho, exe_folder_);
-    fs::path written = local;
-    if (operador) written += "." + std::to_string(index) + ".novo";
+    fs::path staged;
     try {
-      files_.Add(written.string());
-      uploads::WriteFile(written, DecodeFile(foto.FFoto));
+      staged = files_.Stage(local, ProbeOf(anexo, caminho));
+      uploads::WriteFile(staged, DecodeFile(foto.FFoto));
       connection_.Execute(StatementOf(anexo, foto, caminho));
-      if (operador) staged_.emplace_back(written, local);
       module_.P_Gera_Log("Gravando Tipo: " + line);
     } catch (const std::exception& e) {
-      if (operador) {
-        std::error_code ignored;
-        fs::remove(written, ignored);  // the old photo stays
-      }
+      files_.Discard(staged);  // an old operator photo stays as it was
       fail(e);
     }
   }
@@ -244,7 +248,6 @@ class Fotos {
   db::Connection& connection_;
   uploads::RecordedFiles& files_;
   const std::string exe_folder_;
-  std::vector<std::pair<fs::path, fs::path>> staged_;  // written beside, final place
 };
 
 }  // namespace
@@ -253,10 +256,7 @@ bool TServerMethods1::SincronizarFotos(const boost::json::value& JSONFotos) {
   return uploads::RunUpload(*this, kFotos, JSONFotos,
                             [&](const TListaFotos& lista, uploads::RecordedFiles& files) {
                               Fotos fotos(*this, files);
-                              for (size_t i = 0; i < lista.FListaFotos.size(); ++i) {
-                                fotos.Store(lista.FListaFotos[i], i);
-                              }
-                              fotos.MovePhotos();
+                              for (const TFotos& foto : lista.FListaFotos) fotos.Store(foto);
                               return uploads::UploadEnd::Commit();
                             });
 }

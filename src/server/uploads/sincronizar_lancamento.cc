@@ -15,6 +15,7 @@
 #include "entities/ut_lancamento.h"
 #include "server/server_methods.h"
 #include "server/statement_text.h"
+#include "server/uploads/document_check.h"
 #include "server/uploads/restaurante_checks.h"
 #include "server/uploads/upload_frame.h"
 
@@ -104,6 +105,8 @@ bool TServerMethods1::SincronizarControleClienteComanda(
         db::Connection& connection = *FDConnection;
         std::string comanda;
         for (const auto& controle : lista.FListaControleClienteComanda) {
+          uploads::RequireDocument(connection, "COMANDA", "CD_COMANDA", controle.FCd_Comanda,
+                                   "Comanda " + controle.FCd_Comanda + " não encontrada");
           const std::string vinculo = ProximoCodigo("SEQ_CONTROLE_CLIENTE_REST");
           connection.Execute(
               "INSERT INTO CONTROLE_CLIENTE_REST (CD_CONTROLE_CLIENTE_REST, CD_CLIENTE, "

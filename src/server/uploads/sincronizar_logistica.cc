@@ -11,7 +11,6 @@
 // name, the odometer rows the path below the image folder. The files of a call that fails are
 // deleted again.
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -24,6 +23,8 @@
 #include "server/lists/picture_files.h"
 #include "server/server_methods.h"
 #include "server/statement_text.h"
+#include "server/uploads/document_check.h"
+#include "server/uploads/erp_folders.h"
 #include "server/uploads/text_number.h"
 #include "server/uploads/upload_frame.h"
 #include "text/decimal_text.h"
@@ -62,19 +63,16 @@ class PastaImagens {
   }
 
   // Saves Base64 image `foto` as `name` in sub-folder `sub` of the image folder (created with its
-  // parents when missing), recording the file in `files` first. Answers the full path as the
-  // ERP writes it. `name` is built by the caller from sequence numbers and checked codes only.
+  // parents when missing), staged in `files` until the call commits; `probe` is the row that
+  // refers to it then. Answers the full path as the ERP writes it. `name` is built by the caller
+  // from sequence numbers and checked codes only.
   std::string Grava(std::string_view sub, const std::string& name, std::string_view foto,
-                    RecordedFiles& files) const {
+                    RecordedFiles& files, const uploads::RowProbe& probe) const {
     const std::string full = base_ + std::string(sub) + name;
     const fs::path local = lists::CaminhoLocal(full, exe_folder_);
     fs::create_directories(local.parent_path());
-    files.Add(local.string());
-    const std::string bytes = DecodeFile(foto);
-    std::ofstream out(local, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) throw std::runtime_error("Não foi possível gravar o arquivo " + local.string());
+    const fs::path staged = files.Stage(local, probe);
+    uploads::WriteFile(staged, DecodeFile(foto));
     return full;
   }
 
@@ -92,14 +90,29 @@ struct ItemLogistica {
   double quantidade_original;
 };
 
+// The delivery's items; a delivered quantity below zero or above the original is refused (its
+// rest would be more than was sent out).
 std::vector<ItemLogistica> ItensDe(const TLogistica& logistica) {
   std::vector<ItemLogistica> itens;
   itens.reserve(logistica.FItensLogistica.size());
   for (const TItensLogistica& item : logistica.FItensLogistica) {
-    itens.push_back({StrToInt(item.FNreg_Itens), StrToInt(item.FNreg_Conferencia), item.FCd_Produto,
-                     StrToFloat(item.FQuantidade), StrToFloat(item.FQuantidade_Original)});
+    const ItemLogistica& novo = itens.emplace_back(ItemLogistica{
+        StrToInt(item.FNreg_Itens), StrToInt(item.FNreg_Conferencia), item.FCd_Produto,
+        StrToFloat(item.FQuantidade), StrToFloat(item.FQuantidade_Original)});
+    if (novo.quantidade < 0 || novo.quantidade > novo.quantidade_original) {
+      throw std::runtime_error("Quantidade entregue " + item.FQuantidade + " inválida para a " +
+                               "quantidade original " + item.FQuantidade_Original + " do item " +
+                               item.FNreg_Itens + " da logística " + logistica.FCd_Logistica);
+    }
   }
   return itens;
+}
+
+// Whether the delivery is already finished in the ERP.
+bool Finalizada(db::Connection& connection, const std::string& cd) {
+  const db::ResultSet rows = connection.Query(
+      "SELECT STATUS FROM LOGISTICA WHERE CD_LOGISTICA = :CD", {{"CD", db::Value(cd)}});
+  return !rows.Empty() && rows.Text(0, 0) == "F";
 }
 
 // What was not delivered of the items of `logistica` goes to a new withdrawal, a copy of the
@@ -206,7 +219,16 @@ bool TServerMethods1::SincronizarLogistica(const boost::json::value& JSONLogisti
         for (const TLogistica& logistica : lista.FListaLogistica) {
           // The delivery's number names the signature file and stands bare in a statement.
           const std::string cd = BareInteger(logistica.FCd_Logistica, "Código da logística");
+          uploads::RequireDocument(connection, "LOGISTICA", "CD_LOGISTICA", cd,
+                                   "Logística " + cd + " não encontrada");
           const std::vector<ItemLogistica> itens = ItensDe(logistica);
+          // A resend of a finished delivery (its reply was lost) was written the first time:
+          // writing it again would split off a second rest and add its photos twice.
+          if (logistica.FStatus == "F" && Finalizada(connection, cd)) {
+            P_Gera_Log("Logística " + cd + " já finalizada: reenvio ignorado");
+            ultima = logistica.FCd_Logistica;
+            continue;
+          }
           GravaLogistica(connection, *this, std::stoll(cd), logistica, itens);
 
           if (logistica.FStatus == "F") {
@@ -231,7 +253,8 @@ bool TServerMethods1::SincronizarLogistica(const boost::json::value& JSONLogisti
           if (!logistica.FAssinatura_Imagem.empty()) {
             const std::string nome = "Assinatura_" + cd + ".jpg";
             const std::string caminho =
-                pasta.Grava(kAssinaturas, nome, logistica.FAssinatura_Imagem, files);
+                pasta.Grava(kAssinaturas, nome, logistica.FAssinatura_Imagem, files,
+                            {"LOGISTICA", "IMAGEM_ASSINATURA", nome});
             P_Gera_Log("Gravando imagem da assinatura: " + caminho);
             connection.Execute("UPDATE LOGISTICA SET IMAGEM_ASSINATURA = " + q(nome) +
                                " WHERE CD_LOGISTICA = " + cd);
@@ -240,7 +263,8 @@ bool TServerMethods1::SincronizarLogistica(const boost::json::value& JSONLogisti
           for (const auto& foto : logistica.FLogisticaFoto) {
             const std::string seq = ProximoCodigo("SEQ_LOGISTICA_FOTO");
             const std::string nome = "Imagem_" + seq + ".jpg";
-            const std::string caminho = pasta.Grava(kFotos, nome, foto.FFoto, files);
+            const std::string caminho = pasta.Grava(kFotos, nome, foto.FFoto, files,
+                                                    {"LOGISTICA_FOTO", "ARQUIVO_FOTO", nome});
             P_Gera_Log("Gravando foto da logística: " + logistica.FCd_Logistica +
                        " - Foto: " + caminho);
             connection.Execute(
@@ -267,6 +291,8 @@ bool TServerMethods1::SincronizarLogisticaAusencia(
         for (const TLogistica_Ausencia& ausencia : lista.FListaLogistica_Ausencia) {
           // The delivery's number is part of the photos' file names.
           const std::string cd = BareInteger(ausencia.FCd_Logistica, "Código da logística");
+          uploads::RequireDocument(connection, "LOGISTICA", "CD_LOGISTICA", cd,
+                                   "Logística " + cd + " não encontrada");
           const std::string numero = ProximoCodigo("SEQ_LOGISTICA_AUSENCIA");
           connection.Execute(
               "INSERT INTO LOGISTICA_AUSENCIA (CD_LOGISTICA_AUSENCIA, CD_LOGISTICA, "
@@ -277,7 +303,8 @@ bool TServerMethods1::SincronizarLogisticaAusencia(
           for (const auto& foto : ausencia.FLogistica_Ausencia_foto) {
             const std::string seq = ProximoCodigo("SEQ_LOGISTICA_FOTO");
             const std::string nome = "Ausencia_" + cd + "_" + seq + ".jpg";
-            const std::string caminho = pasta.Grava(kFotos, nome, foto.FFoto, files);
+            const std::string caminho = pasta.Grava(kFotos, nome, foto.FFoto, files,
+                                                    {"LOGISTICA_FOTO", "ARQUIVO_FOTO", nome});
             P_Gera_Log("Gravando ausência da logística: " + ausencia.FCd_Logistica +
                        " - Foto: " + caminho);
             connection.Execute(
@@ -310,7 +337,9 @@ bool TServerMethods1::SincronizarKM_Informado(const boost::json::value& JSONKM_I
                                ", " + q(leitura.FNreg_Veiculo) + ", " + D(leitura.FData) + ", ";
           if (!leitura.FFoto.empty()) {
             const std::string nome = "KM_VEICULO_" + numero + ".jpg";
-            const std::string caminho = pasta.Grava(kKmVeiculos, nome, leitura.FFoto, files);
+            const std::string caminho = pasta.Grava(
+                kKmVeiculos, nome, leitura.FFoto, files,
+                {"CONTROLE_KM_VEICULO", "CAMINHO_IMAGEM", std::string(kKmVeiculos) + nome});
             P_Gera_Log("Gravando Km do veículo: " + leitura.FNreg_Veiculo + " - Foto: " + caminho);
             columns += "CAMINHO_IMAGEM, ";
             values += q(std::string(kKmVeiculos) + nome) + ", ";

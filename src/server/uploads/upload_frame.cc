@@ -1,8 +1,6 @@
 #include "server/uploads/upload_frame.h"
 
 #include <exception>
-#include <filesystem>
-#include <system_error>
 
 #include "base/call_outcome.h"
 #include "base/event_counts.h"
@@ -10,23 +8,11 @@
 
 namespace server::uploads {
 
-void RecordedFiles::DeleteAll() noexcept {
-  try {
-    for (const std::string& path : paths_) {
-      std::error_code ignored;
-      std::filesystem::remove(std::filesystem::u8path(path), ignored);
-      log_("Deletando arquivo : " + path);
-    }
-  } catch (...) {
-    // The clean-up ends silently; the call's own error is what gets reported.
-  }
-  paths_.clear();
-}
-
 namespace detail {
 
 bool RunFrame(db::Connection& connection, const LogLine& log, const GatherLog& gather_log,
-              const Texts& texts, const std::function<bool()>& rebuild,
+              const std::filesystem::path& journal_folder, const Texts& texts,
+              const std::function<bool()>& rebuild,
               const std::function<UploadEnd(RecordedFiles&)>& write) {
   log(std::string(texts.opening));
   bool has_list = false;
@@ -42,7 +28,7 @@ bool RunFrame(db::Connection& connection, const LogLine& log, const GatherLog& g
     return false;
   }
 
-  RecordedFiles files(log);
+  RecordedFiles files(log, journal_folder);
   std::string error;
   bool failed = false;
   try {
@@ -50,7 +36,7 @@ bool RunFrame(db::Connection& connection, const LogLine& log, const GatherLog& g
     UploadEnd end = write(files);
     if (end.commit) {
       transaction.Commit();
-      files.Keep();
+      files.Commit();
       if (!end.line.empty()) log(end.line);
     } else {
       // The transaction rolls back as it leaves scope; the files go below.

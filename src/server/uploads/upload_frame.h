@@ -17,9 +17,11 @@
 //   any exception from Begin on: every recorded file is deleted (one "Deletando arquivo : "
 //   line per name), "Erro: <message>", 28 hyphens, rollback, false.
 //
-// The transaction and the recorded files are RAII-guarded: no path out of the frame leaves a
-// transaction open or a recorded file behind on a failed call. Out arguments of the method
-// (document numbers) are the caller's to set after a true answer only.
+// Files are staged (staged_files.h): written under a staging name, moved onto their final names
+// only after the commit, so a failed call never touches a file that was there before, and a
+// crash is finished or undone at the next start-up. The transaction and the recorded files are
+// RAII-guarded: no path out of the frame leaves a transaction open or a staged file behind. Out
+// arguments of the method (document numbers) are the caller's to set after a true answer only.
 //
 // Adding an upload is a declaration and a body, e.g.:
 //
@@ -38,6 +40,7 @@
 #pragma once
 
 #include <boost/json/value.hpp>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -50,6 +53,7 @@
 #include "base/input_error.h"
 #include "entities/envelope_reader.h"
 #include "server/server_methods.h"
+#include "server/uploads/staged_files.h"
 
 namespace db {
 class Connection;
@@ -59,33 +63,8 @@ namespace server::uploads {
 
 inline constexpr std::string_view kSeparator = "----------------------------";
 
-// Writes one module log line (TServerMethods1::P_Gera_Log).
-using LogLine = std::function<void(const std::string&)>;
 // Gathers the log's lines until the token it answers is released (or answers null).
 using GatherLog = std::function<std::shared_ptr<void>()>;
-
-// The paths of the files one call wrote, deleted again unless the call commits.
-// Used by one call on one thread.
-class RecordedFiles {
- public:
-  explicit RecordedFiles(LogLine log) : log_(std::move(log)) {}
-  ~RecordedFiles() { DeleteAll(); }
-  RecordedFiles(const RecordedFiles&) = delete;
-  RecordedFiles& operator=(const RecordedFiles&) = delete;
-
-  // Records `path` before the file is written, so a half-written file is cleaned up too.
-  void Add(std::string path) { paths_.push_back(std::move(path)); }
-  // The call committed: the files stay.
-  void Keep() noexcept { paths_.clear(); }
-  // Deletes every recorded file in recording order, logging "Deletando arquivo : <path>" for
-  // each (also when the file was not there). A failure ends the clean-up silently.
-  void DeleteAll() noexcept;
-  const std::vector<std::string>& paths() const { return paths_; }
-
- private:
-  LogLine log_;
-  std::vector<std::string> paths_;
-};
 
 // What a body hands back: commit (and log the commit line, if any), or undo everything and
 // answer false, logging "Erro: <reason>".
@@ -120,7 +99,8 @@ struct Texts {
 // The untyped half of the frame: from the opening line to the last line. `rebuild` prepares
 // and reads (false: no list); `write` runs inside the transaction.
 bool RunFrame(db::Connection& connection, const LogLine& log, const GatherLog& gather_log,
-              const Texts& texts, const std::function<bool()>& rebuild,
+              const std::filesystem::path& journal_folder, const Texts& texts,
+              const std::function<bool()>& rebuild,
               const std::function<UploadEnd(RecordedFiles&)>& write);
 
 }  // namespace detail
@@ -130,7 +110,8 @@ bool RunFrame(db::Connection& connection, const LogLine& log, const GatherLog& g
 // working objects.
 template <class List, class Work, class Body>
 bool RunUpload(db::Connection& connection, const LogLine& log, const Upload<List, Work>& upload,
-               const boost::json::value& json, Body&& body, const GatherLog& gather_log = {}) {
+               const boost::json::value& json, Body&& body, const GatherLog& gather_log = {},
+               const std::filesystem::path& journal_folder = {}) {
   std::optional<Work> work;
   std::optional<List> list;
   auto rebuild = [&] {
@@ -147,7 +128,7 @@ bool RunUpload(db::Connection& connection, const LogLine& log, const Upload<List
       return body(*work, std::as_const(*list), files);
     }
   };
-  return detail::RunFrame(connection, log, gather_log,
+  return detail::RunFrame(connection, log, gather_log, journal_folder,
                           {upload.method, upload.opening, upload.missing}, rebuild, write);
 }
 
@@ -157,7 +138,8 @@ bool RunUpload(TServerMethods1& module, const Upload<List, Work>& upload,
                const boost::json::value& json, Body&& body) {
   return RunUpload(
       *module.FDConnection, [&module](const std::string& line) { module.P_Gera_Log(line); }, upload,
-      json, std::forward<Body>(body), [&module] { return module.GatherLog(); });
+      json, std::forward<Body>(body), [&module] { return module.GatherLog(); },
+      module.DmDados.base_folder() / kStagingFolder);
 }
 
 }  // namespace server::uploads

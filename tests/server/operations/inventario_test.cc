@@ -99,11 +99,15 @@ TEST_F(InventarioTest, ConcurrentScansOfOneProductAreEachCountedOnce) {
 TEST_F(InventarioTest, AtualizaReplacesTheCountAndQuotesTheInventoryInTheMark) {
   EXPECT_TRUE(module_->AtualizaProdutoInventario("2", "1", "1003", "7"));
   EXPECT_EQ(Contada("1003"), "7/7/1");
-  // The inventory number is a literal's content, whatever it holds.
-  EXPECT_TRUE(module_->AtualizaProdutoInventario("2", "1' || 'x", "1003", "8"));
-  EXPECT_EQ(Scalar("SELECT BLOQUEADO FROM PRODUTO WHERE CD_PRODUTO = '1003'"), "I-1' || 'x");
+  // A line of another inventory, or of none (the number is bound, whatever it holds), changes
+  // nothing and blocks nothing.
+  for (const char* inventario : {"2", "999", "1' || 'x"}) {
+    EXPECT_FALSE(module_->AtualizaProdutoInventario("2", inventario, "1003", "8"));
+  }
+  EXPECT_TRUE(Logged("Erro: Item 2 do inventário 999 não encontrado"));
+  EXPECT_EQ(Scalar("SELECT BLOQUEADO FROM PRODUTO WHERE CD_PRODUTO = '1003'"), "I-1");
   EXPECT_FALSE(module_->AtualizaProdutoInventario("2", "1", "1003", "muitos"));
-  EXPECT_EQ(Contada("1003"), "8/8/1");
+  EXPECT_EQ(Contada("1003"), "7/7/1");
 }
 
 TEST_F(InventarioTest, OperationsOverHttp) {

@@ -111,14 +111,31 @@ TEST_F(SerieUploadsTest, SerialCheckMovesUnitsInStockOutAndRecountsTheLines) {
   EXPECT_EQ(Scalar("SELECT QUANTIDADE || ' ' || PESO_TOTAL || ' ' || VL_TOTAL || ' ' || "
                    "VL_UNITARIO FROM PECAS_COTACAO_NEW WHERE NREG = 90011"),
             "2 76,7 1848 924");
-  // No serial number of its own: recounted to nothing, the unit value kept.
-  EXPECT_EQ(Scalar("SELECT QUANTIDADE || ' ' || VL_UNITARIO FROM PECAS_COTACAO_NEW WHERE NREG = "
-                   "90012"),
-            "0 9,9");
+  // No serial number tied to it: the line keeps its values.
+  EXPECT_EQ(Scalar("SELECT QUANTIDADE || ' ' || VL_TOTAL || ' ' || VL_UNITARIO FROM "
+                   "PECAS_COTACAO_NEW WHERE NREG = 90012"),
+            "2 19,8 9,9");
   EXPECT_TRUE(Logged("Commit - Controle de serviço 9001 atualizada com êxito !"));
   EXPECT_TRUE(
       Logged("UPDATE PECAS_COTACAO_NEW SET QUANTIDADE = '2', PESO_TOTAL = '76,7', "
              "VL_TOTAL = '1848', VL_UNITARIO = '924' WHERE NREG = '90011'"));
+}
+
+// A mistyped serial ties nothing to the line; the line keeps its quantity and value, so that the
+// corrected resend counts it (a zeroed line made the recount divide by zero).
+TEST_F(SerieUploadsTest, AMistypedSerialLeavesTheLineForTheCorrectedResend) {
+  const std::string linha =
+      "SELECT QUANTIDADE || ' ' || VL_TOTAL FROM PECAS_COTACAO_NEW WHERE NREG = 90011";
+  const std::string antes = Scalar(linha);
+  EXPECT_EQ(
+      Upload("SincronizarCotacao_new", Conferencia("3", {Linha("90011", "1", {"CMP5O-0001"})})),
+      kTrue);
+  EXPECT_EQ(Scalar(linha), antes);
+  EXPECT_EQ(
+      Upload("SincronizarCotacao_new", Conferencia("3", {Linha("90011", "1", {"CMP50-0001"})})),
+      kTrue);
+  EXPECT_EQ(Scalar("SELECT QUANTIDADE FROM PECAS_COTACAO_NEW WHERE NREG = 90011"), "1");
+  EXPECT_EQ(Scalar("SELECT ATIVO FROM NUMERO_DE_SERIE WHERE NREG = 1"), "N");
 }
 
 TEST_F(SerieUploadsTest, RefusedSerialMovementUndoesTheWholeCheck) {

@@ -7,6 +7,7 @@
 #include <boost/json.hpp>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -108,8 +109,11 @@ TEST_F(SincronizarApropriacaoTest, NewAppropriationsWithHoursSignatureAndPhotos)
   EXPECT_EQ(Scalar("SELECT MIN(AO_ENCERRADO) || MAX(AO_ENCERRADO) || MIN(TIPO) || MIN(PROMETIDO)" +
                    novas),
             "NSSN");
-  EXPECT_EQ(Scalar("SELECT MIN(IMAGEM_ASSINATURA)" + novas),
-            "Apropriacoes\\Assinatura\\AssinaturaOS_M1.jpg");
+  // Each signs under the number the ERP gave it, not the device's code.
+  EXPECT_EQ(Scalar("SELECT COUNT(*)" + novas +
+                   " AND IMAGEM_ASSINATURA = 'Apropriacoes\\Assinatura\\AssinaturaOS_' || "
+                   "CD_SERV_APRO_ORC || '.jpg'"),
+            "2");
   EXPECT_EQ(Scalar("SELECT MIN(OBSERVACAO_OPERADOR)" + novas), "Troca d'água");
   // The planned end comes from the working calendar; the real end is read back through the
   // view's name for it.
@@ -178,7 +182,7 @@ TEST_F(SincronizarApropriacaoTest, AFailureMidUploadRemovesItsFilesAndRows) {
   EXPECT_EQ(
       std::count_if(lines.begin(), lines.end(),
                     [](const std::string& l) { return l.starts_with("Deletando arquivo : "); }),
-      4);  // two signatures (the second written before its number failed) and two photos
+      3);  // two photos and the first order's signature; the second fails before its own
   EXPECT_EQ(lines[lines.size() - 2].rfind("Erro: ", 0), 0u);
 }
 
@@ -200,10 +204,56 @@ TEST_F(SincronizarApropriacaoTest, ImagesWithoutTheirFolderGoToTheFallback) {
 
 TEST_F(SincronizarApropriacaoTest, AnAppropriationCodeNeverNamesAFileOutsideItsFolder) {
   TOrdemServico ordem = NovaOrdem(1, 0);
+  ordem.FCodigo_Mobile.clear();  // an existing appropriation: its code names the signature
   ordem.FOrdemServicoApropriado[0].FCd_Serv_Apro_Orc = "..\\..\\..\\fora";
   EXPECT_FALSE(Upload({ordem}));
   EXPECT_FALSE(fs::exists(folder_ / "fora.jpg"));
   EXPECT_EQ(FilesUnder(base_), 0u);
+}
+
+// Appropriation 12 of the demo has a committed signature. A call that updates it and then fails
+// leaves it as it was; new appropriations sign under the number the ERP gave them, never under
+// an empty code or another appropriation's; an unknown appropriation is refused.
+TEST_F(SincronizarApropriacaoTest, SignaturesAreNamedAfterTheErpNumberAndSurviveFailedCalls) {
+  const fs::path pasta = base_ / "Apropriacoes" / "Assinatura";
+  fs::create_directories(pasta);
+  std::ofstream(pasta / "AssinaturaOS_12.jpg") << "assinada";
+  auto assinatura_12 = [&] {
+    std::ifstream in(pasta / "AssinaturaOS_12.jpg", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  TOrdemServico existente = NovaOrdem(1, 0);
+  existente.FNreg = "61051";
+  existente.FCodigo_Mobile.clear();
+  existente.FOrdemServicoApropriado[0].FCd_Serv_Apro_Orc = "12";
+  TOrdemServico ruim = NovaOrdem(1, 0);
+  ruim.FOrdemServicoApropriado[0].FCd_Operador = "abc";
+  EXPECT_FALSE(Upload({existente, ruim}));
+  EXPECT_EQ(assinatura_12(), "assinada");
+  EXPECT_EQ(FilesUnder(pasta), 1u);
+
+  TOrdemServico desconhecida = existente;
+  desconhecida.FOrdemServicoApropriado[0].FCd_Serv_Apro_Orc = "99999";
+  EXPECT_FALSE(Upload({desconhecida}));
+  EXPECT_TRUE(Logged("Erro: Apropriação 99999 não encontrada"));
+
+  std::vector<TOrdemServico> novas(3, NovaOrdem(1, 0));
+  novas[0].FOrdemServicoApropriado[0].FCd_Serv_Apro_Orc.clear();
+  novas[1].FOrdemServicoApropriado[0].FCd_Serv_Apro_Orc.clear();
+  novas[2].FOrdemServicoApropriado[0].FCd_Serv_Apro_Orc = "12";
+  for (TOrdemServico& o : novas) o.FOrdemServicoApropriado[0].FObservacao_Operador = "nova";
+  ASSERT_TRUE(Upload(novas));
+  EXPECT_EQ(assinatura_12(), "assinada");
+  const db::ResultSet rows = module_->FDConnection->Query(
+      "SELECT CD_SERV_APRO_ORC, IMAGEM_ASSINATURA FROM APRO_SERV_ORC WHERE "
+      "OBSERVACAO_OPERADOR = 'nova'");
+  ASSERT_EQ(rows.RowCount(), 3u);
+  for (size_t r = 0; r < rows.RowCount(); ++r) {
+    const std::string nome = "AssinaturaOS_" + rows.Text(r, size_t{0}) + ".jpg";
+    EXPECT_EQ(rows.Text(r, 1), "Apropriacoes\\Assinatura\\" + nome);
+    EXPECT_TRUE(fs::exists(pasta / nome)) << nome;
+  }
+  EXPECT_EQ(FilesUnder(pasta), 4u);
 }
 
 TEST_F(SincronizarApropriacaoTest, OverTheWire) {

@@ -140,10 +140,16 @@ TEST_F(SincronizarColetaTest, FailureAfterTwoPhotosLeavesNoFileAndNoRow) {
 TEST_F(SincronizarColetaTest, PathTricksInCodesAreRefused) {
   struct Case {
     std::string coleta, tipo, item;
+    std::string refusal;
   };
+  // A collection code that is a path is no number, so no collection of the ERP: the key look-up
+  // refuses it before any path is built.
+  const std::string unknown = "ORA-01722";
+  const std::string path = "inválido para o nome de um arquivo";
   const Case cases[] = {
-      {"..", "S", ""},          {"2\\..\\..\\..", "S", ""}, {"2", "..", ""},
-      {"2", "R", "../../../x"}, {"2", "R", "C:"},           {"/tmp", "S", ""},
+      {"..", "S", "", unknown}, {"2\\..\\..\\..", "S", "", unknown},
+      {"2", "..", "", path},    {"2", "R", "../../../x", path},
+      {"2", "R", "C:", path},   {"/tmp", "S", "", unknown},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.coleta + " " + c.tipo + " " + c.item);
@@ -152,8 +158,7 @@ TEST_F(SincronizarColetaTest, PathTricksInCodesAreRefused) {
     coleta.FTipo = c.tipo;
     coleta.FFotoColetaConferido = {Foto(c.item)};
     EXPECT_FALSE(Upload({coleta}));
-    EXPECT_TRUE(ModuleLines()[ModuleLines().size() - 2].find(
-                    "inválido para o nome de um arquivo") != std::string::npos)
+    EXPECT_TRUE(ModuleLines()[ModuleLines().size() - 2].find(c.refusal) != std::string::npos)
         << ModuleLines()[ModuleLines().size() - 2];
   }
   EXPECT_EQ(Count("COLETA_FOTO"), "0");

@@ -114,13 +114,20 @@ TEST_F(SincronizarFotosTest, UnroutedKindsAndUnknownSuppliersWriteAndLogNothing)
 TEST_F(SincronizarFotosTest, AFailedPictureIsSkippedAndTheOthersCommit) {
   TFotos broken = Foto("PRODUTO1002");
   broken.FFoto = "não é base64";
-  ASSERT_TRUE(Upload({Foto("PRODUTO1001"), broken, Foto("PRODUTO1003")}));
+  TFotos sem_linha = Foto("FORNECE911");  // its row refuses the operator: its file goes too
+  sem_linha.FCd_Operador = "abc";
+  ASSERT_TRUE(Upload({Foto("PRODUTO1001"), broken, sem_linha, Foto("PRODUTO1003")}));
+  const auto files = FilesWritten();
+  ASSERT_EQ(files.size(), 2u);
+  for (const std::string& file : files) EXPECT_TRUE(file.starts_with("Imagens/Produtos/")) << file;
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM DADOS_CADASTRAIS_FORNECEDOR"), "0");
   // Rows the upload wrote carry sequence values, the demo's own rows small numbers.
   EXPECT_EQ(Scalar("SELECT MIN(CD_PRODUTO)||','||MAX(CD_PRODUTO)||','||COUNT(*) FROM "
                    "IMAGEM_PRODUTO WHERE NREG >= 1000000"),
             "1001,1003,2");
   const auto lines = PictureLines();
-  ASSERT_EQ(lines.size(), 3u);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_TRUE(lines[2].starts_with("ERRO - Tipo: Fornecedor - 911 |Foto: ")) << lines[2];
   EXPECT_TRUE(
       lines[1].starts_with("ERRO - Tipo: Produto - 1002 |Foto: " + ErpPath("Imagens\\Produtos\\")))
       << lines[1];

@@ -45,6 +45,10 @@ class SincronizarLogisticaTest : public ErpModuleTest {
     if (!fs::exists(Pasta(sub))) return 0;
     return static_cast<size_t>(std::distance(fs::directory_iterator(Pasta(sub)), {}));
   }
+  std::string Read(const fs::path& file) const {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
   std::string Count(const std::string& table, const std::string& where) {
     return Scalar("SELECT COUNT(*) FROM " + table + " WHERE " + where);
   }
@@ -204,6 +208,51 @@ TEST_F(SincronizarLogisticaTest, AFailureRollsBackAndRemovesTheFilesWritten) {
     EXPECT_FALSE(fs::exists(folder_ / "Imagens" / "Assinatura_1.jpg"));
   }
   EXPECT_TRUE(Logged("Deletando arquivo : " + (Pasta("Assinatura") / "Assinatura_2.jpg").string()));
+}
+
+// A resend after a lost reply: a failed one leaves the committed signature as it was, and one of
+// a finished delivery writes nothing a second time.
+TEST_F(SincronizarLogisticaTest, ResendsLoseNothingAndWriteNothingTwice) {
+  TLogistica aberta = Entrega();
+  aberta.FStatus = "D";  // not finished: its resend is written again
+  ASSERT_TRUE(Upload({aberta}));
+  const fs::path assinatura = Pasta("Assinatura") / "Assinatura_1.jpg";
+  const std::string gravada = Read(assinatura);
+  aberta.FAssinatura_Imagem = "iVBORw0KGgo=";
+  aberta.FLogisticaFoto[1].FDt_Foto = "99/99/9999";
+  EXPECT_FALSE(Upload({aberta}));
+  EXPECT_EQ(Read(assinatura), gravada);
+  EXPECT_EQ(FilesIn("Assinatura"), 1u);
+  EXPECT_EQ(Scalar("SELECT IMAGEM_ASSINATURA FROM LOGISTICA WHERE CD_LOGISTICA = 1"),
+            "Assinatura_1.jpg");
+
+  ASSERT_TRUE(Upload({Entrega()}));
+  const std::string retiradas = Count("RETIRADA_PEDIDO", "1 = 1");
+  const std::string itens = Count("ITENS_LOGISTICA", "1 = 1");
+  const std::string fotos = Count("LOGISTICA_FOTO", "1 = 1");
+  TLogistica reenvio = Entrega();
+  reenvio.FLogisticaFoto[1].FDt_Foto = "99/99/9999";  // never written: the delivery is done
+  EXPECT_TRUE(Upload({reenvio}));
+  EXPECT_EQ(Count("RETIRADA_PEDIDO", "1 = 1"), retiradas);
+  EXPECT_EQ(Count("ITENS_LOGISTICA", "1 = 1"), itens);
+  EXPECT_EQ(Count("LOGISTICA_FOTO", "1 = 1"), fotos);
+  EXPECT_EQ(FilesIn("Fotos"), 4u);  // two of the open upload, two of the finishing one
+  EXPECT_TRUE(Logged("Logística 1 já finalizada: reenvio ignorado"));
+}
+
+TEST_F(SincronizarLogisticaTest, ADeliveredQuantityOutsideTheOriginalIsRefused) {
+  for (const char* quantidade : {"11", "-1"}) {
+    SCOPED_TRACE(quantidade);
+    TLogistica l = Entrega();
+    l.FItensLogistica[1].FQuantidade = quantidade;  // of 10
+    EXPECT_FALSE(Upload({l}));
+    EXPECT_EQ(Count("RETIRADA_PEDIDO", "1 = 1"), "8");
+    EXPECT_EQ(Count("LOGISTICA", "STATUS = 'F' AND CD_LOGISTICA = 1"), "0");
+    EXPECT_EQ(FilesIn("Assinatura") + FilesIn("Fotos"), 0u);
+  }
+  EXPECT_TRUE(
+      Logged("Erro: Quantidade entregue -1 inválida para a quantidade original 10 do "
+             "item 50012 da logística 1"));
 }
 
 TEST_F(SincronizarLogisticaTest, AbsencesAndOdometerReadings) {

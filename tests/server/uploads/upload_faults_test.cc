@@ -1,6 +1,7 @@
 // Every upload, with the database failing at each of its steps in turn: the ERP keeps not one
 // row of it, the files it wrote are gone, no transaction stays open, and the device hears false
 // (or, for a failure while the upload prepares its procedures, the error reply), never true.
+// Likewise every upload or operation that updates a document by a key the ERP does not have.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -18,9 +19,13 @@
 
 #include "db/faulty_connection.h"
 #include "entities/envelope_writer.h"
+#include "entities/ut_coleta_conferido.h"
 #include "entities/ut_compra.h"
+#include "entities/ut_controle_cliente_comanda.h"
 #include "entities/ut_espelho_preenchido.h"
 #include "entities/ut_inventario_conferido.h"
+#include "entities/ut_logistica.h"
+#include "entities/ut_logistica_ausencia.h"
 #include "entities/ut_sincroniza_conf_saida.h"
 #include "erp_module_fixture.h"
 #include "pedido_builders.h"
@@ -212,6 +217,78 @@ TEST_F(UploadFaultsTest, AFailureAtAnyStepUndoesTheWholeUpload) {
     EXPECT_GT(failed_steps, c.min_steps);
     EXPECT_EQ(plan->steps.back(), "Commit");
     EXPECT_THAT(Changed(erp, ErpContents(folder_ / "erp.db")), ::testing::Contains(c.written));
+  }
+}
+
+// A document key the ERP does not have: false, not one row or file written, and a line that
+// names the document.
+TEST_F(UploadFaultsTest, AnUnknownDocumentIsRefusedAndLeavesNothing) {
+  const std::string foto = "/9j/4AAQSkZJRgABAQ==";
+  entities::TLogistica entrega;
+  entrega.FCd_Logistica = "99999";
+  entrega.FStatus = "F";
+  entrega.FCd_Transportadora = "1";
+  entrega.FCd_Retirada = "1";
+  entrega.FAssinatura_Imagem = foto;
+  entrega.FDt_Entrega = "10/03/2026 14:30:00";
+  entrega.FLogisticaFoto = {{foto, "10/03/2026 14:31:00", "", "", "E"}};
+  entities::TListaLogistica entregas;
+  entregas.FListaLogistica = {entrega};
+  entities::TLogistica_Ausencia ausencia;
+  ausencia.FCd_Logistica = "99999";
+  ausencia.FCd_Transportadora = "1";
+  ausencia.FDt_Entrega = "10/03/2026 09:00:00";
+  ausencia.FLogistica_Ausencia_foto = {{foto, "10/03/2026 09:01:00", "", ""}};
+  entities::TListaLogistica_Ausencia ausencias;
+  ausencias.FListaLogistica_Ausencia = {ausencia};
+  entities::TListaControleClienteComanda vinculo;
+  vinculo.FListaControleClienteComanda = {{"101", "77", "Ana", "", ""}};
+  entities::TColetaConferido coleta;
+  coleta.FCd_Coleta = "99999";
+  coleta.FTipo = "S";
+  coleta.FFotoColetaConferido = {{"10/03/2026 10:00:00", foto, ""}};
+  entities::TListaColetaConferido coletas;
+  coletas.FListaColetaConferido = {coleta};
+  entities::TSincronizaConfSaidaProduto linha{"90011", "1", "2001", "", {{"CMP50-0001"}}};
+  entities::TListaSincronizaConfSaida conferencia{{{"99999", "3", {linha}}}};
+  entities::TItensEspelho_Preenchido lote{"1", "23", "1001", "N", {{"LT-A", "23", ""}}};
+  entities::TListaEspelho_Preenchido espelho{{{"77777", "12/12/2026 10:30:00", {lote}}}};
+
+  struct Case {
+    std::string method;
+    std::function<bool(TServerMethods1&)> run;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"SincronizarLogistica", Sends(&TServerMethods1::SincronizarLogistica, entregas),
+       "Erro: Logística 99999 não encontrada"},
+      {"SincronizarLogisticaAusencia",
+       Sends(&TServerMethods1::SincronizarLogisticaAusencia, ausencias),
+       "Erro: Logística 99999 não encontrada"},
+      {"SincronizarControleClienteComanda",
+       Sends(&TServerMethods1::SincronizarControleClienteComanda, vinculo),
+       "Erro: Comanda 77 não encontrada"},
+      {"SincronizarColeta", Sends(&TServerMethods1::SincronizarColeta, coletas),
+       "Erro: Coleta 99999 não encontrada"},
+      {"SincronizarCotacao_new", Sends(&TServerMethods1::SincronizarCotacao_new, conferencia),
+       "Erro: Controle de serviço 99999 não encontrado"},
+      {"SincronizarEspelho", Sends(&TServerMethods1::SincronizarEspelho, espelho),
+       "Erro: Entrada 77777 não encontrada"},
+      {"AtualizaProdutoInventario",
+       [](TServerMethods1& module) {
+         return module.AtualizaProdutoInventario("1", "999", "1001", "5");
+       },
+       "Erro: Item 1 do inventário 999 não encontrado"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    const auto erp = ErpContents(folder_ / "erp.db");
+    const auto files = FilesBeside(folder_);
+    EXPECT_FALSE(c.run(*module_));
+    EXPECT_TRUE(Logged(c.line));
+    EXPECT_FALSE(module_->FDConnection->InTransaction());
+    EXPECT_THAT(Changed(erp, ErpContents(folder_ / "erp.db")), ::testing::IsEmpty());
+    EXPECT_EQ(FilesBeside(folder_), files);
   }
 }
 

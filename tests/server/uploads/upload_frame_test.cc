@@ -39,17 +39,17 @@ class UploadFrameTest : public ErpModuleTest {
  protected:
   // Runs the frame on a body that inserts one parameter row and writes two files.
   bool Run(const std::function<UploadEnd(RecordedFiles&)>& after_writes) {
-    return RunUpload(*module_->FDConnection, Log(), kTeste, UmaCompra(),
-                     [&](const entities::TListaCompra& lista, RecordedFiles& files) {
-                       EXPECT_EQ(lista.FListaCompra.at(0).FObservacao, "teste");
-                       module_->FDConnection->Execute(
-                           "INSERT INTO PARAMETRO (CHAVE, VALOR) VALUES ('FRAME_TESTE', 'x')");
-                       for (const char* name : {"a.jpg", "b.jpg"}) {
-                         files.Add((folder_ / name).string());
-                         std::ofstream(folder_ / name) << "jpeg";
-                       }
-                       return after_writes(files);
-                     });
+    return RunUpload(
+        *module_->FDConnection, Log(), kTeste, UmaCompra(),
+        [&](const entities::TListaCompra& lista, RecordedFiles& files) {
+          EXPECT_EQ(lista.FListaCompra.at(0).FObservacao, "teste");
+          module_->FDConnection->Execute(
+              "INSERT INTO PARAMETRO (CHAVE, VALOR) VALUES ('FRAME_TESTE', 'x')");
+          for (const char* name : {"a.jpg", "b.jpg"}) {
+            std::ofstream(files.Stage(folder_ / name, {"PARAMETRO", "CHAVE", name})) << "jpeg";
+          }
+          return after_writes(files);
+        });
   }
   uploads::LogLine Log() {
     return [this](const std::string& line) { lines_.push_back(line); };
@@ -86,9 +86,10 @@ TEST_F(UploadFrameTest, CommitKeepsFilesAndQuietRollbackDropsThem) {
   module_->FDConnection->Execute("DELETE FROM PARAMETRO WHERE CHAVE = 'FRAME_TESTE'");
   lines_.clear();
   // A body that asks for a rollback (a refused creation) undoes everything and answers false.
+  // Its files were staged and go; the first call's committed files stay as they were.
   EXPECT_FALSE(Run([](RecordedFiles&) { return UploadEnd::Rollback("criação recusada"); }));
   EXPECT_EQ(Rows(), "0");
-  EXPECT_FALSE(fs::exists(folder_ / "a.jpg"));
+  EXPECT_TRUE(fs::exists(folder_ / "a.jpg"));
   EXPECT_EQ(lines_, (std::vector<std::string>{
                         "Abrindo...",
                         "Deletando arquivo : " + (folder_ / "a.jpg").string(),
