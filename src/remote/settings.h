@@ -6,6 +6,7 @@
 #include <string>
 
 #include "remote/access.h"
+#include "remote/browser_guard.h"
 
 namespace remote {
 
@@ -15,6 +16,9 @@ struct Settings {
   // Bytes of all request bodies and frames being received or run at once; a request that would
   // go beyond it is answered 503 and its connection closed. At least max_body_bytes.
   size_t max_body_bytes_in_flight = 256u * 1024 * 1024;
+  // The part of it the requests from one client address may hold at once; 0 takes half of
+  // max_body_bytes_in_flight (at least max_body_bytes), so one slow client cannot hold it all.
+  size_t max_body_bytes_in_flight_per_address = 0;
   // Largest HTTP request line plus headers.
   size_t max_header_bytes = 16u * 1024;
   // Time an HTTP keep-alive connection may wait for the first byte of its next request.
@@ -37,7 +41,7 @@ struct Settings {
   // max_sessions ends the least recently used idle HTTP session; one beyond
   // max_sessions_per_address (sessions begun from one client address) is refused.
   size_t max_sessions = 1000;
-  size_t max_sessions_per_address = 1000;
+  size_t max_sessions_per_address = 250;
   // Threads that run the calls that may block; the network threads run only those that cannot.
   size_t worker_threads = 8;
   // Threads that serve the sockets.
@@ -53,6 +57,8 @@ struct Settings {
   std::string tls_private_key_file;
   // Allowed client addresses and the accounts that may call (access.h).
   AccessSettings access;
+  // Which browser pages may call (browser_guard.h).
+  BrowserRules browser;
 };
 
 }  // namespace remote
