@@ -11,8 +11,8 @@
 namespace infra {
 namespace {
 
-// Every key section SERVIDOR knows; ReadSettings (settings.cc) reads each of them, and a key
-// added there is added here.
+// Every key section SERVIDOR knows; ReadSettings (settings.cc) and ReadCallerSettings
+// (caller_settings.cc) read them, and a key added there is added here.
 const std::vector<std::string_view>& SettingKeys() {
   static const std::vector<std::string_view> keys = {
       "THREADS_TRABALHO",
@@ -40,6 +40,10 @@ const std::vector<std::string_view>& SettingKeys() {
       "ENDERECOS_PERMITIDOS",
       "CERTIFICADO_TLS",
       "CHAVE_PRIVADA_TLS",
+      "LIMITE_CONEXOES",
+      "PROXIES_CONFIAVEIS",
+      "ORIGENS_PERMITIDAS",
+      "HOSTS_PERMITIDOS",
   };
   return keys;
 }

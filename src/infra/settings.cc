@@ -60,6 +60,10 @@ bool IsListenAddress(const std::string& text) {
 SettingsRead ReadSettings(const IniFile& ini) {
   SettingsRead read;
   Settings& s = read.settings;
+  // LIMITE_SESSOES_POR_ENDERECO defaults to a quarter of the session table read from a file, so
+  // one address (or a crowd behind it) cannot end the idle sessions of every other device;
+  // behind a balancer, PROXIES_CONFIAVEIS counts each client apart.
+  s.max_sessions_per_address = 250;
   auto text = [&](std::string_view key) { return ini.ReadString(kSettingsSection, key); };
   // Integer keys: name, bounds, where the value goes.
   struct IntegerKey {

@@ -4,6 +4,7 @@
 #include <exception>
 #include <optional>
 
+#include "infra/caller_settings.h"
 #include "infra/config_check.h"
 #include "infra/config_file.h"
 
@@ -59,6 +60,11 @@ bool Startup::ReadConfiguration() {
   if (!settings.error.empty()) {
     failure_ = "section " + std::string(kSettingsSection) + ": " + settings.error;
     dados_.P_Gera_Log("Erro nas configurações do servidor: " + settings.error);
+    return false;
+  }
+  if (CallerSettingsRead callers = ReadCallerSettings(*ini_); !callers.error.empty()) {
+    failure_ = "section " + std::string(kSettingsSection) + ": " + callers.error;
+    dados_.P_Gera_Log("Erro nas configurações do servidor: " + callers.error);
     return false;
   }
   for (const std::string& warning : CheckConfiguration(*ini_).warnings) {

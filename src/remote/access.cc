@@ -15,8 +15,6 @@ namespace {
 
 // Remembered credentials beyond this are all forgotten at once (a fleet has far fewer).
 constexpr size_t kMaxRemembered = 10'000;
-// Addresses whose failures are counted; beyond it the quiet ones are forgotten first.
-constexpr size_t kMaxFailingAddresses = 10'000;
 
 bool IEqualsPrefix(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
@@ -31,6 +29,17 @@ std::string Printable(std::string_view user) {
   std::string shown;
   for (char c : user.substr(0, 64)) shown += (c >= ' ' && c <= '~') ? c : '?';
   return shown;
+}
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
+HoldLimits Limits(const AccessSettings& settings, int free_failures) {
+  return HoldLimits{free_failures, settings.first_hold, settings.longest_hold,
+                    settings.failure_memory};
 }
 
 }  // namespace
@@ -53,7 +62,11 @@ std::string BasicAuthorization(std::string_view user, std::string_view password)
   return "Basic " + media::EncodeBase64(plain);
 }
 
-AccessControl::AccessControl(AccessSettings settings) : settings_(std::move(settings)) {
+AccessControl::AccessControl(AccessSettings settings)
+    : settings_(std::move(settings)),
+      by_address_(Limits(settings_, settings_.free_failures)),
+      by_account_(Limits(settings_, settings_.account_free_failures)),
+      overall_(Limits(settings_, settings_.overall_free_failures)) {
   if (RAND_bytes(digest_key_, sizeof digest_key_) != 1) {
     throw std::runtime_error("no random bytes for the credential cache");
   }
@@ -66,6 +79,27 @@ AccessControl::AccessControl(AccessSettings settings) : settings_(std::move(sett
 
 bool AccessControl::AddressAllowed(std::string_view address) const {
   return text::AddressAllowed(settings_.allowed_addresses, address);
+}
+
+std::string AccessControl::ClientAddress(const std::string& peer,
+                                         std::string_view forwarded_for) const {
+  if (settings_.trusted_proxies.empty() || forwarded_for.empty() ||
+      !text::AddressAllowed(settings_.trusted_proxies, peer)) {
+    return peer;
+  }
+  // Right to left: each trusted hop appended the address it received from.
+  while (!forwarded_for.empty()) {
+    size_t comma = forwarded_for.rfind(',');
+    std::string_view hop =
+        comma == std::string_view::npos ? forwarded_for : forwarded_for.substr(comma + 1);
+    forwarded_for = comma == std::string_view::npos ? "" : forwarded_for.substr(0, comma);
+    while (!hop.empty() && (hop.front() == ' ' || hop.front() == '\t')) hop.remove_prefix(1);
+    while (!hop.empty() && (hop.back() == ' ' || hop.back() == '\t')) hop.remove_suffix(1);
+    std::optional<text::AddressRange> single = text::AddressRange::Parse(hop);
+    if (!single || hop.find('/') != std::string_view::npos) return peer;
+    if (!text::AddressAllowed(settings_.trusted_proxies, hop)) return std::string(hop);
+  }
+  return peer;
 }
 
 std::string AccessControl::Digest(const Credentials& credentials) const {
@@ -94,19 +128,22 @@ std::optional<AccessControl::Verdict> AccessControl::Check(
     return Verdict{Outcome::kMissing, {}, {}};
   }
   std::string digest = Digest(*credentials);
+  std::string key(address);
+  std::string user = Lower(credentials->user);
   std::lock_guard lock(mutex_);
-  if (auto it = failures_.empty() ? failures_.end() : failures_.find(std::string(address));
-      it != failures_.end()) {
-    auto now = Now();
-    if (now < it->second.held_until) {
-      auto wait = std::chrono::ceil<std::chrono::milliseconds>(it->second.held_until - now);
-      return Verdict{Outcome::kThrottled, {}, wait};
-    }
-  }
+  // A credential already verified is never held, whoever else fails from its address or names
+  // its account.
   if (auto it = verified_.find(digest); it != verified_.end()) {
-    if (!failures_.empty()) failures_.erase(std::string(address));
+    by_address_.Forget(key);
     return Verdict{Outcome::kAllowed, it->second, {}};
   }
+  auto now = Now();
+  auto wait =
+      std::max({by_address_.Wait(key, now), by_account_.Wait(user, now), overall_.Wait("", now)});
+  if (wait.count() > 0) return Verdict{Outcome::kThrottled, {}, wait};
+  // Derivations under way count against their address only: a fleet logging in at once after a
+  // restart shares its account, and the first success serves them all from memory.
+  by_address_.Begin(key);
   return std::nullopt;
 }
 
@@ -129,34 +166,25 @@ AccessControl::Verdict AccessControl::Verify(std::string_view address,
   bool right = VerifyPassword(credentials.password, account ? account->password_hash : kDecoy) &&
                account != nullptr;
   std::string key(address);
+  std::string user = Lower(credentials.user);
   std::chrono::milliseconds wait{0};
   int count = 0;
   {
     std::lock_guard lock(mutex_);
+    auto now = Now();
+    by_address_.End(key, now, !right);
+    by_account_.End(user, now, !right);
+    overall_.End("", now, !right);
     if (right) {
       if (verified_.size() >= kMaxRemembered) verified_.clear();
       verified_.emplace(Digest(credentials), account->user);
-      failures_.erase(key);
+      by_address_.Forget(key);
+      by_account_.Forget(user);
       return Verdict{Outcome::kAllowed, account->user, {}};
     }
-    auto now = Now();
-    if (failures_.size() >= kMaxFailingAddresses && !failures_.contains(key)) {
-      std::erase_if(failures_, [&](const auto& entry) {
-        return now - entry.second.last > settings_.failure_memory;
-      });
-      if (failures_.size() >= kMaxFailingAddresses) failures_.erase(failures_.begin());
-    }
-    Failures& failures = failures_[key];
-    if (failures.count > 0 && now - failures.last > settings_.failure_memory) failures.count = 0;
-    count = ++failures.count;
-    failures.last = now;
-    if (int over = count - settings_.free_failures; over > 0) {
-      wait = settings_.longest_hold;
-      if (over <= 20) {
-        wait = std::min(settings_.longest_hold, settings_.first_hold * (1 << (over - 1)));
-      }
-      failures.held_until = now + wait;
-    }
+    count = by_address_.Failures(key);
+    wait =
+        std::max({by_address_.Wait(key, now), by_account_.Wait(user, now), overall_.Wait("", now)});
   }
   if (settings_.log) {
     std::string line = "Autenticação recusada: usuário '" + Printable(credentials.user) +

@@ -4,8 +4,10 @@
 // A password is derived (scrypt, about a tenth of a second) only the first time a given
 // credential text is seen: verified credentials are remembered by a keyed digest of their text
 // (never the text itself), so a device's later calls cost one SHA-256. Wrong credentials are
-// never remembered; every one is logged, and an address that keeps failing is held off
-// (Throttled) for a time that doubles with each further failure.
+// never remembered; every one is logged. Failures are counted per client address, per account
+// name and over all callers (failure_holds.h); whichever keeps failing is held off (Throttled)
+// for a time that doubles with each further failure. A remembered credential is never held: a
+// device whose account is being guessed, or that shares its address with a guesser, goes on.
 //
 // Thread-safe: every member may be called from any thread.
 #pragma once
@@ -20,6 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "remote/failure_holds.h"
 #include "text/address_range.h"
 
 typedef struct evp_md_ctx_st EVP_MD_CTX;
@@ -42,12 +45,19 @@ struct AccessSettings {
   std::vector<Account> accounts;
   // Client addresses that may connect; empty lets every address in.
   std::vector<text::AddressRange> allowed_addresses;
+  // Balancers and proxies whose X-Forwarded-For names the client: every per-address control
+  // (failures, sessions, the log budget) then uses the address they forwarded.
+  std::vector<text::AddressRange> trusted_proxies;
   // Failures in a row from one address before it is held off, the first hold, and the longest.
   int free_failures = 5;
   std::chrono::milliseconds first_hold{250};
   std::chrono::milliseconds longest_hold{60'000};
   // A quiet address's failures are forgotten after this long.
   std::chrono::milliseconds failure_memory{900'000};
+  // Failures in a row naming one account (from any address), and of all callers together,
+  // before new credentials naming it, or any new credentials, are held off alike.
+  int account_free_failures = 10;
+  int overall_free_failures = 50;
   // Receives one line per refused credential (no password in it).
   std::function<void(const std::string&)> log;
 };
@@ -70,6 +80,9 @@ class AccessControl {
 
   bool enabled() const { return settings_.mode != AuthMode::kOff; }
   bool AddressAllowed(std::string_view address) const;
+  // The client a request stands for: `peer`, or when `peer` is a trusted proxy, the last address
+  // of its X-Forwarded-For that is not one (an unreadable header leaves `peer`).
+  std::string ClientAddress(const std::string& peer, std::string_view forwarded_for) const;
 
   enum class Outcome {
     kAllowed,    // `account` holds the user ("" for a call without credentials in transition)
@@ -84,7 +97,8 @@ class AccessControl {
   };
 
   // The verdict when it needs no password derivation (off, missing, held off, remembered);
-  // nullopt when Verify must run. Cheap: fit for a network thread.
+  // nullopt when Verify must run, which it then must (the attempt is counted as under way).
+  // Cheap: fit for a network thread.
   std::optional<Verdict> Check(std::string_view address,
                                const std::optional<Credentials>& credentials);
   // Derives and compares the password (slow: run it on a worker), remembers a success, and
@@ -95,11 +109,6 @@ class AccessControl {
   void set_clock(std::function<Clock::time_point()> clock) { clock_ = std::move(clock); }
 
  private:
-  struct Failures {
-    int count = 0;
-    Clock::time_point last;
-    Clock::time_point held_until;
-  };
   std::string Digest(const Credentials& credentials) const;
   Clock::time_point Now() const { return clock_ ? clock_() : Clock::now(); }
 
@@ -111,7 +120,9 @@ class AccessControl {
   std::function<Clock::time_point()> clock_;
   std::mutex mutex_;
   std::unordered_map<std::string, std::string> verified_;  // digest -> user
-  std::unordered_map<std::string, Failures> failures_;     // by client address
+  FailureHolds by_address_;
+  FailureHolds by_account_;  // by the user name in lower case
+  FailureHolds overall_;     // one key, ""
 };
 
 }  // namespace remote

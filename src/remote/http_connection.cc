@@ -4,12 +4,11 @@
 // than a single "chunked" (400, then close); idle_timeout between requests, header_timeout for a
 // request's head, body_idle_timeout and body_min_rate for its body, write_timeout for a reply.
 // Paths in the runtime's route table are answered by their handlers instead of a remote method.
-#include <boost/asio/post.hpp>
-#include <boost/asio/redirect_error.hpp>
-#include <boost/asio/this_coro.hpp>
 // With a TLS context the connection first completes a TLS handshake (within header_timeout).
-// Authentication (access.h) is the first thing a request meets once read: a refused request
-// gets 401 with a Basic challenge (429 while its address is held off) and never reaches a session.
+// A request's head meets the browser rules (browser_guard.h, 403) and then authentication
+// (access.h) before any of its body is read or budgeted: a refused request gets 401 with a
+// Basic challenge (429 while held off) and never reaches a session; when its body was not read,
+// the connection closes.
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/ssl/stream.hpp>
 #include <boost/asio/use_awaitable.hpp>
@@ -19,6 +18,8 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl/ssl_stream.hpp>
 
+#include "remote/browser_guard.h"
+#include "remote/health.h"
 #include "remote/rest_request.h"
 #include "remote/server_runtime.h"
 
@@ -72,7 +73,7 @@ void Refuse(const AccessControl::Verdict& verdict, Outcome& outcome) {
 }
 
 asio::awaitable<Outcome> Handle(Server::Runtime& runtime, http::request<http::string_body>& request,
-                                const std::string& address) {
+                                const std::string& address, const std::string& account) {
   Outcome outcome;
   if (HealthPath health = HealthPathOf(request.target()); health != HealthPath::kNone) {
     outcome.reply = co_await AnswerHealth(runtime, health);
@@ -81,16 +82,6 @@ asio::awaitable<Outcome> Handle(Server::Runtime& runtime, http::request<http::st
   if (runtime.stopping) {
     outcome.reply = ErrorReply(Status::kUnavailable, "Server is stopping");
     co_return outcome;
-  }
-  std::string account;
-  if (runtime.access->enabled()) {
-    AccessControl::Verdict verdict = co_await Authorize(
-        runtime, address, ParseBasicAuthorization(request[http::field::authorization]));
-    if (verdict.outcome != AccessControl::Outcome::kAllowed) {
-      Refuse(verdict, outcome);
-      co_return outcome;
-    }
-    account = std::move(verdict.account);
   }
   Verb verb;
   switch (request.method()) {
@@ -140,6 +131,11 @@ asio::awaitable<Outcome> Handle(Server::Runtime& runtime, http::request<http::st
   co_return outcome;
 }
 
+// Over TLS, every reply tells browsers to come back only over TLS.
+void Secure(const Server::Runtime& runtime, http::response<http::string_body>& response) {
+  if (runtime.tls) response.set(http::field::strict_transport_security, "max-age=31536000");
+}
+
 http::response<http::string_body> MakeResponse(Reply reply, unsigned version, bool keep_alive) {
   http::response<http::string_body> response{static_cast<http::status>(reply.status), version};
   response.set(http::field::content_type,
@@ -150,29 +146,25 @@ http::response<http::string_body> MakeResponse(Reply reply, unsigned version, bo
   return response;
 }
 
-// The answer of a route of the table to `request`, off the network thread for a route that may
-// block; nullptr when no route answers its path.
+// The answer of `route` to `request`, off the network thread for a route that may block.
 asio::awaitable<std::unique_ptr<http::response<http::string_body>>> AnswerRoute(
-    Server::Runtime& runtime, http::request<http::string_body>& request,
+    Server::Runtime& runtime, const HttpRoute& route, http::request<http::string_body>& request,
     const std::string& address) {
   std::string_view target = request.target();
   std::string_view path = target.substr(0, target.find('?'));
-  const HttpRoute* route = FindRoute(runtime.routes, path);
-  if (!route) co_return nullptr;
   HttpRequestView view{request.method_string(),
                        path,
                        path.size() < target.size() ? target.substr(path.size() + 1) : "",
                        request.body(),
                        request[http::field::cookie],
-                       address};
+                       address,
+                       runtime.tls.has_value()};
   HttpAnswer answer;
-  if (route->may_block) {
-    auto home = co_await asio::this_coro::executor;
-    co_await asio::post(runtime.pool->get_executor(), asio::use_awaitable);
-    answer = route->handler(view);
-    co_await asio::post(home, asio::use_awaitable);
+  if (route.may_block) {
+    answer = co_await OnWorker<HttpAnswer>(
+        runtime, [&route, &view]() noexcept { return route.handler(view); });
   } else {
-    answer = route->handler(view);
+    answer = route.handler(view);
   }
   auto response = std::make_unique<http::response<http::string_body>>(
       static_cast<http::status>(answer.status), request.version());
@@ -180,6 +172,14 @@ asio::awaitable<std::unique_ptr<http::response<http::string_body>>> AnswerRoute(
   for (auto& [name, value] : answer.headers) response->insert(name, value);
   response->body() = std::move(answer.body);
   co_return response;
+}
+
+// The route answering the request's path, or nullptr for a remote method.
+const HttpRoute* RouteOf(const Server::Runtime& runtime,
+                         const http::request<http::string_body>& request) {
+  if (runtime.routes.empty() || runtime.stopping) return nullptr;
+  std::string_view target = request.target();
+  return FindRoute(runtime.routes, target.substr(0, target.find('?')));
 }
 
 // A request that could not be read: answered, then the connection closes.
@@ -259,12 +259,50 @@ asio::awaitable<void> ServeRequests(Server::Runtime& runtime, Stream& stream,
     }
     lowest.expires_after(settings.header_timeout);
     co_await http::async_read_header(stream, buffer, parser, token);
-    BodyBytes hold(runtime);
-    bool over_budget = false;
     if (!ec && !AcceptableTransferCoding(parser.get())) {
       co_await refuse(ErrorReply(Status::kBadRequest, "Unsupported transfer coding"));
       break;
     }
+    std::string address = slot.address();
+    std::string account;
+    const HttpRoute* route = nullptr;
+    if (!ec) {
+      auto& head = parser.get();
+      address = runtime.access->ClientAddress(address, head["X-Forwarded-For"]);
+      route = RouteOf(runtime, head);
+      Outcome refused;
+      bool refuse_head = true;
+      if (auto why = BrowserRefusal(
+              settings.browser,
+              {head[http::field::host], head[http::field::origin], head["Sec-Fetch-Site"]})) {
+        refused.reply = Reply{403, ReplyKind::kJson, ErrorBody(*why)};
+      } else if (runtime.access->enabled() && !runtime.stopping && HealthPathOf(head.target()) == HealthPath::kNone &&
+                 !(route && route->own_login)) {
+        AccessControl::Verdict verdict = co_await Authorize(
+            runtime, address, ParseBasicAuthorization(head[http::field::authorization]));
+        if (verdict.outcome == AccessControl::Outcome::kAllowed) {
+          account = std::move(verdict.account);
+          refuse_head = false;
+        } else {
+          Refuse(verdict, refused);
+        }
+      } else {
+        refuse_head = false;
+      }
+      if (refuse_head) {
+        // The body of a refused request is never read: the connection closes unless it has none.
+        bool keep_alive = head.keep_alive() && parser.is_done() && !runtime.stopping;
+        auto response = MakeResponse(std::move(refused.reply), head.version(), keep_alive);
+        for (auto& [field, value] : refused.headers) response.set(field, value);
+        Secure(runtime, response);
+        lowest.expires_after(settings.write_timeout);
+        co_await http::async_write(stream, response, token);
+        if (ec || !keep_alive) break;
+        continue;
+      }
+    }
+    BodyBytes hold(runtime, address);
+    bool over_budget = false;
     if (!ec && !parser.is_done()) {
       over_budget = !hold.HoldUpTo(parser.content_length().value_or(0));
       if (!over_budget && parser.get()[http::field::expect] == "100-continue") {
@@ -291,18 +329,18 @@ asio::awaitable<void> ServeRequests(Server::Runtime& runtime, Stream& stream,
     auto& request = parser.get();
     bool keep_alive = request.keep_alive() && !runtime.stopping;
     unsigned version = request.version();
-    if (!runtime.routes.empty() && !runtime.stopping) {
-      if (auto routed = co_await AnswerRoute(runtime, request, slot.address())) {
-        CountReply(runtime, routed->result_int());
-        routed->keep_alive(keep_alive);
-        routed->prepare_payload();
-        lowest.expires_after(settings.write_timeout);
-        co_await http::async_write(stream, *routed, token);
-        if (ec || !keep_alive) break;
-        continue;
-      }
+    if (route) {
+      auto routed = co_await AnswerRoute(runtime, *route, request, address);
+      CountReply(runtime, routed->result_int());
+      routed->keep_alive(keep_alive);
+      routed->prepare_payload();
+      Secure(runtime, *routed);
+      lowest.expires_after(settings.write_timeout);
+      co_await http::async_write(stream, *routed, token);
+      if (ec || !keep_alive) break;
+      continue;
     }
-    Outcome outcome = co_await Handle(runtime, request, slot.address());
+    Outcome outcome = co_await Handle(runtime, request, address, account);
     CountReply(runtime, outcome.reply.status);
     auto response = MakeResponse(std::move(outcome.reply), version, keep_alive);
     if (outcome.session) {
@@ -310,6 +348,7 @@ asio::awaitable<void> ServeRequests(Server::Runtime& runtime, Stream& stream,
                    PragmaFor(outcome.session->id(), runtime.sessions->expiry().count()));
     }
     for (auto& [field, value] : outcome.headers) response.set(field, value);
+    Secure(runtime, response);
     lowest.expires_after(settings.write_timeout);
     co_await http::async_write(stream, response, token);
     if (ec || !keep_alive) break;

@@ -18,6 +18,7 @@ struct HttpRequestView {
   std::string_view body;
   std::string_view cookie;   // the Cookie header
   std::string_view address;  // the client's address
+  bool secure = false;       // the request came over TLS
 };
 
 struct HttpAnswer {
@@ -35,6 +36,9 @@ struct HttpRoute {
   // that cannot runs on the network thread. Must be thread-safe and must not throw.
   bool may_block = false;
   std::function<HttpAnswer(const HttpRequestView&)> handler;
+  // With authentication on, a route asks for an account's credentials as a remote method does,
+  // unless it has a login of its own.
+  bool own_login = false;
 };
 
 using HttpRoutes = std::vector<HttpRoute>;

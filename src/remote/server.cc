@@ -12,6 +12,7 @@
 #include <future>
 
 #include "base/call_outcome.h"
+#include "remote/call_context.h"
 #include "remote/json_writer.h"
 #include "remote/server_runtime.h"
 #include "remote/tcp_frame.h"
@@ -72,6 +73,9 @@ Reply Execute(Server::Runtime& runtime, const std::shared_ptr<Session>& session,
     if (call.body) AppendBodyArguments(*call.body, call.arguments);
     call.body.reset();
     SessionInstance instance(runtime, session);
+    const CallContext context{call.method->name(), session->id(), session->address(),
+                              session->account()};
+    ScopedCallContext current(context);
     call.method->Invoke(instance, call.arguments, call.options, reply);
     reply.status = static_cast<int>(Status::kOk);
   } catch (const CallError& e) {
@@ -198,6 +202,12 @@ asio::awaitable<void> SweepSessions(Server::Runtime& runtime) {
   }
 }
 
+// TLS 1.2 suites offered: forward-secret key exchange and authenticated encryption only (no
+// static RSA, no CBC). TLS 1.3's own suites are all of that kind.
+constexpr const char* kTls12Ciphers =
+    "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256:ECDHE-ECDSA-AES256-GCM-SHA384:"
+    "ECDHE-RSA-AES256-GCM-SHA384:ECDHE-ECDSA-CHACHA20-POLY1305:ECDHE-RSA-CHACHA20-POLY1305";
+
 // The HTTP transport's TLS context: the certificate chain and key of the settings, TLS 1.2 on;
 // null without TLS.
 std::shared_ptr<asio::ssl::context> TlsContext(const Settings& settings) {
@@ -209,6 +219,10 @@ std::shared_ptr<asio::ssl::context> TlsContext(const Settings& settings) {
   context.set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
                       asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 |
                       asio::ssl::context::no_tlsv1_1 | asio::ssl::context::single_dh_use);
+  SSL_CTX_set_options(context.native_handle(), SSL_OP_CIPHER_SERVER_PREFERENCE);
+  if (SSL_CTX_set_cipher_list(context.native_handle(), kTls12Ciphers) != 1) {
+    throw std::runtime_error("TLS: the cipher list was refused");
+  }
   auto load = [](const std::string& path, const char* what, auto&& use) {
     try {
       if (path.empty()) throw std::runtime_error("not set");
@@ -315,12 +329,32 @@ ConnectionSlot::~ConnectionSlot() {
 bool BodyBytes::HoldUpTo(size_t total) {
   if (total <= held_) return true;
   size_t more = total - held_;
-  size_t used = runtime_.body_bytes.load();
-  do {
-    if (used + more > runtime_.settings.max_body_bytes_in_flight) return false;
-  } while (!runtime_.body_bytes.compare_exchange_weak(used, used + more));
+  const Settings& settings = runtime_.settings;
+  size_t per_address =
+      settings.max_body_bytes_in_flight_per_address > 0
+          ? settings.max_body_bytes_in_flight_per_address
+          : std::max(settings.max_body_bytes, settings.max_body_bytes_in_flight / 2);
+  std::lock_guard lock(runtime_.body_mutex);
+  if (runtime_.body_bytes + more > settings.max_body_bytes_in_flight) return false;
+  size_t& from = runtime_.body_bytes_from[address_];
+  if (from + more > per_address) {
+    if (from == 0) runtime_.body_bytes_from.erase(address_);
+    return false;
+  }
+  from += more;
+  runtime_.body_bytes += more;
   held_ = total;
   return true;
+}
+
+BodyBytes::~BodyBytes() {
+  if (held_ == 0) return;
+  std::lock_guard lock(runtime_.body_mutex);
+  runtime_.body_bytes -= held_;
+  if (auto it = runtime_.body_bytes_from.find(address_);
+      it != runtime_.body_bytes_from.end() && (it->second -= held_) == 0) {
+    runtime_.body_bytes_from.erase(it);
+  }
 }
 
 bool BodyPace::TooSlow(size_t received) const {

@@ -85,8 +85,11 @@ struct Server::Runtime {
   // Open connections per client address.
   std::mutex address_mutex;
   std::unordered_map<std::string, size_t> connections_from;
-  // Bytes of request bodies and frames held now (max_body_bytes_in_flight).
-  std::atomic<size_t> body_bytes{0};
+  // Bytes of request bodies and frames held now (max_body_bytes_in_flight), in all and per
+  // client address.
+  std::mutex body_mutex;
+  size_t body_bytes = 0;
+  std::unordered_map<std::string, size_t> body_bytes_from;
   // Requests read and not yet answered; Stop() waits for none.
   std::mutex active_mutex;
   std::condition_variable active_idle;
@@ -132,11 +135,13 @@ class ConnectionSlot {
   std::string address_;
 };
 
-// The share of max_body_bytes_in_flight one request holds until it is answered.
+// The share of max_body_bytes_in_flight one request holds until it is answered. One client
+// address holds at most max_body_bytes_in_flight_per_address of it.
 class BodyBytes {
  public:
-  explicit BodyBytes(Server::Runtime& runtime) : runtime_(runtime) {}
-  ~BodyBytes() { runtime_.body_bytes -= held_; }
+  BodyBytes(Server::Runtime& runtime, std::string address)
+      : runtime_(runtime), address_(std::move(address)) {}
+  ~BodyBytes();
   BodyBytes(const BodyBytes&) = delete;
   BodyBytes& operator=(const BodyBytes&) = delete;
 
@@ -145,6 +150,7 @@ class BodyBytes {
 
  private:
   Server::Runtime& runtime_;
+  std::string address_;
   size_t held_ = 0;
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "remote/access.h"
+#include "remote/browser_guard.h"
 
 namespace remote {
 
@@ -16,6 +17,9 @@ struct Settings {
   // Bytes of all request bodies and frames being received or run at once; a request that would
   // go beyond it is answered 503 and its connection closed. At least max_body_bytes.
   size_t max_body_bytes_in_flight = 256u * 1024 * 1024;
+  // The part of it the requests from one client address may hold at once; 0 takes half of
+  // max_body_bytes_in_flight (at least max_body_bytes), so one slow client cannot hold it all.
+  size_t max_body_bytes_in_flight_per_address = 0;
   // Largest HTTP request line plus headers.
   size_t max_header_bytes = 16u * 1024;
   // Time an HTTP keep-alive connection may wait for the first byte of its next request.
@@ -38,7 +42,7 @@ struct Settings {
   // max_sessions ends the least recently used idle HTTP session; one beyond
   // max_sessions_per_address (sessions begun from one client address) is refused.
   size_t max_sessions = 1000;
-  size_t max_sessions_per_address = 1000;
+  size_t max_sessions_per_address = 250;
   // Threads that run the calls that may block; the network threads run only those that cannot.
   size_t worker_threads = 8;
   // Threads that serve the sockets.
@@ -59,6 +63,8 @@ struct Settings {
   // Receives one line per call that failed (answered 500, or did not do its work) naming the
   // method, the session and the account.
   std::function<void(const std::string&)> call_log;
+  // Which browser pages may call (browser_guard.h).
+  BrowserRules browser;
 };
 
 }  // namespace remote

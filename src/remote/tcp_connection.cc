@@ -91,7 +91,7 @@ asio::awaitable<void> ServeTcp(Server::Runtime& runtime, tcp::socket socket, std
       break;
     }
     // The frame grows as its bytes arrive, whatever length it announced.
-    BodyBytes hold(runtime);
+    BodyBytes hold(runtime, slot.address());
     BodyPace pace(settings);
     std::string payload;
     bool over_budget = false;

@@ -3,10 +3,32 @@
 #include <exception>
 #include <vector>
 
+#include "infra/byte_budget.h"
+#include "remote/call_context.h"
+#include "remote/call_error.h"
 #include "text/utf8.h"
 
 namespace server {
 namespace {
+
+// Bytes a device's own log lines (P_Gera_Log called remotely) may write per minute, for one
+// session and for one client address; past them the call is refused and nothing is written,
+// so a flood neither fills LOG/ nor pushes the server's own lines off the status page.
+constexpr size_t kDeviceLogBytesPerSession = 256 * 1024;
+constexpr size_t kDeviceLogBytesPerAddress = 1024 * 1024;
+
+void CheckDeviceLogBudget(const void* server, const remote::CallContext& call, size_t size) {
+  static infra::ByteBudget budget;
+  // A line costs at least a time stamp's worth, so empty lines are budgeted too. Keys are per
+  // data module: servers of one process (tests) keep apart.
+  const std::string owner = std::to_string(reinterpret_cast<uintptr_t>(server)) + ' ';
+  const size_t bytes = size + 32;
+  if (!budget.Take(owner + "s " + std::string(call.session), bytes, kDeviceLogBytesPerSession) ||
+      !budget.Take(owner + "a " + std::string(call.address), bytes, kDeviceLogBytesPerAddress)) {
+    throw remote::CallError(remote::Status::kTooManyRequests,
+                            "Limite de registros no log excedido; tente novamente em um minuto");
+  }
+}
 
 // Characters [from, to) of `chars`, clipped to what exists.
 std::string Slice(const std::vector<std::string_view>& chars, size_t from, size_t to) {
@@ -93,6 +115,9 @@ std::string TServerMethods1::ReverseString(const std::string& Value) { return Re
 void TServerMethods1::MudaSQL(const std::string&, const std::string&) {}
 
 void TServerMethods1::P_Gera_Log(const std::string& vErro) {
+  if (const remote::CallContext& call = remote::CurrentCall(); call.method == "P_Gera_Log") {
+    CheckDeviceLogBudget(&DmDados, call, vErro.size());
+  }
   // The log keeps each text on one line (line breaks become spaces) and caps its length.
   if (log_batch_) {
     log_batch_->Module(vErro);

@@ -14,7 +14,9 @@ std::string WriteAccount(const std::filesystem::path& folder, const std::string&
   if (!infra::IsAccountName(user)) {
     return "--user: '" + user + "' is not a valid account name (1 to 64 letters, digits, . _ @ -)";
   }
-  if (password.empty()) return "the password is empty";
+  if (password.size() < kMinAccountPassword) {
+    return "the password is shorter than " + std::to_string(kMinAccountPassword) + " characters";
+  }
   try {
     std::filesystem::create_directories(folder);
     infra::IniFile ini(folder / infra::kConfigFileName);

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <optional>
 
+#include "infra/caller_settings.h"
 #include "infra/data_module.h"
 #include "remote/server.h"
 #include "server/catalogue.h"
@@ -61,6 +62,13 @@ struct TServerContainer1::Impl {
     settings.tls_certificate_file = own.tls_certificate_file;
     settings.tls_private_key_file = own.tls_private_key_file;
     settings.access = AccessSettings(dados);
+    if (ini) {
+      // Start-up refused the file if these were invalid.
+      infra::CallerSettings callers = infra::ReadCallerSettings(*ini).settings;
+      settings.max_connections = static_cast<size_t>(callers.max_connections);
+      settings.access.trusted_proxies = std::move(callers.trusted_proxies);
+      settings.browser = {std::move(callers.allowed_origins), std::move(callers.allowed_hosts)};
+    }
     return settings;
   }
 
@@ -82,9 +90,9 @@ struct TServerContainer1::Impl {
             StatusSources{&dados, dispatcher, own.metrics ? stats : nullptr,
                           [this] { return SessionCount(); }, [this] { return ConnectionCount(); }});
       }
-      routes.push_back({"/status", true, true, [page = status_page](const auto& request) {
-                          return page->Answer(request);
-                        }});
+      routes.push_back({"/status", true, true,
+                        [page = status_page](const auto& request) { return page->Answer(request); },
+                        true});
     }
     return routes;
   }
@@ -112,6 +120,7 @@ struct TServerContainer1::Impl {
   }
 
   const infra::TDmDados& dados;
+  const infra::IniFile* ini = nullptr;
   std::atomic<bool> started{false};
   std::optional<remote::Settings> fixed_settings;
   std::shared_ptr<const remote::Dispatcher> dispatcher;
@@ -140,6 +149,8 @@ void TServerContainer1::Restart(const Ports& ports, const std::string& address) 
 void TServerContainer1::Stop(std::chrono::milliseconds drain) {
   if (impl_->server) impl_->server->Stop(drain);
 }
+
+void TServerContainer1::SetConfiguration(const infra::IniFile* ini) { impl_->ini = ini; }
 
 void TServerContainer1::StartupEnded() { impl_->started = true; }
 

@@ -10,8 +10,9 @@
 #include "service/ports.h"
 
 namespace infra {
+class IniFile;
 class TDmDados;
-}
+}  // namespace infra
 
 namespace service {
 
@@ -24,6 +25,11 @@ class TServerContainer1 {
   // With fixed transport settings instead (tests, benchmarks).
   TServerContainer1(const infra::TDmDados& dados, const remote::Settings& settings);
   ~TServerContainer1();  // stops the transports (draining calls in progress)
+
+  // The configuration file read at start-up: each Restart() then also takes the connection
+  // limit, trusted proxies and browser rules of its section SERVIDOR (infra/caller_settings.h).
+  // May be null (none read yet); must outlive the container.
+  void SetConfiguration(const infra::IniFile* ini);
 
   // Stops the transports if running and starts them on `ports`, listening on `address`.
   // Throws on a port that cannot be bound.

@@ -14,6 +14,7 @@
 #include "infra/startup.h"
 #include "server/uploads/staged_files.h"
 #include "service/ports.h"
+#include "service/security_report.h"
 #include "service/server_container.h"
 #include "service/service_manager.h"
 
@@ -68,6 +69,7 @@ int RunServer(const RunOptions& options, infra::OperatorPrompt& prompt, std::ost
   TServerContainer1 container(dados);
   Ports ports;
   std::string address;
+  infra::Startup* startup_running = nullptr;  // set once made; the restarts run inside it
   // As each attempt did: stop the server, then derive the ports (a bad text fails here and
   // leaves it stopped), then start it.
   auto restart = [&](const std::string& port_text) {
@@ -78,9 +80,11 @@ int RunServer(const RunOptions& options, infra::OperatorPrompt& prompt, std::ost
       throw;
     }
     address = options.listen_address.value_or(dados.settings.listen_address);
+    if (startup_running) container.SetConfiguration(startup_running->ini());
     container.Restart(ports, address);
   };
   infra::Startup startup(dados, options.system_folder, restart, prompt);
+  startup_running = &startup;
   if (!startup.ControlaCreate()) {
     err << "syncserver: start-up ended: " << startup.failure() << "\n";
     container.Stop(dados.settings.drain);
@@ -116,6 +120,12 @@ int RunServer(const RunOptions& options, infra::OperatorPrompt& prompt, std::ost
     return 1;
   }
   container.StartupEnded();
+  if (const infra::IniFile* ini = startup.ini()) {
+    for (const std::string& line :
+         SecurityReport(dados.settings, infra::ReadCallerSettings(*ini).settings, ini->path())) {
+      dados.P_Gera_Log(line);
+    }
+  }
   out << "syncserver: listening on " << address << ": HTTP/REST port " << ports.http
       << ", TCP port " << ports.tcp << "; folder " << dados.RetornaCaminhoEXE() << std::endl;
   NotifyReady("HTTP/REST port " + std::to_string(ports.http) + ", TCP port " +

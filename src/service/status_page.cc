@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <boost/json.hpp>
+#include <cctype>
 #include <fstream>
 #include <vector>
 
@@ -135,6 +136,21 @@ remote::HttpAnswer StatusPage::Login(const remote::HttpRequestView& request) {
   if (!user || !password || !user->is_string() || !password->is_string()) {
     return Plain(400, "Expected {\"user\": ..., \"password\": ...}");
   }
+  // Failures hold off the user name tried and, past a larger count, every login: guesses
+  // spread over many addresses meet the same budget.
+  std::string name(user->as_string());
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  {
+    std::lock_guard lock(mutex_);
+    auto now = std::chrono::steady_clock::now();
+    auto wait = std::max(by_user_.Wait(name, now), overall_.Wait("", now));
+    if (wait.count() > 0) {
+      remote::HttpAnswer held = Plain(429, "Too many failed logins; try again later");
+      held.headers.emplace_back(
+          "Retry-After", std::to_string(std::chrono::ceil<std::chrono::seconds>(wait).count()));
+      return held;
+    }
+  }
   // One check at a time: each costs tens of milliseconds of a worker thread, so a flood of
   // logins holds one worker at most, and guessing stays slow.
   std::unique_lock checking(login_mutex_, std::try_to_lock);
@@ -146,6 +162,13 @@ remote::HttpAnswer StatusPage::Login(const remote::HttpRequestView& request) {
     return Plain(500, "The login could not be checked");
   }
   checking.unlock();
+  {
+    std::lock_guard lock(mutex_);
+    auto now = std::chrono::steady_clock::now();
+    by_user_.End(name, now, !ok);
+    overall_.End("", now, !ok);
+    if (ok) by_user_.Forget(name);
+  }
   if (!ok) {
     sources_.dados->P_Gera_Log("Status: login recusado de " + std::string(request.address));
     return Plain(401, "Wrong user or password");
@@ -165,7 +188,8 @@ remote::HttpAnswer StatusPage::Login(const remote::HttpRequestView& request) {
   }
   remote::HttpAnswer answer{204, "text/plain", "", {}};
   answer.headers.emplace_back("Set-Cookie", std::string(kCookieName) + "=" + token +
-                                                "; Path=/status; HttpOnly; SameSite=Strict");
+                                                "; Path=/status; HttpOnly; SameSite=Strict" +
+                                                (request.secure ? "; Secure" : ""));
   return answer;
 }
 

@@ -8,6 +8,8 @@
 //                                 they hold no data)
 //   POST /status/login            {"user":..., "password":...} -> 204 and a session cookie,
 //                                 401 for a wrong login, 429 while another login is checked
+//                                 or while the user name, or all logins, are held off after
+//                                 failures (then with Retry-After)
 //   POST /status/logout           ends the cookie's session
 //   GET  /status/data             the figures above as JSON (401 without a valid cookie)
 // The page calls the remote methods through the devices' own REST path.
@@ -26,6 +28,7 @@
 #include "infra/status_login.h"
 #include "remote/call_stats.h"
 #include "remote/dispatcher.h"
+#include "remote/failure_holds.h"
 #include "remote/http_route.h"
 
 namespace infra {
@@ -62,7 +65,9 @@ class StatusPage {
   const StatusSources sources_;
   const std::chrono::steady_clock::time_point started_;
   std::mutex login_mutex_;  // held while a login is checked
-  std::mutex mutex_;        // guards page_sessions_
+  std::mutex mutex_;        // guards page_sessions_ and the failure counts
+  remote::FailureHolds by_user_{remote::HoldLimits{5}};
+  remote::FailureHolds overall_{remote::HoldLimits{20}};
   std::unordered_map<std::string, std::chrono::steady_clock::time_point> page_sessions_;
 };
 

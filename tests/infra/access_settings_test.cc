@@ -1,6 +1,7 @@
 // The keys of who may call: authentication mode, accounts, allowed addresses, TLS files.
 #include <gtest/gtest.h>
 
+#include "infra/caller_settings.h"
 #include "infra/settings.h"
 #include "support/temp_dir.h"
 
@@ -56,6 +57,41 @@ TEST(AccessSettingsTest, InvalidValuesStopStartUpWithTheirKey) {
   for (const Case& c : cases) {
     SettingsRead read = ReadFrom(dir, c.body);
     EXPECT_TRUE(read.error.starts_with(c.error_begins)) << read.error;
+  }
+}
+
+TEST(AccessSettingsTest, ReadsTheKeysAboutClientsAndRefusesBadOnes) {
+  TempDir dir;
+  std::filesystem::path path = dir.path() / "Tarvilk32.dll";
+  auto read = [&](const std::string& body) {
+    WriteFile(path, "[SERVIDOR]\r\n" + body);
+    return ReadCallerSettings(IniFile(path));
+  };
+  CallerSettingsRead all = read(
+      "LIMITE_CONEXOES=50\r\nPROXIES_CONFIAVEIS=10.1.0.0/16\r\n"
+      "ORIGENS_PERMITIDAS=https://erp.example.com, http://10.0.0.9:8080\r\n"
+      "HOSTS_PERMITIDOS=sync.example.com,10.0.0.5:211\r\n");
+  ASSERT_EQ(all.error, "");
+  EXPECT_EQ(all.settings.max_connections, 50);
+  EXPECT_EQ(all.settings.trusted_proxies.size(), 1u);
+  EXPECT_EQ(all.settings.allowed_origins,
+            (std::vector<std::string>{"https://erp.example.com", "http://10.0.0.9:8080"}));
+  EXPECT_EQ(all.settings.allowed_hosts,
+            (std::vector<std::string>{"sync.example.com", "10.0.0.5:211"}));
+  CallerSettingsRead none = read("");
+  EXPECT_EQ(none.settings.max_connections, 1024);
+  EXPECT_TRUE(none.settings.allowed_origins.empty());
+  // One address may not fill the session table by default.
+  Settings defaults = ReadFrom(dir, "").settings;
+  EXPECT_LT(defaults.max_sessions_per_address, defaults.max_sessions);
+
+  for (auto [body, error] :
+       {std::pair{"LIMITE_CONEXOES=0", "LIMITE_CONEXOES: '0'"},
+        {"PROXIES_CONFIAVEIS=proxy", "PROXIES_CONFIAVEIS: 'proxy'"},
+        {"ORIGENS_PERMITIDAS=erp.example.com", "ORIGENS_PERMITIDAS: 'erp."},
+        {"ORIGENS_PERMITIDAS=https://a/b", "ORIGENS_PERMITIDAS: 'https://a/b'"},
+        {"HOSTS_PERMITIDOS=a\"b", "HOSTS_PERMITIDOS: 'a\"b'"}}) {
+    EXPECT_TRUE(read(std::string(body) + "\r\n").error.starts_with(error)) << body;
   }
 }
 

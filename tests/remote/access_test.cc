@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "remote/password_hash.h"
+#include "text/address_range.h"
 
 namespace remote {
 namespace {
@@ -49,7 +50,7 @@ TEST(BasicAuthorizationTest, ReadsTheSchemeDevicesSend) {
 
 class AccessControlTest : public testing::Test {
  protected:
-  AccessControl Make(AuthMode mode) {
+  AccessControl Make(AuthMode mode, std::function<void(AccessSettings&)> adjust = {}) {
     AccessSettings settings;
     settings.mode = mode;
     settings.accounts = {{"ana", HashPassword("certa", kTestCost)}};
@@ -58,6 +59,7 @@ class AccessControlTest : public testing::Test {
     settings.longest_hold = 350ms;
     settings.failure_memory = 10s;
     settings.log = [this](const std::string& line) { log_.push_back(line); };
+    if (adjust) adjust(settings);
     return AccessControl(std::move(settings));
   }
   // Check, then Verify when Check cannot decide.
@@ -120,14 +122,13 @@ TEST_F(AccessControlTest, FailuresAreLoggedAndHoldOffTheirAddress) {
     AccessControl::Verdict verdict = Judge(access, wrong);
     EXPECT_EQ(verdict.outcome, Outcome::kDenied);
     EXPECT_EQ(verdict.wait, hold);
-    if (hold > 0ms) {
-      // While held, even the right password is not looked at; other addresses are unaffected.
-      EXPECT_EQ(Judge(access, Credentials{"ana", "certa"}).outcome, Outcome::kThrottled);
-      EXPECT_EQ(Judge(access, Credentials{"ana", "certa"}, "10.0.0.2").outcome, Outcome::kAllowed);
-    }
     now += hold;
   }
-  ASSERT_EQ(log_.size(), 6u);
+  EXPECT_EQ(Judge(access, wrong).wait, 350ms);
+  // While held, even the right password is not looked at; other addresses are unaffected.
+  EXPECT_EQ(Judge(access, Credentials{"ana", "certa"}).outcome, Outcome::kThrottled);
+  EXPECT_EQ(Judge(access, Credentials{"ana", "certa"}, "10.0.0.2").outcome, Outcome::kAllowed);
+  ASSERT_EQ(log_.size(), 7u);
   EXPECT_EQ(log_[0], "Autenticação recusada: usuário 'ana', endereço 10.0.0.1, falhas seguidas: 1");
   EXPECT_EQ(log_[2],
             "Autenticação recusada: usuário 'ana', endereço 10.0.0.1, falhas seguidas: 3, espera "
@@ -137,13 +138,71 @@ TEST_F(AccessControlTest, FailuresAreLoggedAndHoldOffTheirAddress) {
   EXPECT_EQ(log_.back(),
             "Autenticação recusada: usuário 'ana?forjada', endereço 10.0.0.3, falhas seguidas: 1");
 
-  // A success forgets the failures; so does a quiet spell.
+  // A verified credential is never held; its success forgets the failures, and so does a quiet
+  // spell.
   EXPECT_EQ(Judge(access, Credentials{"ana", "certa"}).outcome, Outcome::kAllowed);
   EXPECT_EQ(Judge(access, wrong).wait, 0ms);
   EXPECT_EQ(Judge(access, wrong).wait, 0ms);
   EXPECT_EQ(Judge(access, wrong).wait, 100ms);
   now += 11s;
   EXPECT_EQ(Judge(access, wrong).wait, 0ms);
+}
+
+TEST_F(AccessControlTest, GuessesMeetAccountAndOverallBudgetsButNotAKnownCredential) {
+  AccessControl access = Make(AuthMode::kRequired, [](AccessSettings& settings) {
+    settings.account_free_failures = 2;
+    settings.overall_free_failures = 4;
+  });
+  auto now = AccessControl::Clock::now();
+  access.set_clock([&] { return now; });
+  const Credentials right{"ana", "certa"};
+  ASSERT_EQ(Judge(access, right, "10.9.9.9").outcome, Outcome::kAllowed);
+  // Three guesses at "ana" from three addresses: the account is held off, from every address.
+  for (const char* address : {"10.0.0.1", "10.0.0.2", "10.0.0.3"}) {
+    EXPECT_EQ(Judge(access, Credentials{"ANA", "x"}, address).outcome, Outcome::kDenied);
+  }
+  EXPECT_EQ(Judge(access, Credentials{"ana", "y"}, "10.0.0.4").outcome, Outcome::kThrottled);
+  // Two more at other names reach the overall budget: every new credential waits.
+  EXPECT_EQ(Judge(access, Credentials{"bia", "x"}, "10.0.0.5").outcome, Outcome::kDenied);
+  EXPECT_EQ(Judge(access, Credentials{"caio", "x"}, "10.0.0.6").outcome, Outcome::kDenied);
+  EXPECT_EQ(Judge(access, Credentials{"davi", "x"}, "10.0.0.7").outcome, Outcome::kThrottled);
+  // The device that already proved its credential goes on, from its own or a guesser's address.
+  EXPECT_EQ(Judge(access, right, "10.9.9.9").outcome, Outcome::kAllowed);
+  EXPECT_EQ(Judge(access, right, "10.0.0.1").outcome, Outcome::kAllowed);
+}
+
+TEST_F(AccessControlTest, GuessesBeingCheckedCountAgainstTheFreeFailures) {
+  AccessControl access = Make(AuthMode::kRequired);
+  // Two derivations under way from one address (free_failures = 2): a third is not started.
+  EXPECT_FALSE(access.Check("10.0.0.1", Credentials{"ana", "a"}));
+  EXPECT_FALSE(access.Check("10.0.0.1", Credentials{"ana", "b"}));
+  auto third = access.Check("10.0.0.1", Credentials{"ana", "c"});
+  ASSERT_TRUE(third);
+  EXPECT_EQ(third->outcome, Outcome::kThrottled);
+  EXPECT_FALSE(access.Check("10.0.0.2", Credentials{"ana", "d"}));
+}
+
+TEST_F(AccessControlTest, ForwardedAddressIsUsedOnlyFromATrustedProxy) {
+  AccessControl access = Make(AuthMode::kRequired, [](AccessSettings& settings) {
+    settings.trusted_proxies = text::ParseAddressRanges("10.0.0.0/8").ranges;
+  });
+  struct Case {
+    std::string peer;
+    std::string forwarded_for;
+    std::string client;
+  };
+  const Case cases[] = {
+      {"192.168.1.5", "1.2.3.4", "192.168.1.5"},  // not a proxy: its header is ignored
+      {"10.0.0.1", "", "10.0.0.1"},
+      {"10.0.0.1", "1.2.3.4", "1.2.3.4"},
+      {"10.0.0.1", "6.6.6.6, 1.2.3.4 ,10.0.0.2", "1.2.3.4"},  // what the client wrote is skipped
+      {"10.0.0.1", "10.0.0.2, 10.0.0.3", "10.0.0.1"},
+      {"10.0.0.1", "not an address", "10.0.0.1"},
+      {"10.0.0.1", "1.2.3.0/24", "10.0.0.1"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(access.ClientAddress(c.peer, c.forwarded_for), c.client) << c.forwarded_for;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The table of non-method paths and the call statistics, over real sockets on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <mutex>
 #include <regex>
 #include <stdexcept>
@@ -9,6 +10,7 @@
 #include "base/call_outcome.h"
 #include "remote/client.h"
 #include "remote/method_table.h"
+#include "remote/password_hash.h"
 #include "remote/server.h"
 
 namespace remote {
@@ -87,6 +89,52 @@ TEST_F(RoutesAndStatsTest, RoutesAnswerTheirPathsAndLeaveTheRestToTheMethods) {
     EXPECT_EQ(reply.body, c.body);
     EXPECT_TRUE(reply.keep_alive);  // the connection goes on after a routed answer
   }
+}
+
+TEST_F(RoutesAndStatsTest, BlockingRoutesLeaveTheNetworkThreadFree) {
+  HttpRoute slow = Echoing("/status", true, true);
+  slow.handler = [](const HttpRequestView&) {
+    std::this_thread::sleep_for(600ms);
+    return HttpAnswer{};
+  };
+  server_.SetRoutes({slow});
+  server_.Start("127.0.0.1", 0, 0);
+  auto answered = std::async(std::launch::async, [this] {
+    return HttpClient("127.0.0.1", server_.http_port()).Send("POST", "/status/login").status;
+  });
+  std::this_thread::sleep_for(150ms);
+  EXPECT_TRUE(server_.Responsive(100ms));
+  EXPECT_EQ(answered.get(), 200);
+}
+
+TEST_F(RoutesAndStatsTest, UnderAuthenticationRoutesAskForAnAccountUnlessTheyHaveTheirOwn) {
+  Settings settings;
+  settings.access.mode = AuthMode::kRequired;
+  settings.access.accounts = {{"ana", HashPassword("certa", 10)}};
+  Server server(settings, dispatcher_);
+  HttpRoute status = Echoing("/status", true, true);
+  status.own_login = true;
+  server.SetRoutes({Echoing("/metrics", false, false), status});
+  server.Start("127.0.0.1", 0, 0);
+  ClientOptions account;
+  account.user = "ana";
+  account.password = "certa";
+  struct Case {
+    std::string target;
+    ClientOptions client;
+    int status;
+  };
+  const Case cases[] = {
+      {"/metrics", {}, 401},
+      {"/metrics", account, 201},
+      {"/status/data", {}, 201},  // its own cookie login decides
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(HttpClient("127.0.0.1", server.http_port(), c.client).Send("GET", c.target).status,
+              c.status)
+        << c.target << " " << c.client.user;
+  }
+  server.Stop(1s);
 }
 
 TEST_F(RoutesAndStatsTest, CallsAreCountedByMethodAndOutcomeAndFailuresLogged) {

@@ -17,6 +17,7 @@
 #include "remote/client.h"
 #include "remote/method_table.h"
 #include "remote/tcp_frame.h"
+#include "slow_client.h"
 
 namespace remote {
 namespace {
@@ -401,42 +402,6 @@ TEST_F(ServerTest, TransferCodingsOtherThanChunkedAreRefused) {
   EXPECT_NE(reply.find(R"({"result":["abc"]})"), std::string::npos) << reply;
 }
 
-// A client that writes its request in parts with pauses between them.
-class SlowClient {
- public:
-  explicit SlowClient(uint16_t port) : socket_(io_) {
-    socket_.connect({boost::asio::ip::make_address("127.0.0.1"), port});
-  }
-  // False once the server has closed the connection.
-  bool Write(std::string_view bytes) {
-    boost::system::error_code ec;
-    boost::asio::write(socket_, boost::asio::buffer(bytes), ec);
-    return !ec;
-  }
-  // Everything until the server closes, or "<open>" when it is still open after `wait`.
-  std::string ReadToClose(std::chrono::milliseconds wait) {
-    std::string reply;
-    auto deadline = std::chrono::steady_clock::now() + wait;
-    socket_.non_blocking(true);
-    while (std::chrono::steady_clock::now() < deadline) {
-      char buffer[4096];
-      boost::system::error_code ec;
-      size_t n = socket_.read_some(boost::asio::buffer(buffer), ec);
-      reply.append(buffer, n);
-      if (ec == boost::asio::error::would_block) {
-        std::this_thread::sleep_for(10ms);
-      } else if (ec) {
-        return reply;
-      }
-    }
-    return "<open>";
-  }
-
- private:
-  boost::asio::io_context io_;
-  boost::asio::ip::tcp::socket socket_;
-};
-
 TEST_F(ServerTest, SilentOrSlowClientsAreClosedSteadyOnesServed) {
   Settings settings;
   settings.idle_timeout = 2s;
@@ -486,6 +451,7 @@ TEST_F(ServerTest, BodiesInFlightShareOneBudget) {
   Settings settings;
   settings.max_body_bytes = 4096;
   settings.max_body_bytes_in_flight = 5000;
+  settings.max_body_bytes_in_flight_per_address = 5000;  // every client here is 127.0.0.1
   StartServer(settings);
   // One HTTP body and one TCP frame announced and begun, not finished.
   SlowClient http(server_->http_port());

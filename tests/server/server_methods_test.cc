@@ -260,5 +260,40 @@ TEST_F(ModuleTest, EverySessionGetsItsOwnInstanceAndProvesTheDatabase) {
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "do aparelho outra"), 1);
 }
 
+TEST_F(ModuleTest, DeviceLogLinesStayWithinTheirSessionAndAddressBudgets) {
+  remote::Server server(remote::Settings{}, MakeDispatcher(*dados_));
+  server.Start("127.0.0.1", 0, 0);
+  const std::string target = "/datasnap/rest/TServerMethods1/P_Gera_Log";
+  const std::string line = "\"" + std::string(60'000, 'x') + "\"";
+  // Lines of 60 kB: a session writes four (256 KiB a minute), an address seventeen (1 MiB).
+  int written = 0;
+  int refused_by_session = 0;
+  for (int session = 0; session < 5; ++session) {
+    remote::HttpClient client("127.0.0.1", server.http_port());
+    std::string pragma;
+    for (int call = 0; call < 5; ++call) {
+      remote::HttpReply reply = client.Send("POST", target, line, pragma);
+      if (reply.status == 200) {
+        ++written;
+        pragma = reply.pragma.substr(0, reply.pragma.find(','));
+        continue;
+      }
+      EXPECT_EQ(reply.status, 429);
+      EXPECT_NE(reply.body.find("Limite de registros no log"), std::string::npos);
+      if (call == 4) ++refused_by_session;
+      break;
+    }
+  }
+  EXPECT_EQ(written, 17);
+  EXPECT_EQ(refused_by_session, 4);
+  // The server's own lines are not budgeted.
+  TServerMethods1 module(*dados_);
+  module.P_Gera_Log("do servidor");
+  server.Stop();
+  auto lines = ModuleLines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(60'000, 'x')), 17);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "do servidor"), 1);
+}
+
 }  // namespace
 }  // namespace server

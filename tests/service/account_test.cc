@@ -31,25 +31,33 @@ std::string StoredHash(const std::filesystem::path& folder, const std::string& u
 TEST(AccountCommandTest, AddsAndChangesAnAccountAsAHashOnly) {
   TempDir dir;
   const std::string folder = dir.path().string();
-  ASSERT_EQ(RunCommand({"account", "--dir", folder, "--user", "ana", "--password", "primeira"}), 0);
+  ASSERT_EQ(
+      RunCommand({"account", "--dir", folder, "--user", "ana", "--password", "primeira-senha"}), 0);
   std::string first = StoredHash(dir.path(), "ana");
-  EXPECT_TRUE(remote::VerifyPassword("primeira", first));
-  ASSERT_EQ(RunCommand({"account", "--dir", folder, "--user", "ana", "--password", "segunda"}), 0);
-  EXPECT_TRUE(remote::VerifyPassword("segunda", StoredHash(dir.path(), "ana")));
+  EXPECT_TRUE(remote::VerifyPassword("primeira-senha", first));
+  ASSERT_EQ(
+      RunCommand({"account", "--dir", folder, "--user", "ana", "--password", "segunda-senha"}), 0);
+  EXPECT_TRUE(remote::VerifyPassword("segunda-senha", StoredHash(dir.path(), "ana")));
   EXPECT_EQ(ReadFile(dir.path() / "Tarvilk32.dll").find("segunda"), std::string::npos);
 
   std::string output;
   EXPECT_EQ(RunCommand({"account", "--dir", folder, "--user", "ana:x", "--password", "p"}, &output),
             1);
   EXPECT_NE(output.find("not a valid account name"), std::string::npos) << output;
+  EXPECT_EQ(
+      RunCommand({"account", "--dir", folder, "--user", "ana", "--password", "curta-123"}, &output),
+      1);
+  EXPECT_NE(output.find("shorter than 10 characters"), std::string::npos) << output;
+  EXPECT_TRUE(remote::VerifyPassword("segunda-senha", StoredHash(dir.path(), "ana")));
   EXPECT_EQ(RunCommand({"account", "--dir", folder, "--password", "p"}), 2);
 }
 
 TEST(AccountCommandTest, ServerWithAuthenticationOnAsksForTheAccount) {
   TempDir dir;
   std::filesystem::path demo = dir.path() / "demo";
-  ASSERT_EQ(RunCommand({"account", "--dir", demo.string(), "--user", "ana", "--password", "certa"}),
-            0);
+  ASSERT_EQ(
+      RunCommand({"account", "--dir", demo.string(), "--user", "ana", "--password", "certa-longa"}),
+      0);
   std::ofstream(demo / "Tarvilk32.dll", std::ios::app) << "[SERVIDOR]\r\nAUTENTICACAO=SIM\r\n";
   uint16_t port = static_cast<uint16_t>(FreePort());
   ServerProcess server({"demo", "--dir", demo.string(), "--port", std::to_string(port)});
@@ -57,7 +65,7 @@ TEST(AccountCommandTest, ServerWithAuthenticationOnAsksForTheAccount) {
       << server.output();
   const std::string echo = remote::RestTarget("EchoString", {"abc"});
   EXPECT_EQ(remote::HttpClient("127.0.0.1", port).Send("GET", echo).status, 401);
-  remote::ClientOptions right{.user = "ana", .password = "certa"};
+  remote::ClientOptions right{.user = "ana", .password = "certa-longa"};
   EXPECT_EQ(remote::HttpClient("127.0.0.1", port, right).Send("GET", echo).status, 200);
   remote::ClientOptions wrong{.user = "ana", .password = "errada"};
   EXPECT_EQ(remote::HttpClient("127.0.0.1", port, wrong).Send("GET", echo).status, 401);

@@ -4,6 +4,7 @@
 
 #include <boost/json/parse.hpp>
 #include <fstream>
+#include <thread>
 
 #include "base/event_counts.h"
 #include "infra/data_module.h"
@@ -150,6 +151,21 @@ TEST_F(StatusPageTest, DataNeedsALogin) {
 
   EXPECT_EQ(Send("POST", "/status/logout", "", cookie).status, 204);
   EXPECT_EQ(Send("GET", "/status/data", "", cookie).status, 401);
+}
+
+TEST_F(StatusPageTest, WrongLoginsHoldTheUserOffAndTheCookieIsSecureOverTls) {
+  const std::string wrong = R"({"user":"ops","password":"wrong"})";
+  const std::string right = R"({"user":"ops","password":"right"})";
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(Send("POST", "/status/login", wrong).status, 401);
+  // Even the right password waits now: guesses from many addresses meet one budget.
+  remote::HttpAnswer held = page_->Answer({"POST", "/status/login", "", right, "", "10.0.0.9"});
+  EXPECT_EQ(held.status, 429);
+  ASSERT_EQ(held.headers.size(), 1u);
+  EXPECT_EQ(held.headers[0].first, "Retry-After");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  remote::HttpAnswer secure = page_->Answer({"POST", "/status/login", "", right, "", "", true});
+  ASSERT_EQ(secure.status, 204);
+  EXPECT_TRUE(secure.headers.at(0).second.ends_with("; Secure")) << secure.headers.at(0).second;
 }
 
 TEST_F(StatusPageTest, DataShowsTheServerTheCatalogueAndTheLastLogLines) {

@@ -20,9 +20,12 @@ inline constexpr char kWindowsSeparator = '\\';
 std::string InFolder(std::string_view folder, std::string_view name);
 
 // Refuses (base::InputError naming `what`) a device value that would change where a file goes
-// when placed in a path: one holding "\", "/", ":" or a control character, or "." or "..".
-// An empty value passes: it adds no folder.
+// when placed in a path, or how its name reads: one holding "\", "/", ":", a control character
+// (C0, C1, DEL) or a bidirectional or line-separating mark (a right-to-left override shows
+// "gpj.exe" as "exe.jpg"), or "." or "..". An empty value passes: it adds no folder.
 void CheckPathPart(std::string_view value, std::string_view what);
+// CheckPathPart for a value that is the only variable part of a file name: empty is refused too.
+void CheckNamePart(std::string_view value, std::string_view what);
 
 // A path as the ERP keeps it, on the local file system (relative names below `exe_folder`).
 std::filesystem::path LocalPath(std::string_view windows_path, const std::string& exe_folder);

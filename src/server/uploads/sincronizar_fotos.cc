@@ -222,7 +222,7 @@ class Fotos {
       // The device's value that names the file (and the client's folder) is checked before any
       // folder is made; the operator's key carries no code the file uses.
       if (operador) {
-        uploads::CheckPathPart(foto.FCd_Operador, "Operador");
+        uploads::CheckNamePart(foto.FCd_Operador, "Operador");
       } else {
         uploads::CheckPathPart(anexo.code, "Código");
       }

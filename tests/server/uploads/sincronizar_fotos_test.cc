@@ -153,6 +153,21 @@ TEST_F(SincronizarFotosTest, PathTricksInCodesAreRefusedPerPicture) {
   EXPECT_EQ(Scalar("SELECT NVL(FOTO, '-') FROM OPERADOR WHERE CD_OPERADOR = 5"), "-");
 }
 
+TEST_F(SincronizarFotosTest, HiddenCharactersAndAnEmptyOperatorAreRefusedPerPicture) {
+  TFotos vazio = Foto("OPERADO");
+  vazio.FCd_Operador = "";
+  // A right-to-left override, a C1 control, a bidirectional isolate, a line separator.
+  ASSERT_TRUE(Upload({Foto("PRODUTO1001\u202Egpj.exe"), Foto("PRODUTO1001\u0085"),
+                      Foto("PRODUTO1001\u2066x"), Foto("PRODUTO1001\u2028x"), vazio,
+                      Foto("PRODUTO1001ção")}));
+  const auto lines = PictureLines();
+  ASSERT_EQ(lines.size(), 6u);
+  for (size_t i = 0; i < 5; ++i) EXPECT_TRUE(lines[i].starts_with("ERRO - Tipo: ")) << lines[i];
+  EXPECT_NE(lines[4].find("Operador vazio"), std::string::npos) << lines[4];
+  EXPECT_TRUE(lines[5].starts_with("Gravando Tipo: Produto - 1001ção")) << lines[5];
+  EXPECT_EQ(FilesWritten().size(), 1u);
+}
+
 TEST_F(SincronizarFotosTest, FailedCallDeletesItsFilesAndKeepsTheOldOperatorPhoto) {
   const std::filesystem::path old_photo = Local(ErpPath("Imagens\\Operadores\\Foto_5.jpg"));
   std::filesystem::create_directories(old_photo.parent_path());
