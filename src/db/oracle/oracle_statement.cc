@@ -172,7 +172,6 @@ struct Statement::ColumnBuffer {
   }
 };
 
-
 Statement::Statement(OciHandles& handles, std::string_view sql, unsigned prefetch_rows)
     : handles_(handles) {
   const OciLibrary& oci = *handles_.oci;
