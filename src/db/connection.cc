@@ -32,6 +32,9 @@ class EngineSelectingConnection final : public Connection {
   int64_t Execute(std::string_view sql, const Binds& binds) override {
     return Get().Execute(sql, binds);
   }
+  int64_t ExecuteMany(std::string_view sql, const std::vector<Binds>& rows) override {
+    return Get().ExecuteMany(sql, rows);
+  }
   ResultSet QueryReadOnly(std::string_view sql, const Binds& binds) override {
     return Get().QueryReadOnly(sql, binds);
   }
@@ -55,6 +58,12 @@ class EngineSelectingConnection final : public Connection {
 };
 
 }  // namespace
+
+int64_t Connection::ExecuteMany(std::string_view sql, const std::vector<Binds>& rows) {
+  int64_t changed = 0;
+  for (const Binds& binds : rows) changed += Execute(sql, binds);
+  return changed;
+}
 
 std::unique_ptr<Connection> OpenConnection(const Account& account, const SessionSettings& session) {
   std::unique_ptr<Connection> connection = NewConnection(session);

@@ -61,6 +61,11 @@ class Connection {
   virtual ResultSet Query(std::string_view sql, const Binds& binds = {}) = 0;
   // Runs a statement that returns no rows; answers the rows affected.
   virtual int64_t Execute(std::string_view sql, const Binds& binds = {}) = 0;
+  // Runs `sql` once per element of `rows`, each binding the same names in the same order;
+  // answers the rows affected in all. An engine may send many rows in one round trip; run it in
+  // a transaction, since a failing row leaves the rows before it done. By default, one
+  // Execute() per row.
+  virtual int64_t ExecuteMany(std::string_view sql, const std::vector<Binds>& rows);
   // Runs one SELECT that cannot write or lock anything (statement text from a device or written
   // by the ERP's users), with `binds`. Inside an open transaction it sees that transaction's
   // writes and leaves the transaction as it found it.

@@ -36,6 +36,9 @@ class PooledConnection::Lent final : public Connection {
   int64_t Execute(std::string_view sql, const Binds& binds) override {
     return Watch([&] { return connection_->Execute(sql, binds); });
   }
+  int64_t ExecuteMany(std::string_view sql, const std::vector<Binds>& rows) override {
+    return Watch([&] { return connection_->ExecuteMany(sql, rows); });
+  }
   ResultSet QueryReadOnly(std::string_view sql, const Binds& binds) override {
     return Watch([&] { return connection_->QueryReadOnly(sql, binds); });
   }

@@ -45,7 +45,9 @@ struct Settings {
   std::string oracle_client_library;  // ORACLE_BIBLIOTECA
   // Oracle sessions open at once for the server's account; 0 takes the worker count plus one
   // (the start-up connection keeps a session for the life of the process).
-  int oracle_sessions = 0;  // ORACLE_SESSOES
+  int oracle_sessions = 0;                              // ORACLE_SESSOES
+  std::chrono::milliseconds oracle_call_time{60'000};   // ORACLE_TEMPO_CHAMADA_MS
+  std::chrono::milliseconds oracle_idle_check{60'000};  // ORACLE_TESTE_OCIOSA_MS
   // Statements the devices compose (RetornaSelect): longest run and largest rows.
   std::chrono::milliseconds device_query_time{10'000};  // TEMPO_CONSULTA_DISPOSITIVO_MS
   size_t device_query_bytes = 16u << 20;                // LIMITE_CONSULTA_DISPOSITIVO_BYTES

@@ -20,6 +20,8 @@ db::oracle::DriverOptions OracleDriverOptions(const Settings& settings) {
   options.client_library = settings.oracle_client_library;
   options.pool_max = static_cast<unsigned>(settings.oracle_sessions > 0 ? settings.oracle_sessions
                                                                         : PoolSize(settings) + 1);
+  options.call_timeout = settings.oracle_call_time;
+  options.idle_check = settings.oracle_idle_check;
   return options;
 }
 
@@ -73,7 +75,9 @@ bool Startup::ReadConfiguration() {
   dados_.settings = settings.settings;
   dados_.log().SetRetention(dados_.settings.log_retention_months);
   cipher_ = std::make_unique<Cipher>(dados_.settings.cipher_key);
-  db::oracle::Configure(OracleDriverOptions(dados_.settings));
+  db::oracle::DriverOptions driver = OracleDriverOptions(dados_.settings);
+  driver.log = [&dados = dados_](const std::string& line) { dados.P_Gera_Log(line); };
+  db::oracle::Configure(driver);
 
   P_Cryptografia_Conexao(*ini_, *cipher_);
   dados_.P_Gera_Log("Iniciando aplicação");

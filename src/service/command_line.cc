@@ -10,6 +10,7 @@
 #include <set>
 #include <vector>
 
+#include "db/oracle/session_pool.h"
 #include "db/sql_command.h"
 #include "erp/demo_database.h"
 #include "erp/erp_command.h"
@@ -367,6 +368,8 @@ std::string WriteConfiguration(const ConfigurationUpdate& update) {
 }
 
 int Main(int argc, char** argv) {
+  // The Oracle client's environment variables, while this is the only thread.
+  db::oracle::PrepareClientEnvironment();
   infra::TuneAllocator();
   // The embedded ERP's functions and procedures must be known before any "sqlite:" connection
   // opens, whatever the subcommand.

@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <exception>
+#include <mutex>
 #include <ostream>
+#include <thread>
 
 #include "db/oracle/session_pool.h"
 #include "infra/data_module.h"
@@ -50,6 +53,35 @@ void WaitForStopSignal() {
   std::signal(SIGTERM, SIG_DFL);
   std::signal(SIGINT, SIG_DFL);
 }
+
+// While it lives, interrupts the Oracle calls still running once `drain` has passed, so a call
+// waiting on a row lock cannot hold the stop.
+class DatabaseBreaker {
+ public:
+  explicit DatabaseBreaker(std::chrono::milliseconds drain)
+      : thread_([this, drain] {
+          std::unique_lock lock(mutex_);
+          if (!done_changed_.wait_for(lock, drain, [this] { return done_; })) {
+            db::oracle::SessionPool::BreakAll();
+          }
+        }) {}
+  ~DatabaseBreaker() {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    done_changed_.notify_one();
+    thread_.join();
+  }
+  DatabaseBreaker(const DatabaseBreaker&) = delete;
+  DatabaseBreaker& operator=(const DatabaseBreaker&) = delete;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_changed_;
+  bool done_ = false;
+  std::thread thread_;  // last: starts once the members it uses exist
+};
 
 }  // namespace
 
@@ -136,7 +168,10 @@ int RunServer(const RunOptions& options, infra::OperatorPrompt& prompt, std::ost
   }
   NotifyStopping();
   out << "syncserver: stopping" << std::endl;
-  container.Stop(dados.settings.drain);
+  {
+    DatabaseBreaker breaker(dados.settings.drain);
+    container.Stop(dados.settings.drain);
+  }
   dados.FdOracle->Close();
   // Oracle sessions log off once the last connection of their pool is gone.
   db::oracle::SessionPool::CloseAll();

@@ -43,6 +43,8 @@ TEST(SettingsTest, ReadsEveryKey) {
                                "CHAVE_SENHA_OPERADOR=SITEAB-CHAVE\r\n"
                                "ORACLE_BIBLIOTECA=/opt/oracle/instantclient/libclntsh.so\r\n"
                                "ORACLE_SESSOES=40\r\n"
+                               "ORACLE_TEMPO_CHAMADA_MS=0\r\n"
+                               "ORACLE_TESTE_OCIOSA_MS=5000\r\n"
                                "LIMITE_PIXELS_IMAGEM=1000000\r\n"
                                "ROTA_SESSAO=srv-b_2\r\n");
   ASSERT_EQ(read.error, "");
@@ -59,6 +61,8 @@ TEST(SettingsTest, ReadsEveryKey) {
   EXPECT_EQ(read.settings.operator_password_key, "SITEAB-CHAVE");
   EXPECT_EQ(read.settings.oracle_client_library, "/opt/oracle/instantclient/libclntsh.so");
   EXPECT_EQ(read.settings.oracle_sessions, 40);
+  EXPECT_EQ(read.settings.oracle_call_time, std::chrono::milliseconds(0));
+  EXPECT_EQ(read.settings.oracle_idle_check, std::chrono::milliseconds(5000));
   EXPECT_EQ(read.settings.max_picture_pixels, 1'000'000u);
   EXPECT_EQ(read.settings.session_route, "srv-b_2");
 }
@@ -76,6 +80,8 @@ TEST(SettingsTest, InvalidValuesAreReportedByKey) {
       {"CHAVE_CIFRA=\"com espaço\"", "CHAVE_CIFRA"},
       {"CHAVE_SENHA_OPERADOR=com espaço", "CHAVE_SENHA_OPERADOR"},
       {"ORACLE_SESSOES=0", "ORACLE_SESSOES"},
+      {"ORACLE_TEMPO_CHAMADA_MS=-1", "ORACLE_TEMPO_CHAMADA_MS"},
+      {"ORACLE_TESTE_OCIOSA_MS=86400001", "ORACLE_TESTE_OCIOSA_MS"},
       {"LIMITE_PIXELS_IMAGEM=0", "LIMITE_PIXELS_IMAGEM"},
       {"ROTA_SESSAO=a.b", "ROTA_SESSAO"},
       {"ROTA_SESSAO=a,dssession=b", "ROTA_SESSAO"},

@@ -103,9 +103,13 @@ TEST(OracleDriverOptionsTest, OracleSessionsFollowThePoolSizeUnlessSet) {
     settings.worker_threads = c.worker_threads;
     settings.oracle_sessions = c.oracle_sessions;
     settings.oracle_client_library = "/opt/oracle/libclntsh.so";
+    settings.oracle_call_time = std::chrono::milliseconds(1500);
+    settings.oracle_idle_check = std::chrono::milliseconds(2500);
     db::oracle::DriverOptions options = infra::OracleDriverOptions(settings);
     EXPECT_EQ(options.pool_max, c.expected);
     EXPECT_EQ(options.client_library, "/opt/oracle/libclntsh.so");
+    EXPECT_EQ(options.call_timeout, std::chrono::milliseconds(1500));
+    EXPECT_EQ(options.idle_check, std::chrono::milliseconds(2500));
   }
 }
 

@@ -52,6 +52,12 @@ inline constexpr ub4 kNtvSyntax = 1;
 inline constexpr ub4 kDescribeOnly = 0x10;
 inline constexpr ub4 kCommitOnSuccess = 0x20;
 inline constexpr ub2 kFetchNext = 0x02;
+inline constexpr ub4 kDynamicFetch = 0x02;
+
+// Pieces of a piecewise fetch, and what a define callback answers to go on.
+inline constexpr ub1 kFirstPiece = 1;
+inline constexpr ub1 kNextPiece = 2;
+inline constexpr sb4 kContinue = -24200;
 
 // Handle and descriptor types.
 inline constexpr ub4 kHtypeEnv = 1;
@@ -68,6 +74,7 @@ inline constexpr ub4 kAttrDataSize = 1;
 inline constexpr ub4 kAttrDataType = 2;
 inline constexpr ub4 kAttrName = 4;
 inline constexpr ub4 kAttrPrecision = 5;
+inline constexpr ub4 kAttrSession = 7;
 inline constexpr ub4 kAttrScale = 6;
 inline constexpr ub4 kAttrRowCount = 9;
 inline constexpr ub4 kAttrPrefetchRows = 11;
@@ -186,5 +193,11 @@ using OCILobRead2Fn = sword (*)(OCISvcCtx* svchp, OCIError* errhp, OCILobLocator
                                 oraub8 bufl, ub1 piece, void* ctxp, void* cbfp, ub2 csid,
                                 ub1 csfrm);
 using OCIPingFn = sword (*)(OCISvcCtx* svchp, OCIError* errhp, ub4 mode);
+using OCIBreakFn = sword (*)(void* hndlp, OCIError* errhp);
+using OCIResetFn = sword (*)(void* hndlp, OCIError* errhp);
+using OCICallbackDefine = sb4 (*)(void* octxp, OCIDefine* defnp, ub4 iter, void** bufpp,
+                                  ub4** alenp, ub1* piecep, void** indp, ub2** rcodep);
+using OCIDefineDynamicFn = sword (*)(OCIDefine* defnp, OCIError* errhp, void* octxp,
+                                     OCICallbackDefine ocbfp);
 
 }  // namespace db::oracle::oci

@@ -76,6 +76,9 @@ std::shared_ptr<const OciLibrary> OciLibrary::Load(const std::string& configured
   Resolve(handle, "OCILobGetLength2", lib->LobGetLength2, missing);
   Resolve(handle, "OCILobRead2", lib->LobRead2, missing);
   Resolve(handle, "OCIPing", lib->Ping, missing);
+  Resolve(handle, "OCIBreak", lib->Break, missing);
+  Resolve(handle, "OCIReset", lib->Reset, missing);
+  Resolve(handle, "OCIDefineDynamic", lib->DefineDynamic, missing);
   if (!missing.empty()) {
     throw Error(ErrorCategory::kConnection, "Oracle driver not available: " + loaded +
                                                 " lacks OCI functions this server needs (" +

@@ -43,6 +43,9 @@ struct OciLibrary {
   oci::OCILobGetLength2Fn LobGetLength2 = nullptr;
   oci::OCILobRead2Fn LobRead2 = nullptr;
   oci::OCIPingFn Ping = nullptr;
+  oci::OCIBreakFn Break = nullptr;
+  oci::OCIResetFn Reset = nullptr;
+  oci::OCIDefineDynamicFn DefineDynamic = nullptr;
 
   // Loads `configured_path`, or the first of DefaultClientLibraryNames() that loads. The library
   // stays loaded for the life of the process (the client keeps threads of its own). Throws

@@ -1,7 +1,10 @@
 #include "db/oracle/oracle_connection.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
+#include <span>
 
 #include "base/event_counts.h"
 #include "db/oracle/oracle_statement.h"
@@ -60,6 +63,7 @@ void OracleConnection::Open(const Account& account) {
   bool fresh = false;
   try {
     handles_.svc = pool_->Acquire(handles_.error, tag_, fresh);
+    handles_.SetCallTimeout(options_.call_timeout);
     if (fresh) SetUpSession();
   } catch (...) {
     handles_.lost = true;  // a half set-up session is dropped, not lent again
@@ -113,10 +117,26 @@ int64_t OracleConnection::Execute(std::string_view sql, const Binds& binds) {
   return Run(sql, binds, [](Statement& s) { return s.IsQuery() ? int64_t{0} : s.RowCount(); });
 }
 
-void OracleConnection::SetCallTimeout(unsigned milliseconds) noexcept {
-  ub4 value = milliseconds;
-  // Clients before 18c lack the attribute; the statement then runs without a time limit.
-  Oci().AttrSet(handles_.svc, kHtypeSvcCtx, &value, sizeof value, kAttrCallTimeout, handles_.error);
+int64_t OracleConnection::ExecuteMany(std::string_view sql, const std::vector<Binds>& rows) {
+  base::DatabaseTimer timer;
+  CheckOpen();
+  int64_t changed = 0;
+  for (size_t first = 0; first < rows.size(); first += kArrayRows) {
+    std::span<const Binds> batch(rows.data() + first, std::min(kArrayRows, rows.size() - first));
+    Statement statement(handles_, sql, options_.prefetch_rows);
+    if (batch.size() > 1 && !statement.IsQuery() && statement.BindArrays(batch)) {
+      statement.Execute(!in_transaction_, static_cast<ub4>(batch.size()));
+      changed += statement.RowCount();
+      continue;
+    }
+    for (const Binds& binds : batch) {
+      Statement single(handles_, sql, options_.prefetch_rows);
+      single.Bind(binds);
+      single.Execute(!in_transaction_);
+      changed += single.IsQuery() ? 0 : single.RowCount();
+    }
+  }
+  return changed;
 }
 
 ResultSet OracleConnection::QueryReadOnly(std::string_view sql, const Binds& binds) {
@@ -149,18 +169,20 @@ ResultSet OracleConnection::QueryReadOnly(std::string_view sql, const Binds& bin
     back.Execute(false);
   };
   // The caller's limits for this thread (the server's settings) win over the driver's defaults.
+  // The time limit bounds the statement as a whole: each round trip gets what is left of it.
   const ReadLimits& limits = CurrentReadLimits();
   const auto timeout = limits.time.count() > 0 ? limits.time : options_.read_only_timeout;
   const size_t max_bytes = limits.bytes > 0 ? limits.bytes : options_.read_only_max_bytes;
-  SetCallTimeout(static_cast<unsigned>(timeout.count()));
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  handles_.SetCallTimeout(timeout);
   try {
     statement.Execute(false);
-    ResultSet rows = statement.Fetch(max_bytes);
-    SetCallTimeout(0);
+    ResultSet rows = statement.Fetch(max_bytes, deadline);
+    handles_.SetCallTimeout(options_.call_timeout);
     undo();
     return rows;
   } catch (...) {
-    SetCallTimeout(0);
+    handles_.SetCallTimeout(options_.call_timeout);
     try {
       undo();
     } catch (...) {

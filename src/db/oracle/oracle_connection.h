@@ -7,7 +7,9 @@
 // ones; NUMBER is fetched in Oracle's own form and converted exactly (oracle_types.h), DATE to
 // db::Date, CLOB to text and BLOB to its bytes. Errors are db::Errors carrying Oracle's text
 // ("ORA-00942: ..."). A lost session (ORA-03113 and kin) leaves the connection closed, and its
-// session is dropped from the pool instead of being lent again. Used by one thread at a time.
+// session is dropped from the pool instead of being lent again. Every round trip is bounded by
+// DriverOptions::call_timeout (ORA-03156), a device statement by its own limit as a whole.
+// Used by one thread at a time.
 #pragma once
 
 #include <memory>
@@ -24,6 +26,8 @@ inline constexpr std::string_view kOraclePrefix = "oracle:";
 
 class OracleConnection final : public Connection {
  public:
+  static constexpr size_t kArrayRows = 1000;
+
   explicit OracleConnection(SessionSettings session = {});
   ~OracleConnection() override;
   OracleConnection(const OracleConnection&) = delete;
@@ -35,6 +39,9 @@ class OracleConnection final : public Connection {
 
   ResultSet Query(std::string_view sql, const Binds& binds) override;
   int64_t Execute(std::string_view sql, const Binds& binds) override;
+  // The rows go in arrays, up to kArrayRows per round trip, when their binds allow (see
+  // Statement::BindArrays); else one by one.
+  int64_t ExecuteMany(std::string_view sql, const std::vector<Binds>& rows) override;
   // One SELECT in a read-only transaction (inside an open one: between a savepoint and the
   // rollback to it), within DriverOptions' time and reply-size limits.
   ResultSet QueryReadOnly(std::string_view sql, const Binds& binds = {}) override;
@@ -52,7 +59,6 @@ class OracleConnection final : public Connection {
   auto Run(std::string_view sql, const Binds& binds, Then then);
   std::vector<ProcedureArgument> LookUpArguments(const std::string& name);
   void SetUpSession();
-  void SetCallTimeout(unsigned milliseconds) noexcept;
   void CheckOpen() const;
   const OciLibrary& Oci() const { return *handles_.oci; }
 

@@ -2,6 +2,9 @@
 // "BEGIN PCK_GESTAO_WEB.P_GERA_PEDIDO(:1, :2, ...); END;" with one positional bind per
 // parameter. The parameter list (count, modes, types) comes from ALL_ARGUMENTS once per pool
 // and procedure, as a prepare reads it; outputs are read back by position after the call.
+// A call that fails because the package changed since is run once more: after PLS-00306 (the
+// kept parameter list no longer matches) with the list read again, after ORA-04068 (the
+// package's state was discarded) as it was.
 #include <algorithm>
 #include <cctype>
 
@@ -55,6 +58,20 @@ class OracleConnection::OracleProcedure final : public Procedure {
   void Execute() override {
     connection_.CheckOpen();
     base::DatabaseTimer timer;
+    try {
+      Run();
+    } catch (const Error& e) {
+      const std::string_view message = e.what();
+      const bool changed_signature = message.find("PLS-00306") != std::string_view::npos;
+      if (!changed_signature && !message.starts_with("ORA-04068")) throw;
+      if (!connection_.IsConnected()) throw;
+      if (changed_signature) Reload();
+      Run();
+    }
+  }
+
+ private:
+  void Run() {
     std::string block = "BEGIN " + name_ + "(";
     for (size_t i = 0; i < arguments_.size(); ++i) {
       block += (i ? ", :" : ":") + std::to_string(i + 1);
@@ -72,7 +89,14 @@ class OracleConnection::OracleProcedure final : public Procedure {
     }
   }
 
- private:
+  // The parameter list as the dictionary has it now; values set keep their positions.
+  void Reload() {
+    SessionPool& pool = *connection_.pool_;
+    pool.ForgetArguments(name_);
+    arguments_ = pool.Arguments(name_, [&] { return connection_.LookUpArguments(name_); });
+    values_.resize(arguments_.size());
+  }
+
   size_t Checked(size_t position) const {
     if (position >= arguments_.size()) {
       throw Error(ErrorCategory::kInvalidStatement, name_ + " has no parameter at position " +

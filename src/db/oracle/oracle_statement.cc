@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <limits>
 
 #include "db/oracle/oracle_types.h"
 
@@ -11,13 +12,25 @@ namespace {
 
 using namespace oci;
 
-// VARCHAR2's limit in SQL; longer texts are bound as LONG.
+// VARCHAR2's limit in SQL, in characters of a single-byte database; longer texts are bound as
+// LONG. Counted in characters, not in UTF-8 bytes: an accented text of 3,500 characters still
+// fits a VARCHAR2(4000) of a WE8MSWIN1252 database.
 constexpr size_t kMaxVarchar = 4000;
 // An output text of PL/SQL is at most a VARCHAR2 of PL/SQL.
 constexpr size_t kMaxOutText = 32767;
 // The largest buffer a fetched text can have (its length is returned in 16 bits).
 constexpr size_t kMaxColumnBuffer = 65532;
 constexpr ub1 kCharsetFormImplicit = 1;
+// A LONG column is fetched in pieces of this size, however long it is.
+constexpr size_t kLongPiece = 64u << 10;
+// Oracle's code for a round trip cut by the call time-out.
+constexpr int kTimedOut = 3156;
+
+size_t Utf8Characters(const std::string& text) {
+  return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
 
 // Internal type codes of describe that hold a date or a time stamp.
 bool IsDateType(ub2 type) {
@@ -62,7 +75,7 @@ BindSlot InSlot(const Value& value) {
         slot.indicator = -1;
         return;
       }
-      slot.type = v.size() > kMaxVarchar ? kSqltLng : kSqltChr;
+      slot.type = v.size() > kMaxVarchar && Utf8Characters(v) > kMaxVarchar ? kSqltLng : kSqltChr;
       slot.buffer = v;
     }
     void operator()(const Date& v) const {
@@ -131,8 +144,31 @@ struct Statement::ColumnBuffer {
   ub2 code = 0;
   OCILobLocator* lob = nullptr;
   OCIDefine* define = nullptr;
+  // A LONG value, gathered piece by piece (OnLongPiece): `long_used` bytes of the pieces before
+  // the last, which holds `piece_length`.
+  std::string long_value;
+  size_t long_used = 0;
+  ub4 piece_length = 0;
   ~ColumnBuffer() {
     if (lob) oci->DescriptorFree(lob, kDtypeLob);
+  }
+  // The client asks where the next piece of a LONG goes.
+  static sb4 OnLongPiece(void* context, OCIDefine*, ub4, void** buffer, ub4** length, ub1*,
+                         void** indicator, ub2** code) {
+    auto* column = static_cast<ColumnBuffer*>(context);
+    column->long_used += column->piece_length;
+    column->long_value.resize(column->long_used + kLongPiece);
+    column->piece_length = static_cast<ub4>(kLongPiece);
+    *buffer = column->long_value.data() + column->long_used;
+    *length = &column->piece_length;
+    *indicator = &column->indicator;
+    *code = &column->code;
+    return kContinue;
+  }
+  void StartRow() {
+    long_value.clear();
+    long_used = 0;
+    piece_length = 0;
   }
 };
 
@@ -148,6 +184,14 @@ Statement::Statement(OciHandles& handles, std::string_view sql, unsigned prefetc
 
 Statement::~Statement() {
   if (stmt_) handles_.oci->StmtRelease(stmt_, handles_.error, nullptr, 0, kDefault);
+}
+
+void Statement::Check(sword status, bool ignore_unknown_name) {
+  if (status == kSuccess || status == kSuccessWithInfo) return;
+  int code = 0;
+  std::string message = OciMessage(*handles_.oci, handles_.error, kHtypeError, &code);
+  if (ignore_unknown_name && code == 1036) return;  // not a placeholder of this statement
+  throw OciError(code, message);
 }
 
 bool Statement::IsQuery() {
@@ -166,17 +210,69 @@ void Statement::Bind(const Binds& binds) {
       continue;
     }
     std::string placeholder = bind.name.starts_with(':') ? bind.name : ":" + bind.name;
-    sword status = handles_.oci->BindByName(
-        stmt_, &slot.handle, handles_.error, reinterpret_cast<const OraText*>(placeholder.data()),
-        static_cast<sb4>(placeholder.size()), slot.buffer.data(),
-        static_cast<sb4>(slot.buffer.size()), slot.type, &slot.indicator, nullptr, nullptr, 0,
-        nullptr, kDefault);
-    if (status == kSuccess || status == kSuccessWithInfo) continue;
-    int code = 0;
-    std::string message = OciMessage(*handles_.oci, handles_.error, kHtypeError, &code);
-    if (code == 1036) continue;  // not a placeholder of this statement
-    throw OciError(code, message);
+    Check(handles_.oci->BindByName(stmt_, &slot.handle, handles_.error,
+                                   reinterpret_cast<const OraText*>(placeholder.data()),
+                                   static_cast<sb4>(placeholder.size()), slot.buffer.data(),
+                                   static_cast<sb4>(slot.buffer.size()), slot.type, &slot.indicator,
+                                   nullptr, nullptr, 0, nullptr, kDefault),
+          true);
   }
+}
+
+bool Statement::BindArrays(std::span<const Binds> rows) {
+  if (rows.empty()) return false;
+  const Binds& first = rows.front();
+  for (const Binds& row : rows) {
+    if (row.size() != first.size()) return false;
+    for (size_t b = 0; b < row.size(); ++b) {
+      if (row[b].name != first[b].name) return false;
+    }
+  }
+  // Every bind's slots, and the one type its values share (nulls go with any).
+  std::vector<std::vector<BindSlot>> columns(first.size());
+  std::vector<ArraySlot> arrays(first.size());
+  for (size_t b = 0; b < first.size(); ++b) {
+    bool typed = false;
+    for (const Binds& row : rows) {
+      BindSlot& slot = columns[b].emplace_back(InSlot(row[b].value));
+      if (slot.indicator == -1) continue;
+      if (slot.type == kSqltLng || (typed && slot.type != arrays[b].type)) return false;
+      arrays[b].type = slot.type;
+      arrays[b].width = std::max(arrays[b].width, slot.buffer.size());
+      typed = true;
+    }
+  }
+  ub4 position = 0;
+  for (size_t b = 0; b < first.size(); ++b) {
+    ArraySlot& array = arrays_.emplace_back(std::move(arrays[b]));
+    array.data.assign(rows.size() * array.width, '\0');
+    array.indicators.resize(rows.size());
+    array.lengths.resize(rows.size());
+    for (size_t r = 0; r < rows.size(); ++r) {
+      const BindSlot& slot = columns[b][r];
+      array.indicators[r] = slot.indicator;
+      array.lengths[r] = static_cast<ub2>(slot.buffer.size());
+      slot.buffer.copy(array.data.data() + r * array.width, slot.buffer.size());
+    }
+    void* values = array.data.data();
+    const auto width = static_cast<sb4>(array.width);
+    const std::string& name = first[b].name;
+    if (name.empty()) {
+      Check(handles_.oci->BindByPos(stmt_, &array.handle, handles_.error, ++position, values, width,
+                                    array.type, array.indicators.data(), array.lengths.data(),
+                                    nullptr, 0, nullptr, kDefault),
+            false);
+      continue;
+    }
+    std::string placeholder = name.starts_with(':') ? name : ":" + name;
+    Check(handles_.oci->BindByName(stmt_, &array.handle, handles_.error,
+                                   reinterpret_cast<const OraText*>(placeholder.data()),
+                                   static_cast<sb4>(placeholder.size()), values, width, array.type,
+                                   array.indicators.data(), array.lengths.data(), nullptr, 0,
+                                   nullptr, kDefault),
+          true);
+  }
+  return true;
 }
 
 void Statement::BindAt(ub4 position, BindSlot& slot) {
@@ -186,10 +282,10 @@ void Statement::BindAt(ub4 position, BindSlot& slot) {
                                          kDefault));
 }
 
-void Statement::Execute(bool commit) {
+void Statement::Execute(bool commit, ub4 iterations) {
   const bool query = IsQuery();
-  handles_.Check(handles_.oci->StmtExecute(handles_.svc, stmt_, handles_.error, query ? 0 : 1, 0,
-                                           nullptr, nullptr,
+  handles_.Check(handles_.oci->StmtExecute(handles_.svc, stmt_, handles_.error,
+                                           query ? 0 : iterations, 0, nullptr, nullptr,
                                            commit && !query ? kCommitOnSuccess : kDefault));
 }
 
@@ -233,6 +329,9 @@ void Statement::Describe(std::deque<ColumnBuffer>& buffers, ResultSet& result) {
       column.type = ColumnType::kDate;
       buffer.fetch_type = kSqltDat;
       buffer.data.resize(sizeof(DateBytes));
+    } else if (type == kSqltLng) {
+      // As long as 2 GB: fetched in pieces into a buffer that grows (a fixed one would cut it).
+      buffer.fetch_type = kSqltLng;
     } else if (type == kSqltClob || type == kSqltBlob) {
       buffer.fetch_type = type;
       handles_.Check(oci.DescriptorAlloc(handles_.env, reinterpret_cast<void**>(&buffer.lob),
@@ -245,6 +344,15 @@ void Statement::Describe(std::deque<ColumnBuffer>& buffers, ResultSet& result) {
       // A character may take up to four bytes in UTF-8 whatever the database's character set.
       size_t bytes = size == 0 ? kMaxColumnBuffer : std::min<size_t>(size * 4u, kMaxColumnBuffer);
       buffer.data.resize(std::max<size_t>(bytes, 64));
+    }
+    if (buffer.fetch_type == kSqltLng) {
+      handles_.Check(oci.DefineByPos(stmt_, &buffer.define, handles_.error, i, nullptr,
+                                     std::numeric_limits<sb4>::max(), kSqltLng, nullptr, nullptr,
+                                     nullptr, kDynamicFetch));
+      handles_.Check(
+          oci.DefineDynamic(buffer.define, handles_.error, &buffer, &ColumnBuffer::OnLongPiece));
+      result.columns.push_back(std::move(column));
+      continue;
     }
     if (!target) {
       target = buffer.data.data();
@@ -264,6 +372,9 @@ Value Statement::ReadCell(ColumnBuffer& column) {
       return NumberToValue(column.data.data());
     case kSqltDat:
       return DateFromBytes(column.data.data());
+    case kSqltLng:
+      column.long_value.resize(column.long_used + column.piece_length);
+      return std::move(column.long_value);
     case kSqltClob:
     case kSqltBlob: {
       const OciLibrary& oci = *handles_.oci;
@@ -291,12 +402,21 @@ Value Statement::ReadCell(ColumnBuffer& column) {
   }
 }
 
-ResultSet Statement::Fetch(size_t max_bytes) {
+ResultSet Statement::Fetch(size_t max_bytes,
+                           std::optional<std::chrono::steady_clock::time_point> deadline) {
   ResultSet result;
   std::deque<ColumnBuffer> buffers;
   Describe(buffers, result);
   size_t fetched = 0;
   while (true) {
+    if (deadline) {
+      // The time left for the whole statement, whatever the round trips it takes.
+      auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline -
+                                                               std::chrono::steady_clock::now());
+      if (left.count() <= 0) throw OciError(kTimedOut, "ORA-03156: OCI call timed out");
+      handles_.SetCallTimeout(left);
+    }
+    for (ColumnBuffer& column : buffers) column.StartRow();
     sword status = handles_.oci->StmtFetch2(stmt_, handles_.error, 1, kFetchNext, 0, kDefault);
     if (status == kNoData) break;
     handles_.Check(status);

@@ -31,8 +31,15 @@ std::string ExecutableFolder() {
   return std::filesystem::path(std::string(path, static_cast<size_t>(n))).parent_path().string();
 }
 
-// The client reads these when the first environment is created; set once, before any thread
-// of the client exists.
+OraText* Text(const std::string& s) {
+  return reinterpret_cast<OraText*>(const_cast<char*>(s.data()));
+}
+
+bool Succeeded(sword status) { return status == kSuccess || status == kSuccessWithInfo; }
+
+}  // namespace
+
+// The client reads these when the first environment is created.
 void PrepareClientEnvironment() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -41,12 +48,6 @@ void PrepareClientEnvironment() {
     setenv("NLS_LANG", std::string(kNlsLang).c_str(), 1);
   });
 }
-
-OraText* Text(const std::string& s) {
-  return reinterpret_cast<OraText*>(const_cast<char*>(s.data()));
-}
-
-}  // namespace
 
 void Configure(const DriverOptions& options) {
   std::lock_guard lock(OptionsMutex());
@@ -135,13 +136,23 @@ void SessionPool::CloseAll() {
   }
 }
 
+void SessionPool::BreakAll() noexcept {
+  std::lock_guard lock(Registry().mutex);
+  for (auto& [key, pool] : Registry().pools) pool->BreakLent();
+}
+
+void SessionPool::BreakLent() noexcept {
+  std::lock_guard lock(mutex_);
+  for (OCISvcCtx* session : lent_) library_->Break(session, error_);
+}
+
 SessionPool::SessionPool(std::shared_ptr<const OciLibrary> library, const Account& account,
                          const DriverOptions& options)
     : library_(std::move(library)), options_(options), user_(account.user) {
   PrepareClientEnvironment();
   const OciLibrary& oci = *library_;
   if (oci.EnvNlsCreate(&env_, kThreaded, nullptr, nullptr, nullptr, nullptr, 0, nullptr,
-                       kCharsetAl32Utf8, kCharsetAl32Utf8) != kSuccess ||
+                       kCharsetAl32Utf8, kCharsetAl32Utf8) < kSuccess ||
       !env_) {
     std::string message = env_ ? OciMessage(oci, env_, kHtypeEnv, nullptr)
                                : "the Oracle client environment could not be created";
@@ -162,15 +173,20 @@ SessionPool::SessionPool(std::shared_ptr<const OciLibrary> library, const Accoun
     ub4 name_length = 0;
     std::string user = account.user;
     std::string password = account.password;
-    if (oci.SessionPoolCreate(
-            env_, error_, pool_, &name, &name_length, Text(account.database),
-            static_cast<ub4>(account.database.size()), options_.pool_min,
-            std::max(1u, options_.pool_max), std::max(1u, options_.pool_increment), Text(user),
-            static_cast<ub4>(user.size()), Text(password), static_cast<ub4>(password.size()),
-            kSpcHomogeneous | kSpcStmtCache) != kSuccess) {
+    sword status = oci.SessionPoolCreate(
+        env_, error_, pool_, &name, &name_length, Text(account.database),
+        static_cast<ub4>(account.database.size()), options_.pool_min,
+        std::max(1u, options_.pool_max), std::max(1u, options_.pool_increment), Text(user),
+        static_cast<ub4>(user.size()), Text(password), static_cast<ub4>(password.size()),
+        kSpcHomogeneous | kSpcStmtCache);
+    if (!Succeeded(status)) {
       int code = 0;
       std::string message = OciMessage(oci, error_, kHtypeError, &code);
       throw OciError(code, message);
+    }
+    // Sessions opened with the pool (pool_min) may log on in the password's grace period.
+    if (status == kSuccessWithInfo) {
+      Log("Aviso do Oracle ao conectar: " + OciMessage(oci, error_, kHtypeError, nullptr));
     }
     pool_name_.assign(reinterpret_cast<char*>(name), name_length);
     ub1 get_mode = kSpoolGetTimedWait;
@@ -195,25 +211,77 @@ SessionPool::~SessionPool() {
 
 OCISvcCtx* SessionPool::Acquire(OCIError* error, const std::string& tag, bool& fresh) {
   const OciLibrary& oci = *library_;
-  OCISvcCtx* session = nullptr;
-  OraText* returned_tag = nullptr;
-  ub4 returned_tag_length = 0;
-  boolean found = 0;
-  if (oci.SessionGet(env_, error, &session, nullptr, Text(pool_name_),
-                     static_cast<ub4>(pool_name_.size()), Text(tag), static_cast<ub4>(tag.size()),
-                     &returned_tag, &returned_tag_length, &found,
-                     kSessGetSpool | kSessGetStmtCache) != kSuccess) {
-    int code = 0;
-    std::string message = OciMessage(oci, error, kHtypeError, &code);
-    if (session) oci.SessionRelease(session, error, nullptr, 0, kSessRlsDropSess);
-    throw OciError(code, message);
+  // Each dead session found is dropped; the pool opens a new one once they are gone.
+  for (unsigned attempt = 0;; ++attempt) {
+    OCISvcCtx* session = nullptr;
+    OraText* returned_tag = nullptr;
+    ub4 returned_tag_length = 0;
+    boolean found = 0;
+    sword status = oci.SessionGet(env_, error, &session, nullptr, Text(pool_name_),
+                                  static_cast<ub4>(pool_name_.size()), Text(tag),
+                                  static_cast<ub4>(tag.size()), &returned_tag, &returned_tag_length,
+                                  &found, kSessGetSpool | kSessGetStmtCache);
+    if (!Succeeded(status) || !session) {
+      int code = 0;
+      std::string message = OciMessage(oci, error, kHtypeError, &code);
+      if (session) oci.SessionRelease(session, error, nullptr, 0, kSessRlsDropSess);
+      throw OciError(code, message);
+    }
+    // A log-on in the password's grace period (ORA-28002) works: the DBA must hear of it.
+    if (status == kSuccessWithInfo) {
+      Log("Aviso do Oracle ao conectar: " + OciMessage(oci, error, kHtypeError, nullptr));
+    }
+    void* key = SessionKey(session, error);
+    if (attempt <= options_.pool_max && !Alive(session, error, key)) continue;
+    std::lock_guard lock(mutex_);
+    idle_since_.erase(key);
+    lent_.insert(session);
+    fresh = !found;
+    return session;
   }
-  fresh = !found;
-  return session;
+}
+
+void* SessionPool::SessionKey(OCISvcCtx* session, OCIError* error) const {
+  void* user_session = nullptr;
+  if (library_->AttrGet(session, kHtypeSvcCtx, &user_session, nullptr, kAttrSession, error) !=
+      kSuccess) {
+    return nullptr;
+  }
+  return user_session;
+}
+
+bool SessionPool::Alive(OCISvcCtx* session, OCIError* error, void* key) {
+  {
+    std::lock_guard lock(mutex_);
+    auto it = idle_since_.find(key);
+    if (!key || it == idle_since_.end() ||
+        std::chrono::steady_clock::now() - it->second < options_.idle_check) {
+      return true;
+    }
+  }
+  if (library_->Ping(session, error, kDefault) == kSuccess) return true;
+  Log("Sessão Oracle ociosa perdida, descartada: " +
+      OciMessage(*library_, error, kHtypeError, nullptr));
+  {
+    std::lock_guard lock(mutex_);
+    idle_since_.erase(key);
+  }
+  library_->SessionRelease(session, error, nullptr, 0, kSessRlsDropSess);
+  return false;
 }
 
 void SessionPool::Release(OCISvcCtx* session, OCIError* error, const std::string& tag,
                           bool drop) noexcept {
+  void* key = SessionKey(session, error);
+  {
+    std::lock_guard lock(mutex_);
+    lent_.erase(session);
+    if (drop) {
+      idle_since_.erase(key);
+    } else if (key) {
+      idle_since_[key] = std::chrono::steady_clock::now();
+    }
+  }
   if (drop) {
     library_->SessionRelease(session, error, nullptr, 0, kSessRlsDropSess);
   } else if (!tag.empty()) {
@@ -222,6 +290,10 @@ void SessionPool::Release(OCISvcCtx* session, OCIError* error, const std::string
   } else {
     library_->SessionRelease(session, error, nullptr, 0, kDefault);
   }
+}
+
+void SessionPool::Log(const std::string& line) const {
+  if (options_.log) options_.log(line);
 }
 
 std::vector<ProcedureArgument> SessionPool::Arguments(const std::string& name,
@@ -234,6 +306,11 @@ std::vector<ProcedureArgument> SessionPool::Arguments(const std::string& name,
   std::vector<ProcedureArgument> arguments = lookup();
   std::lock_guard lock(mutex_);
   return arguments_.emplace(name, std::move(arguments)).first->second;
+}
+
+void SessionPool::ForgetArguments(const std::string& name) {
+  std::lock_guard lock(mutex_);
+  arguments_.erase(name);
 }
 
 }  // namespace db::oracle

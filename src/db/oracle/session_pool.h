@@ -8,13 +8,19 @@
 // folder. A session gets the session conventions (SessionSettings) once, when it is created:
 // the pool tags it, and a tagged session comes back with them already set.
 //
+// A session idle in the pool longer than DriverOptions::idle_check is pinged before it is lent;
+// a dead one is dropped and another taken. Log-on warnings (ORA-28002: the password will expire)
+// let the session through and go to DriverOptions::log.
+//
 // Thread-safe: every member may be called from any thread.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,6 +47,9 @@ class SessionPool {
   static std::shared_ptr<SessionPool> ForAccount(const Account& account);
   // Forgets every pool; each closes its sessions once its last connection is gone.
   static void CloseAll();
+  // Interrupts the call each lent session is running (OCIBreak): it ends with ORA-01013. For
+  // the stop of the server, once calls in progress have had their time.
+  static void BreakAll() noexcept;
 
   SessionPool(std::shared_ptr<const OciLibrary> library, const Account& account,
               const DriverOptions& options);
@@ -55,8 +64,8 @@ class SessionPool {
 
   // A session of the pool, waiting up to pool_wait for a free one, preferably one released
   // with `tag` (the conventions it was set up with). `fresh` is true when the session does not
-  // carry the tag yet: the caller sets it up. Throws db::Error with Oracle's message
-  // (ORA-01017, ORA-12154, ORA-24457, ...).
+  // carry the tag yet: the caller sets it up. A session idle past idle_check answers a ping
+  // first. Throws db::Error with Oracle's message (ORA-01017, ORA-12154, ORA-24457, ...).
   OCISvcCtx* Acquire(OCIError* error, const std::string& tag, bool& fresh);
   // Gives a session back tagged `tag` (empty: untagged); `drop` closes it instead (a broken
   // session is never lent again).
@@ -65,8 +74,17 @@ class SessionPool {
   // The parameter list of a procedure, read once from the data dictionary by `lookup` and kept.
   using ArgumentLookup = std::function<std::vector<ProcedureArgument>()>;
   std::vector<ProcedureArgument> Arguments(const std::string& name, const ArgumentLookup& lookup);
+  // Drops the kept parameter list of `name` (the package was changed: PLS-00306).
+  void ForgetArguments(const std::string& name);
 
  private:
+  void Log(const std::string& line) const;
+  // A stable key of the database session behind `session` (its user session handle).
+  void* SessionKey(OCISvcCtx* session, OCIError* error) const;
+  // Whether a session released at `idle_since` still answers; drops it when not.
+  bool Alive(OCISvcCtx* session, OCIError* error, void* key);
+  void BreakLent() noexcept;
+
   std::shared_ptr<const OciLibrary> library_;
   DriverOptions options_;
   std::string user_;
@@ -76,7 +94,13 @@ class SessionPool {
   std::string pool_name_;
   std::mutex mutex_;
   std::map<std::string, std::vector<ProcedureArgument>> arguments_;
+  std::map<void*, std::chrono::steady_clock::time_point> idle_since_;  // by SessionKey
+  std::set<OCISvcCtx*> lent_;
 };
+
+// Sets NLS_LANG and, when unset, TNS_ADMIN for the client library. Runs once; call it at the
+// start of the process, before any thread exists (setenv is not safe beside other threads).
+void PrepareClientEnvironment();
 
 // Oracle's message for the last failed call on `error`, "ORA-nnnnn: ..." without the trailing
 // line break, and its code (0 when there is none).

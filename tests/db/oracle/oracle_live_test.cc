@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <sstream>
@@ -29,6 +30,7 @@ using db::testing::ReadFile;
 using ::testing::StartsWith;
 using testing_util::kOracleSkipReason;
 using testing_util::OracleTestAccount;
+using testing_util::OracleTestDriverOptions;
 
 class OracleLiveTest : public ::testing::Test {
  protected:
@@ -48,15 +50,39 @@ class OracleLiveTest : public ::testing::Test {
   }
 
   // Opens conn_ on the account `variable` names, or skips the test when ORACLE_TEST_DSN is unset.
-  void OpenLive(const char* variable) {
+  void OpenLive(const char* variable, DriverOptions options = OracleTestDriverOptions()) {
     if (!OracleTestAccount()) GTEST_SKIP() << kOracleSkipReason;
     std::optional<Account> account = OracleTestAccount(variable);
     if (!account) account = OracleTestAccount();
-    Configure(testing_util::OracleTestDriverOptions());
+    account_ = *account;
+    conn_.reset();
+    SessionPool::CloseAll();
+    Configure(options);
     conn_ = NewConnection();
-    conn_->Open(*account);
+    conn_->Open(account_);
+  }
+  // Driver options whose log lines land in log_.
+  DriverOptions LoggedOptions() {
+    DriverOptions options = OracleTestDriverOptions();
+    options.log = [this](const std::string& line) { log_.push_back(line); };
+    return options;
+  }
+  // The session's count of round trips, when the account may read V$MYSTAT.
+  std::optional<int64_t> RoundTrips() {
+    try {
+      return std::get<int64_t>(conn_
+                                   ->Query("SELECT S.VALUE FROM V$MYSTAT S JOIN V$STATNAME N "
+                                           "ON N.STATISTIC# = S.STATISTIC# "
+                                           "WHERE N.NAME = 'SQL*Net roundtrips to/from client'")
+                                   .rows.at(0)
+                                   .at(0));
+    } catch (const Error&) {
+      return std::nullopt;
+    }
   }
 
+  Account account_;
+  std::vector<std::string> log_;
   std::unique_ptr<Connection> conn_;
 };
 
@@ -116,6 +142,91 @@ TEST_F(OracleLiveTest, ErrorsTransactionsAndReadOnlyStatements) {
   EXPECT_EQ(Lines(conn_->QueryReadOnly("SELECT COUNT(*) N FROM SYNC_TESTE_TIPOS")),
             std::vector<std::string>{"0"});
   EXPECT_THROW(conn_->QueryReadOnly("DELETE FROM SYNC_TESTE_TIPOS"), Error);
+}
+
+// ORACLE_TEST_GRACE_DSN: an account whose password has expired into its grace period
+// (a profile with PASSWORD_LIFE_TIME passed and PASSWORD_GRACE_TIME left).
+TEST_F(OracleLiveTest, ALogOnInThePasswordsGracePeriodWorksAndIsLogged) {
+  if (!OracleTestAccount("ORACLE_TEST_GRACE_DSN")) {
+    GTEST_SKIP() << "ORACLE_TEST_GRACE_DSN is not set (an account in its password grace period)";
+  }
+  OpenLive("ORACLE_TEST_GRACE_DSN", LoggedOptions());
+  EXPECT_EQ(Lines(conn_->Query("SELECT 1 X FROM DUAL")), std::vector<std::string>{"1"});
+  ASSERT_FALSE(log_.empty());
+  EXPECT_THAT(log_[0], StartsWith("Aviso do Oracle ao conectar: ORA-28002"));
+}
+
+// Needs ALTER SYSTEM and SELECT on V$SESSION; skipped without them.
+TEST_F(OracleLiveTest, AKilledIdleSessionIsReplacedBeforeTheNextCall) {
+  DriverOptions options = LoggedOptions();
+  options.idle_check = std::chrono::milliseconds(0);
+  OpenLive("ORACLE_TEST_DSN", options);
+  ResultSet me;
+  try {
+    me = conn_->Query(
+        "SELECT SID, SERIAL# S FROM V$SESSION WHERE SID = SYS_CONTEXT('USERENV', 'SID')");
+  } catch (const Error& e) {
+    GTEST_SKIP() << "the account cannot read V$SESSION: " << e.what();
+  }
+  conn_->Close();
+  // The killer keeps its session lent, so the killed one is the only session idle.
+  auto killer = OpenConnection(account_);
+  try {
+    killer->Execute("ALTER SYSTEM KILL SESSION '" + Render(me.rows.at(0).at(0)) + "," +
+                    Render(me.rows.at(0).at(1)) + "' IMMEDIATE");
+  } catch (const Error& e) {
+    GTEST_SKIP() << "the account cannot kill sessions: " << e.what();
+  }
+  conn_->Open(account_);
+  EXPECT_EQ(Lines(conn_->Query("SELECT 1 X FROM DUAL")), std::vector<std::string>{"1"});
+  ASSERT_FALSE(log_.empty());
+  EXPECT_THAT(log_.back(), StartsWith("Sessão Oracle ociosa perdida, descartada: ORA-"));
+}
+
+TEST_F(OracleLiveTest, AStatementWaitingOnARowLockEndsAtTheCallTimeLimit) {
+  DriverOptions options = OracleTestDriverOptions();
+  options.call_timeout = std::chrono::milliseconds(2000);
+  OpenLive("ORACLE_TEST_DSN", options);
+  conn_->Execute("CREATE TABLE SYNC_TESTE_TIPOS (ID NUMBER(10))");
+  conn_->Execute("INSERT INTO SYNC_TESTE_TIPOS VALUES (1)");
+  auto holder = OpenConnection(account_);
+  holder->Begin();
+  holder->Execute("UPDATE SYNC_TESTE_TIPOS SET ID = 2");
+  auto started = std::chrono::steady_clock::now();
+  try {
+    conn_->Execute("UPDATE SYNC_TESTE_TIPOS SET ID = 3");
+    ADD_FAILURE() << "no time-out";
+  } catch (const Error& e) {
+    EXPECT_THAT(e.what(), StartsWith("ORA-03156"));
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  holder->Rollback();
+  if (!conn_->IsConnected()) conn_->Open(account_);  // for the table's drop
+}
+
+TEST_F(OracleLiveTest, AThousandLineUploadGoesInOneRoundTrip) {
+  conn_->Execute(
+      "CREATE TABLE SYNC_TESTE_TIPOS (ID NUMBER(10), VALOR NUMBER, NOME VARCHAR2(40), DT DATE)");
+  std::vector<Binds> rows;
+  for (int64_t id = 1; id <= 1000; ++id) {
+    rows.push_back({{"ID", id},
+                    {"VALOR", id % 4 ? Value(id * 0.25) : Value()},
+                    {"NOME", "linha " + std::to_string(id)},
+                    {"DT", Date{2026, 12, 13, 10, 0, 0}}});
+  }
+  std::optional<int64_t> before = RoundTrips();
+  conn_->Begin();
+  EXPECT_EQ(
+      conn_->ExecuteMany("INSERT INTO SYNC_TESTE_TIPOS VALUES (:ID, :VALOR, :NOME, :DT)", rows),
+      1000);
+  conn_->Commit();
+  std::optional<int64_t> after = RoundTrips();
+  if (before && after) {
+    EXPECT_LE(*after - *before, 10);  // the insert, the commit, the query
+  }
+  EXPECT_EQ(Lines(conn_->Query("SELECT COUNT(*) N, COUNT(VALOR) V, MAX(NOME) M "
+                               "FROM SYNC_TESTE_TIPOS")),
+            std::vector<std::string>{"1000|750|linha 999"});
 }
 
 // Every statement shape of the server, on the real ERP schema, each in a rolled-back

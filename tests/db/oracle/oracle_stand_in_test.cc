@@ -25,6 +25,7 @@ using db::testing::Lines;
 using db::testing::TempErp;
 using ::testing::HasSubstr;
 using testing::LoseStandInSessions;
+using testing::SetStandInLogonWarning;
 using testing::StandInCounter;
 using ::testing::StartsWith;
 using namespace std::chrono_literals;
@@ -59,14 +60,24 @@ INSERT INTO STANDIN_PROCEDURES VALUES
 
 class OracleStandInTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  static DriverOptions BaseOptions() {
     DriverOptions options;
     options.client_library = SYNC_OCI_STAND_IN;
     options.pool_max = 2;
     options.pool_wait = 200ms;
     options.read_only_timeout = 300ms;
     options.read_only_max_bytes = 4096;
+    return options;
+  }
+  // Starts over with a new pool under `options`.
+  void Reopen(const DriverOptions& options) {
+    conn_.reset();
+    SessionPool::CloseAll();
     Configure(options);
+    conn_ = Open();
+  }
+  void SetUp() override {
+    Configure(BaseOptions());
     path_ = (erp_.dir() / "erp.db").string();
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
@@ -339,6 +350,196 @@ TEST_F(OracleStandInTest, TheSqlCommandRunsScriptsOnOracle) {
 
   char* with_password[] = {const_cast<char*>("--db"), const_cast<char*>("oracle:erp/segredo@x")};
   EXPECT_EQ(SqlCommand(2, with_password), 2);  // a password never goes on the command line
+}
+
+TEST_F(OracleStandInTest, ALogOnInThePasswordsGracePeriodWorksAndIsLogged) {
+  std::vector<std::string> log;
+  DriverOptions options = BaseOptions();
+  options.log = [&log](const std::string& line) { log.push_back(line); };
+  SetStandInLogonWarning(28002, "ORA-28002: the password will expire within 7 days");
+  try {
+    Reopen(options);
+  } catch (...) {
+    SetStandInLogonWarning(0, "");
+    throw;
+  }
+  SetStandInLogonWarning(0, "");
+  EXPECT_EQ(Lines(conn_->Query("SELECT 1 X FROM DUAL")), std::vector<std::string>{"1"});
+  EXPECT_EQ(log, std::vector<std::string>{
+                     "Aviso do Oracle ao conectar: ORA-28002: the password will expire within 7 "
+                     "days"});
+}
+
+TEST_F(OracleStandInTest, IdleSessionsAreCheckedBeforeTheyAreLent) {
+  struct Case {
+    std::chrono::milliseconds idle_check;
+    bool pinged;
+  };
+  for (const Case& c : {Case{0ms, true}, Case{1h, false}}) {
+    SCOPED_TRACE(c.idle_check.count());
+    std::vector<std::string> log;
+    DriverOptions options = BaseOptions();
+    options.idle_check = c.idle_check;
+    options.log = [&log](const std::string& line) { log.push_back(line); };
+    Reopen(options);
+    conn_->Close();  // the session waits in the pool
+    int pings = StandInCounter("oci_stand_in_pings");
+    conn_->Open(MakeAccount());
+    EXPECT_EQ(StandInCounter("oci_stand_in_pings") - pings, c.pinged ? 1 : 0);
+    if (!c.pinged) continue;
+    // A database restart: the idle session is dead; the device call gets a live one.
+    conn_->Close();
+    LoseStandInSessions();
+    conn_->Open(MakeAccount());
+    EXPECT_EQ(Lines(conn_->Query("SELECT NOME FROM ITEM WHERE ID = 2")),
+              std::vector<std::string>{"b"});
+    EXPECT_EQ(StandInCounter("oci_stand_in_open_sessions"), 1);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_THAT(log[0], StartsWith("Sessão Oracle ociosa perdida, descartada: ORA-03113"));
+  }
+}
+
+TEST_F(OracleStandInTest, AStatementWaitingOnARowLockEndsAtTheCallTimeLimit) {
+  DriverOptions options = BaseOptions();
+  options.call_timeout = 300ms;
+  Reopen(options);
+  auto holder = Open();
+  holder->Begin();
+  holder->Execute("UPDATE ITEM SET NOME = 'preso' WHERE ID = 1");
+  auto started = std::chrono::steady_clock::now();
+  try {
+    conn_->Execute("UPDATE ITEM SET NOME = 'outro' WHERE ID = 1");
+    ADD_FAILURE() << "no time-out";
+  } catch (const Error& e) {
+    EXPECT_THAT(e.what(), StartsWith("ORA-03156"));
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
+  holder->Rollback();
+}
+
+TEST_F(OracleStandInTest, ADeviceStatementIsBoundedAsAWholeNotPerRoundTrip) {
+  // Ten rows of 100 ms each: every round trip is within the 300 ms, the statement is not.
+  auto started = std::chrono::steady_clock::now();
+  try {
+    conn_->QueryReadOnly(
+        "WITH RECURSIVE C(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM C WHERE X < 10) "
+        "SELECT X, standin_sleep(100) S FROM C");
+    ADD_FAILURE() << "no time-out";
+  } catch (const Error& e) {
+    EXPECT_THAT(e.what(), StartsWith("ORA-03156"));
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 800ms);
+  EXPECT_TRUE(conn_->IsConnected());
+}
+
+TEST_F(OracleStandInTest, StoppingTheServerBreaksCallsInProgress) {
+  int resets = StandInCounter("oci_stand_in_resets");
+  std::thread stopper([] {
+    std::this_thread::sleep_for(100ms);
+    SessionPool::BreakAll();
+  });
+  auto started = std::chrono::steady_clock::now();
+  try {
+    conn_->Query("SELECT standin_sleep(5000) X FROM DUAL");
+    ADD_FAILURE() << "not broken";
+  } catch (const Error& e) {
+    EXPECT_THAT(e.what(), StartsWith("ORA-01013"));
+  }
+  stopper.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
+  EXPECT_EQ(StandInCounter("oci_stand_in_resets") - resets, 1);
+  EXPECT_FALSE(conn_->IsConnected());  // its session is dropped, not lent again
+}
+
+TEST_F(OracleStandInTest, ManyRowsGoInArraysOfOneRoundTrip) {
+  std::vector<Binds> rows;
+  for (int64_t id = 10; id < 1010; ++id) {
+    rows.push_back({{"ID", id},
+                    {"NOME", id % 2 ? std::string("ímpar ") + std::to_string(id) : std::string()},
+                    {"V", id % 3 ? Value(id * 0.5) : Value()},
+                    {"DT", Date{2026, 12, 13}}});
+  }
+  const std::string insert =
+      "INSERT INTO ITEM (ID, NOME, VALOR, DT) VALUES (:ID, COALESCE(:NOME, 'par'), :V, :DT)";
+  int executes = StandInCounter("oci_stand_in_executes");
+  conn_->Begin();
+  EXPECT_EQ(conn_->ExecuteMany(insert, rows), 1000);
+  conn_->Commit();
+  EXPECT_EQ(StandInCounter("oci_stand_in_executes") - executes, 1);
+  EXPECT_EQ(Lines(conn_->Query("SELECT COUNT(*) N, SUM(VALOR) S FROM ITEM WHERE ID >= 10")),
+            std::vector<std::string>{"1000|169835"});
+  EXPECT_EQ(Lines(conn_->Query("SELECT ID, NOME, VALOR, DT FROM ITEM WHERE ID IN (11, 12) "
+                               "ORDER BY ID")),
+            (std::vector<std::string>{"11|ímpar 11|5,5|13/12/2026", "12|par||13/12/2026"}));
+
+  // Values of one bind in different types go row by row, with the same result.
+  executes = StandInCounter("oci_stand_in_executes");
+  EXPECT_EQ(conn_->ExecuteMany("UPDATE ITEM SET NOME = :N WHERE ID = :ID",
+                               {{{"N", std::string("x")}, {"ID", int64_t{11}}},
+                                {{"N", int64_t{7}}, {"ID", std::string("12")}}}),
+            2);
+  EXPECT_EQ(StandInCounter("oci_stand_in_executes") - executes, 2);
+
+  // A failing row fails the call; in a transaction nothing of it stays.
+  conn_->Begin();
+  EXPECT_THROW(
+      conn_->ExecuteMany(
+          insert,
+          {{{"ID", int64_t{2000}}, {"NOME", std::string("a")}, {"V", Value()}, {"DT", Value()}},
+           {{"ID", int64_t{1}}, {"NOME", std::string("b")}, {"V", Value()}, {"DT", Value()}}}),
+      Error);
+  conn_->Rollback();
+  EXPECT_EQ(Lines(conn_->Query("SELECT COUNT(*) N FROM ITEM WHERE ID = 2000")),
+            std::vector<std::string>{"0"});
+}
+
+TEST_F(OracleStandInTest, TextsAreMeasuredInCharactersAndLongColumnsReadWhole) {
+  std::string accented;
+  for (int i = 0; i < 3500; ++i) accented += "ã";  // 7,000 bytes: still a VARCHAR2
+  int long_binds = StandInCounter("oci_stand_in_long_binds");
+  conn_->Execute("INSERT INTO ITEM (ID, NOME, TEXTO) VALUES (5, 'n', :T)", {{"T", accented}});
+  EXPECT_EQ(StandInCounter("oci_stand_in_long_binds"), long_binds);
+  conn_->Execute("INSERT INTO ITEM (ID, NOME, TEXTO) VALUES (6, 'n', :T)",
+                 {{"T", std::string(4001, 'a')}});
+  EXPECT_EQ(StandInCounter("oci_stand_in_long_binds"), long_binds + 1);
+
+  // A LONG column of 200,000 characters arrives whole, however the client pieces it.
+  conn_->Execute("CREATE TABLE NOTA (ID NUMBER(5), TEXTO LONG)");
+  const std::string long_text = accented + std::string(200000, 'z');
+  conn_->Execute("INSERT INTO NOTA VALUES (1, :T)", {{"T", long_text}});
+  conn_->Execute("INSERT INTO NOTA VALUES (2, NULL)");
+  ResultSet rs = conn_->Query("SELECT TEXTO FROM NOTA ORDER BY ID");
+  ASSERT_EQ(rs.RowCount(), 2u);
+  EXPECT_EQ(Render(rs.rows[0][0]), long_text);
+  EXPECT_EQ(rs.rows[1][0], Value());
+}
+
+TEST_F(OracleStandInTest, AProcedureOfAChangedPackageIsCalledAgainOnce) {
+  conn_->Execute(
+      "INSERT INTO ALL_ARGUMENTS VALUES ('ERP', NULL, 'P_ESTADO', NULL, 'V_ID', 1, 0, 'IN', "
+      "'NUMBER'), ('ERP', NULL, 'P_MUDA', NULL, 'V_ID', 1, 0, 'IN', 'NUMBER')");
+  conn_->Execute(
+      "INSERT INTO STANDIN_PROCEDURES VALUES ('P_ESTADO', 'SELECT ?1, standin_raise_once(''e'', "
+      "''ORA-04068: existing state of packages has been discarded'')'), "
+      "('P_MUDA', 'SELECT ?1')");
+  // ORA-04068: the package was recompiled; the second call works.
+  auto estado = conn_->PrepareProcedure("P_ESTADO");
+  estado->Set(0, int64_t{1});
+  EXPECT_NO_THROW(estado->Execute());
+
+  // PLS-00306: the signature kept since the first call no longer matches; it is read again.
+  conn_->PrepareProcedure("P_MUDA")->Execute();
+  conn_->Execute(
+      "INSERT INTO ALL_ARGUMENTS VALUES ('ERP', NULL, 'P_MUDA', NULL, 'V_OK', 2, 0, 'OUT', "
+      "'VARCHAR2')");
+  conn_->Execute(
+      "UPDATE STANDIN_PROCEDURES SET BODY = 'SELECT ?1, ''ok '' || ?1 || COALESCE(?2, '''')' "
+      "WHERE NAME = 'P_MUDA'");
+  auto muda = conn_->PrepareProcedure("P_MUDA");
+  muda->Set(0, int64_t{3});
+  muda->Execute();
+  ASSERT_EQ(muda->ParamCount(), 2u);
+  EXPECT_EQ(Render(muda->Get(1)), "ok 3");
 }
 
 TEST(OracleDriverTest, AMissingClientLibraryNamesWhatWasTriedAndHowToInstallIt) {

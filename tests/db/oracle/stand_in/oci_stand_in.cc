@@ -6,12 +6,21 @@
 // Statements run on SQLite as written, with a DUAL view. "ALTER SESSION" is accepted and
 // counted, "SET TRANSACTION READ ONLY" makes SQLite query-only until the transaction ends, and
 // "BEGIN <name>(:1, ...); END;" runs the row of STANDIN_PROCEDURES(NAME, BODY) named <name>:
-// BODY is a SELECT over ?1..?n that returns the new value of every parameter. The SQL function
-// standin_raise('ORA-nnnnn: text') fails the statement with that Oracle error.
+// BODY is a SELECT over ?1..?n that returns the new value of every parameter (a call with
+// another number of parameters fails with PLS-00306). The SQL function
+// standin_raise('ORA-nnnnn: text') fails the statement with that Oracle error,
+// standin_raise_once(key, 'ORA-nnnnn: text') only the first time for each key, and
+// standin_sleep(ms) waits, within the call's time-out. A declared type LONG is described as
+// LONG and fetched piecewise through the define's callback.
+//
+// Like OCI, the call time-out bounds each round trip (execute, fetch), lock waits included;
+// OCIBreak ends the call in progress with ORA-01013.
 //
 // Extra entry points for tests: oci_stand_in_drop_sessions() (every open session behaves as a
 // lost connection), oci_stand_in_open_sessions(), oci_stand_in_session_setups(),
-// oci_stand_in_env_charset().
+// oci_stand_in_env_charset(), oci_stand_in_logon_warning(code, message) (log-ons from now on
+// succeed with that warning; code 0 ends it), and the counters oci_stand_in_pings(),
+// oci_stand_in_resets(), oci_stand_in_executes(), oci_stand_in_long_binds().
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -27,6 +36,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "db/oracle/oci_api.h"
@@ -40,14 +50,27 @@ struct Session {
   sqlite3* db = nullptr;
   std::string tag;
   std::atomic<bool> broken{false};
+  std::atomic<bool> interrupted{false};  // OCIBreak
   unsigned call_timeout_ms = 0;
   std::chrono::steady_clock::time_point deadline;
+  // Starts a round trip: the call time-out runs from now.
+  void StartCall() {
+    deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(call_timeout_ms);
+  }
+  bool TimedOut() const { return call_timeout_ms && std::chrono::steady_clock::now() > deadline; }
 };
 
 std::mutex g_sessions_mutex;
 std::set<Session*> g_sessions;
 std::atomic<int> g_setups{0};
 std::atomic<int> g_charset{0};
+std::atomic<int> g_pings{0};
+std::atomic<int> g_resets{0};
+std::atomic<int> g_executes{0};
+std::atomic<int> g_long_binds{0};
+int g_logon_warning = 0;  // under g_sessions_mutex, with its message
+std::string g_logon_warning_message;
+std::set<std::string> g_raised_once;       // under g_sessions_mutex
 std::map<std::string, OCISPool*> g_pools;  // by pool name, under g_sessions_mutex
 
 std::string Upper(std::string s) {
@@ -119,6 +142,7 @@ struct OCIBind {
   sb4 size = 0;
   ub2 type = 0;
   sb2* indicator = nullptr;
+  ub2* lengths = nullptr;  // per array element, when given
 };
 struct OCIDefine {
   void* value = nullptr;
@@ -127,6 +151,9 @@ struct OCIDefine {
   sb2* indicator = nullptr;
   ub2* length = nullptr;
   ub2* code = nullptr;
+  bool dynamic = false;
+  void* context = nullptr;
+  OCICallbackDefine callback = nullptr;
 };
 struct OCIParam {
   std::string name;
@@ -167,7 +194,16 @@ sword Fail(OCIError* error, int code, const std::string& message) {
 
 int ProgressHandler(void* context) {
   auto* session = static_cast<Session*>(context);
-  return session->call_timeout_ms && std::chrono::steady_clock::now() > session->deadline;
+  return session->interrupted || session->TimedOut();
+}
+
+// A row lock held by another session: wait for it until the lock goes, the call times out or
+// is broken (5 s at most, as a stand-in for waiting for ever).
+int BusyHandler(void* context, int count) {
+  auto* session = static_cast<Session*>(context);
+  if (session->interrupted || session->TimedOut() || count >= 5000) return 0;
+  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return 1;
 }
 
 void RaiseFunction(sqlite3_context* context, int, sqlite3_value** argv) {
@@ -175,11 +211,42 @@ void RaiseFunction(sqlite3_context* context, int, sqlite3_value** argv) {
   sqlite3_result_error(context, text ? text : "ORA-20000", -1);
 }
 
+void RaiseOnceFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+  const char* key = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+  bool first = false;
+  {
+    std::lock_guard lock(g_sessions_mutex);
+    first = g_raised_once.insert(key ? key : "").second;
+  }
+  if (first) {
+    RaiseFunction(context, 1, argv + 1);
+  } else {
+    sqlite3_result_null(context);
+  }
+}
+
+void SleepFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+  auto* session = static_cast<Session*>(sqlite3_user_data(context));
+  auto until =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(sqlite3_value_int(argv[0]));
+  while (std::chrono::steady_clock::now() < until) {
+    if (session->interrupted || session->TimedOut()) {
+      sqlite3_interrupt(sqlite3_context_db_handle(context));
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  sqlite3_result_int(context, 1);
+}
+
 // Oracle's error for the SQLite failure of `db`.
 sword FailSqlite(OCIError* error, sqlite3* db, Session* session) {
   std::string message = sqlite3_errmsg(db);
   int rc = sqlite3_errcode(db);
-  if (rc == SQLITE_INTERRUPT && session->call_timeout_ms) {
+  if ((rc == SQLITE_INTERRUPT || rc == SQLITE_BUSY) && session->interrupted) {
+    return Fail(error, 1013, "ORA-01013: user requested cancel of current operation");
+  }
+  if ((rc == SQLITE_INTERRUPT || rc == SQLITE_BUSY) && session->TimedOut()) {
     return Fail(error, 3156, "ORA-03156: OCI call timed out");
   }
   if (message.starts_with("ORA-")) return Fail(error, std::atoi(message.c_str() + 4), message);
@@ -223,11 +290,15 @@ Session* OpenSession(OCISPool* pool, OCIError* error) {
     SetError(error, 12154, "ORA-12154: TNS:could not resolve the connect identifier specified");
     return nullptr;
   }
-  sqlite3_busy_timeout(session->db, 5000);
   Exec(session->db, "PRAGMA journal_mode=WAL");
+  sqlite3_busy_handler(session->db, BusyHandler, session.get());
   Exec(session->db, "CREATE TEMP VIEW DUAL AS SELECT 'X' AS DUMMY");
   sqlite3_create_function(session->db, "standin_raise", 1, SQLITE_UTF8, nullptr, RaiseFunction,
                           nullptr, nullptr);
+  sqlite3_create_function(session->db, "standin_raise_once", 2, SQLITE_UTF8, nullptr,
+                          RaiseOnceFunction, nullptr, nullptr);
+  sqlite3_create_function(session->db, "standin_sleep", 1, SQLITE_UTF8, session.get(),
+                          SleepFunction, nullptr, nullptr);
   sqlite3_progress_handler(session->db, 1000, ProgressHandler, session.get());
   // Accounts, when the file lists them.
   sqlite3_stmt* stmt = nullptr;
@@ -274,13 +345,14 @@ void EndTransaction(Session* session, const char* verb) {
   Exec(session->db, "PRAGMA query_only=0");
 }
 
-// Binds the value OCI points at to SQLite parameter `index`.
-void BindValue(sqlite3_stmt* stmt, int index, const OCIBind& bind) {
-  if (bind.indicator && *bind.indicator == -1) {
+// Binds the value OCI points at, element `row` of an array bind, to SQLite parameter `index`.
+void BindValue(sqlite3_stmt* stmt, int index, const OCIBind& bind, ub4 row = 0) {
+  if (bind.indicator && bind.indicator[row] == -1) {
     sqlite3_bind_null(stmt, index);
     return;
   }
-  const char* bytes = static_cast<const char*>(bind.value);
+  const char* bytes = static_cast<const char*>(bind.value) + size_t{row} * bind.size;
+  const int length = bind.lengths ? bind.lengths[row] : bind.size;
   switch (bind.type) {
     case kSqltVnu:
       stand_in::BindNumber(stmt, index, reinterpret_cast<const uint8_t*>(bytes));
@@ -300,7 +372,7 @@ void BindValue(sqlite3_stmt* stmt, int index, const OCIBind& bind) {
       sqlite3_bind_text(stmt, index, bytes, -1, SQLITE_TRANSIENT);
       break;
     default:
-      sqlite3_bind_text(stmt, index, bytes, bind.size, SQLITE_TRANSIENT);
+      sqlite3_bind_text(stmt, index, bytes, length, SQLITE_TRANSIENT);
       break;
   }
 }
@@ -369,6 +441,7 @@ ub2 DescribeType(sqlite3_stmt* stmt, int column, ub2& size) {
   if (type.starts_with("NUMBER") || type == "INTEGER" || type == "REAL") return kSqltNum;
   if (type == "DATE") return kSqltDat;
   if (type == "CLOB") return kSqltClob;
+  if (type == "LONG") return kSqltLng;
   if (type == "BLOB") return kSqltBlob;
   if (type.starts_with("VARCHAR2(")) {
     size = static_cast<ub2>(std::atoi(type.c_str() + 9));
@@ -382,8 +455,9 @@ ub2 DescribeType(sqlite3_stmt* stmt, int column, ub2& size) {
   return kSqltChr;
 }
 
-// Binds every OCI bind of `s` to the SQLite statement `stmt` by placeholder name or position.
-bool BindAll(OCIStmt* s, sqlite3_stmt* stmt, OCIError* error) {
+// Binds every OCI bind of `s`, element `row` of array binds, to the SQLite statement `stmt` by
+// placeholder name or position.
+bool BindAll(OCIStmt* s, sqlite3_stmt* stmt, OCIError* error, ub4 row) {
   for (int i = 1; i <= sqlite3_bind_parameter_count(stmt); ++i) {
     const char* raw = sqlite3_bind_parameter_name(stmt, i);
     std::string name = raw ? Upper(raw + 1) : "";
@@ -396,9 +470,32 @@ bool BindAll(OCIStmt* s, sqlite3_stmt* stmt, OCIError* error) {
       }
     }
     if (!found) return Fail(error, 1008, "ORA-01008: not all variables bound") == kSuccess;
-    BindValue(stmt, i, *found);
+    BindValue(stmt, i, *found, row);
   }
   return true;
+}
+
+// Hands the text of `value` to the define's callback, piece by piece.
+void WritePieces(sqlite3_value* value, OCIDefine& define) {
+  const char* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+  size_t left = text ? static_cast<size_t>(sqlite3_value_bytes(value)) : 0;
+  ub1 piece = kFirstPiece;
+  while (true) {
+    void* buffer = nullptr;
+    ub4* length = nullptr;
+    void* indicator = nullptr;
+    ub2* code = nullptr;
+    define.callback(define.context, &define, 0, &buffer, &length, &piece, &indicator, &code);
+    *static_cast<sb2*>(indicator) = text ? 0 : -1;
+    size_t n = std::min<size_t>(left, *length);
+    if (n) std::memcpy(buffer, text, n);
+    *length = static_cast<ub4>(n);
+    if (code) *code = 0;
+    text = text ? text + n : text;
+    left -= n;
+    if (left == 0) break;
+    piece = kNextPiece;
+  }
 }
 
 sword RunProcedure(OCIStmt* s, OCIError* error) {
@@ -426,6 +523,13 @@ sword RunProcedure(OCIStmt* s, OCIError* error) {
   sqlite3_stmt* stmt = nullptr;
   if (sqlite3_prepare_v2(session->db, body.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
     return FailSqlite(error, session->db, session);
+  }
+  if (static_cast<size_t>(sqlite3_bind_parameter_count(stmt)) != s->binds.size()) {
+    sqlite3_finalize(stmt);
+    return Fail(error, 6550,
+                "ORA-06550: line 1, column 7:\nPLS-00306: wrong number or types of arguments in "
+                "call to '" +
+                    name + "'");
   }
   for (const OCIBind& bind : s->binds) BindValue(stmt, static_cast<int>(bind.position), bind);
   int rc = sqlite3_step(stmt);
@@ -461,6 +565,16 @@ int oci_stand_in_open_sessions() {
 
 int oci_stand_in_session_setups() { return g_setups; }
 int oci_stand_in_env_charset() { return g_charset; }
+int oci_stand_in_pings() { return g_pings; }
+int oci_stand_in_resets() { return g_resets; }
+int oci_stand_in_executes() { return g_executes; }
+int oci_stand_in_long_binds() { return g_long_binds; }
+
+void oci_stand_in_logon_warning(int code, const char* message) {
+  std::lock_guard lock(g_sessions_mutex);
+  g_logon_warning = code;
+  g_logon_warning_message = message ? message : "";
+}
 
 sword OCIEnvNlsCreate(OCIEnv** envhpp, ub4, void*, void* (*)(void*, size_t),
                       void* (*)(void*, void*, size_t), void (*)(void*, void*), size_t, void**,
@@ -523,6 +637,10 @@ sword OCIAttrSet(void* target, ub4 type, void* value, ub4, ub4 attribute, OCIErr
 
 sword OCIAttrGet(const void* target, ub4 type, void* value, ub4* size, ub4 attribute,
                  OCIError* error) {
+  if (type == kHtypeSvcCtx && attribute == kAttrSession) {
+    *static_cast<void**>(value) = static_cast<const OCISvcCtx*>(target)->session;
+    return kSuccess;
+  }
   if (type == kHtypeStmt) {
     auto* s = static_cast<const OCIStmt*>(target);
     switch (attribute) {
@@ -634,6 +752,13 @@ sword OCISessionGet(OCIEnv*, OCIError* error, OCISvcCtx** svc, OCIAuthInfo*, Ora
       session = OpenSession(pool, error);
       if (!session) return kError;
       ++pool->open;
+      std::lock_guard warning_lock(g_sessions_mutex);
+      if (g_logon_warning) {
+        SetError(error, g_logon_warning, g_logon_warning_message);
+        *found = 0;
+        *svc = new OCISvcCtx{session, pool};
+        return kSuccessWithInfo;
+      }
     } else if (pool->freed.wait_until(lock, deadline) == std::cv_status::timeout &&
                pool->idle.empty() && pool->open >= pool->max) {
       return Fail(error, 24457,
@@ -681,36 +806,38 @@ sword OCIStmtRelease(OCIStmt* s, OCIError*, const OraText*, ub4, ub4) {
 }
 
 sword OCIBindByName(OCIStmt* s, OCIBind** bindp, OCIError* error, const OraText* placeholder,
-                    sb4 length, void* value, sb4 size, ub2 type, void* indicator, ub2*, ub2*, ub4,
-                    ub4*, ub4) {
+                    sb4 length, void* value, sb4 size, ub2 type, void* indicator, ub2* lengths,
+                    ub2*, ub4, ub4*, ub4) {
   std::string name = Upper(
       std::string(reinterpret_cast<const char*>(placeholder) + 1, static_cast<size_t>(length) - 1));
   if (std::find(s->placeholders.begin(), s->placeholders.end(), name) == s->placeholders.end()) {
     return Fail(error, 1036, "ORA-01036: illegal variable name/number");
   }
+  if (type == kSqltLng) ++g_long_binds;
   OCIBind& bind = s->binds.emplace_back();
-  bind = OCIBind{name, 0, value, size, type, static_cast<sb2*>(indicator)};
+  bind = OCIBind{name, 0, value, size, type, static_cast<sb2*>(indicator), lengths};
   *bindp = &bind;
   return kSuccess;
 }
 
 sword OCIBindByPos(OCIStmt* s, OCIBind** bindp, OCIError* error, ub4 position, void* value,
-                   sb4 size, ub2 type, void* indicator, ub2*, ub2*, ub4, ub4*, ub4) {
+                   sb4 size, ub2 type, void* indicator, ub2* lengths, ub2*, ub4, ub4*, ub4) {
   if (position < 1 || position > s->placeholders.size()) {
     return Fail(error, 1036, "ORA-01036: illegal variable name/number");
   }
+  if (type == kSqltLng) ++g_long_binds;
   OCIBind& bind = s->binds.emplace_back();
-  bind = OCIBind{"", position, value, size, type, static_cast<sb2*>(indicator)};
+  bind = OCIBind{"", position, value, size, type, static_cast<sb2*>(indicator), lengths};
   *bindp = &bind;
   return kSuccess;
 }
 
-sword OCIStmtExecute(OCISvcCtx* svc, OCIStmt* s, OCIError* error, ub4, ub4, const OCISnapshot*,
-                     OCISnapshot*, ub4 mode) {
+sword OCIStmtExecute(OCISvcCtx* svc, OCIStmt* s, OCIError* error, ub4 iterations, ub4,
+                     const OCISnapshot*, OCISnapshot*, ub4 mode) {
   if (Lost(svc, error)) return kError;
+  ++g_executes;
   Session* session = svc->session;
-  session->deadline =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(session->call_timeout_ms);
+  session->StartCall();
   sqlite3* db = session->db;
   std::string upper = Upper(s->sql);
   if (s->kind == "ALTER" && upper.find("ALTER SESSION") == 0) {
@@ -745,14 +872,23 @@ sword OCIStmtExecute(OCISvcCtx* svc, OCIStmt* s, OCIError* error, ub4, ub4, cons
       status = FailSqlite(error, db, session);
     } else if (std::string_view(tail).find_first_not_of(" \t\r\n") != std::string_view::npos) {
       status = Fail(error, 911, "ORA-00911: invalid character");
-    } else if (!BindAll(s, s->stmt, error)) {
-      status = kError;
     } else {
-      int rc = sqlite3_step(s->stmt);
-      if (rc == SQLITE_ROW) {
-        s->has_row = true;
-      } else if (rc != SQLITE_DONE) {
-        status = FailSqlite(error, db, session);
+      // A query runs once; DML once per element of its array binds.
+      const ub4 rows = query ? 1 : std::max<ub4>(iterations, 1);
+      int changes = 0;
+      for (ub4 row = 0; row < rows && status == kSuccess; ++row) {
+        sqlite3_reset(s->stmt);
+        if (!BindAll(s, s->stmt, error, row)) {
+          status = kError;
+          break;
+        }
+        int rc = sqlite3_step(s->stmt);
+        if (rc == SQLITE_ROW) {
+          s->has_row = true;
+        } else if (rc != SQLITE_DONE) {
+          status = FailSqlite(error, db, session);
+        }
+        changes += sqlite3_changes(db);
       }
       if (status == kSuccess && query) {
         for (int i = 0; i < sqlite3_column_count(s->stmt); ++i) {
@@ -762,7 +898,7 @@ sword OCIStmtExecute(OCISvcCtx* svc, OCIStmt* s, OCIError* error, ub4, ub4, cons
           s->columns.push_back(column);
         }
       }
-      s->row_count = query ? 0 : static_cast<ub4>(sqlite3_changes(db));
+      s->row_count = query ? 0 : static_cast<ub4>(changes);
     }
   }
   if (!query) {
@@ -784,18 +920,30 @@ sword OCIParamGet(const void* handle, ub4, OCIError*, void** param, ub4 position
 }
 
 sword OCIDefineByPos(OCIStmt* s, OCIDefine** definep, OCIError*, ub4 position, void* value,
-                     sb4 size, ub2 type, void* indicator, ub2* length, ub2* code, ub4) {
+                     sb4 size, ub2 type, void* indicator, ub2* length, ub2* code, ub4 mode) {
   OCIDefine& define = s->defines[position];
   define = OCIDefine{value, size, type, static_cast<sb2*>(indicator), length, code};
+  define.dynamic = (mode & kDynamicFetch) != 0;
   *definep = &define;
+  return kSuccess;
+}
+
+sword OCIDefineDynamic(OCIDefine* define, OCIError*, void* context, OCICallbackDefine callback) {
+  define->context = context;
+  define->callback = callback;
   return kSuccess;
 }
 
 sword OCIStmtFetch2(OCIStmt* s, OCIError* error, ub4, ub2, sb4, ub4) {
   if (Lost(s->svc, error)) return kError;
   if (!s->has_row) return kNoData;
+  s->svc->session->StartCall();
   sword status = kSuccess;
   for (auto& [position, define] : s->defines) {
+    if (define.dynamic) {
+      WritePieces(sqlite3_column_value(s->stmt, static_cast<int>(position) - 1), define);
+      continue;
+    }
     WriteValue(sqlite3_column_value(s->stmt, static_cast<int>(position) - 1), define.value,
                define.size, define.type, define.indicator, define.length, define.code);
     if (define.code && *define.code == 1406) status = kSuccessWithInfo;
@@ -820,7 +968,21 @@ sword OCITransRollback(OCISvcCtx* svc, OCIError* error, ub4) {
   return kSuccess;
 }
 
-sword OCIPing(OCISvcCtx* svc, OCIError* error, ub4) { return Lost(svc, error) ? kError : kSuccess; }
+sword OCIPing(OCISvcCtx* svc, OCIError* error, ub4) {
+  ++g_pings;
+  return Lost(svc, error) ? kError : kSuccess;
+}
+
+sword OCIBreak(void* handle, OCIError*) {
+  static_cast<OCISvcCtx*>(handle)->session->interrupted = true;
+  return kSuccess;
+}
+
+sword OCIReset(void* handle, OCIError*) {
+  ++g_resets;
+  static_cast<OCISvcCtx*>(handle)->session->interrupted = false;
+  return kSuccess;
+}
 
 sword OCILobGetLength2(OCISvcCtx* svc, OCIError* error, OCILobLocator* lob, oraub8* length) {
   if (Lost(svc, error)) return kError;
