@@ -5,13 +5,13 @@
 // Mends over the statements as the devices first knew them (docs/history.md):
 // the item keys share the history's statements and their mends
 // (lists/historico_statements.h); the dashboards count a document's freight
-// once, not once per item line; the monthly dashboard asks the goal of the
-// calling operator; a key 5 type letter without an item statement is refused
-// before anything runs.
-#include <cstdlib>
+// once, not once per item line, and no cancelled document; the monthly
+// dashboard asks the goal of the calling operator; a key 5 invoice number that
+// is not an integer, or a type letter without an item statement, is refused
+// (HTTP 400) before anything runs; key 18 reads one closed flag however many
+// appropriations the technician holds on a line.
 #include <string>
 
-#include "db/error.h"
 #include "server/lists/historico_statements.h"
 #include "server/named_queries.h"
 #include "server/statement_text.h"
@@ -182,21 +182,11 @@ std::string HistoricoPedidoOperador(const Context& c) {
   return sql;
 }
 
-// A whole integer text, or the conversion error the device gets.
-int64_t IntegerArgument(const std::string& text) {
-  char* end = nullptr;
-  const long long value = std::strtoll(text.c_str(), &end, 10);
-  if (text.empty() || end == nullptr || *end != '\0') {
-    throw db::Error(db::ErrorCategory::kInvalidStatement,
-                    "'" + text + "' is not a valid integer value");
-  }
-  return value;
-}
-
 // Key 5: the item lines of one history document.
 std::string HistoricoPedidoOperadorItens(const Context& c) {
   const auto& a = c.arguments;
-  const int64_t nota = IntegerArgument(a.vOutrasInformacoes3);
+  // The invoice number must be an integer; anything else is the device's input error.
+  const int64_t nota = std::stoll(BareInteger(a.vOutrasInformacoes3, "Número da nota"));
   const char letter = a.vOutrasInformacoes.empty() ? ' ' : a.vOutrasInformacoes[0];
   const bool dudir = nota > 0 && c.parameter && c.parameter("AO_UTILIZA_INTEGRACAO_DUDIR") == "S";
   std::string sql =
@@ -377,6 +367,10 @@ std::string Freight(std::string_view lines, std::string_view link) {
          std::string(link) + ") THEN A.VL_FRETE ELSE 0 END)";
 }
 
+// A closed document counts as a sale unless it was cancelled.
+constexpr char kClosedNotCancelled[] =
+    " AND A.AOENCERRAMENTO = 'S' AND NVL(A.AO_CANCELADO, 'N') = 'N'";
+
 std::string SalesMembers(const SalesShape& s, const std::string& op) {
   const std::string company =
       " AND A.ID IN (SELECT ID FROM OPERADOR_EMPRESA WHERE CD_OPERADOR = " + op + ")";
@@ -392,7 +386,7 @@ std::string SalesMembers(const SalesShape& s, const std::string& op) {
                   " AND A.CD_ORCAMENTO = D.CD_ORCAMENTO AND D.CD_PRODUTO = G.CD_PRODUTO "
                   "AND A.CD_SEQUENCIA "
                   "= D.CD_SEQUENCIA_ORC" +
-                  s.window + " AND A.AOENCERRAMENTO = 'S'" + company +
+                  s.window + kClosedNotCancelled + company +
                   " AND NF.NR_DA_NOTA(+) = A.NR_NOTA AND NF.ID(+) = A.ID AND "
                   "NF.CD_SERIE(+) = A.CD_SERIE "
                   "AND C.CD_OPERADOR = " +
@@ -409,7 +403,7 @@ std::string SalesMembers(const SalesShape& s, const std::string& op) {
       "G.CD_SERVICO(+) AND "
       "A.CD_SEQUENCIA = D.CD_SEQUENCIA_ORC(+) AND A.CD_CATEGORIA = "
       "CC.CD_CATEGORIA" +
-      s.window + " AND A.AOENCERRAMENTO = 'S'" + company + " AND C.CD_OPERADOR = " + op + s.group;
+      s.window + kClosedNotCancelled + company + " AND C.CD_OPERADOR = " + op + s.group;
   std::string v =
       "SELECT " + Composed("VB", "QTD_PRODUTO") + " \"TOTAL_PROD_BRUTO\", 0 \"TOTAL_SERV\", " +
       Freight("ITENS_VENDA_BALCAO", "D2.NR_VENDA = A.NR_VENDA") + " VL_FRETE" + s.extra_columns +
@@ -420,7 +414,7 @@ std::string SalesMembers(const SalesShape& s, const std::string& op) {
       " AND A.CD_OPERADOR = C.CD_OPERADOR AND A.NR_VENDA = "
       "D.NR_VENDA AND A.TP_CLIENTE = "
       "F.TP_CLIENTE AND D.CD_PRODUTO = G.CD_PRODUTO" +
-      s.window + " AND A.AOENCERRAMENTO = 'S'" + company +
+      s.window + kClosedNotCancelled + company +
       " AND NF2.NR_DA_NOTA(+) = A.NR_NOTA AND NF2.ID(+) = A.ID AND "
       "NF2.CD_SERIE(+) = A.CD_SERIE "
       "AND C.CD_OPERADOR = " +
@@ -551,6 +545,8 @@ std::string AppropriationCount(std::string_view op_compare, const std::string& o
          " AND AO.NREG = SO.NREG AND TIPO = 'S') = 0 THEN 'N' ELSE 'S' END " + std::string(alias);
 }
 
+// Key 18. A technician's line counts as closed only when every one of the technician's
+// appropriations of it is closed (one value however many there are).
 std::string ApropriacaoServicoOnline(const Context& c) {
   const std::string op = q(c.arguments.vOperador);
   std::string sql =
@@ -564,7 +560,7 @@ std::string ApropriacaoServicoOnline(const Context& c) {
       "TO_CHAR(SO.QTD_HORAS), "
       "F_FULLTIMETOSTR_TRIM(SO.QTD_HORAS)), 1, 8) QTD_HORAS_TRATADA, "
       "NVL(SO.OBSERVACAO, "
-      "O.OBSERVACAO) OBSERVACAO, O.PLACA, NVL((SELECT AO.AO_ENCERRADO FROM "
+      "O.OBSERVACAO) OBSERVACAO, O.PLACA, NVL((SELECT MIN(NVL(AO.AO_ENCERRADO,'N')) FROM "
       "APRO_SERV_ORC AO "
       "WHERE AO.CD_OPERADOR = " +
       op +

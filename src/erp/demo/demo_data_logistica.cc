@@ -1,7 +1,7 @@
 // Demo company, logistics: suppliers that the documents of carrier 1's and carrier 2's deliveries
 // name, and deliveries of the kinds the counter sales and budgets do not cover (a stock
-// transfer, a quote and a service quote) pending for carrier 1, one of them with a volume that
-// holds no items. Oracle statements, "/" separated.
+// transfer, a quote and a service quote, each with its items) pending for carrier 1, one of them
+// with a volume that holds no items. Oracle statements, "/" separated.
 #include "erp/demo/demo_data.h"
 
 namespace erp::demo {
@@ -31,6 +31,13 @@ INSERT INTO LOGISTICA (CD_LOGISTICA, TIPO_VENDA, NR_VENDA, CD_SEQ, STATUS, TIPO,
 INSERT INTO LOGISTICA (CD_LOGISTICA, TIPO_VENDA, NR_VENDA, CD_SEQ, STATUS, TIPO, CD_CLIENTE, CD_TRANSPORTADORA, CD_ROMANEIO, DT_DESIGNACAO, OBS_DESIG, NR_NOTA, CD_RETIRADA, AO_MOBILE, DT_SINCRONISMO_MOBILE, VALIDADO) VALUES (703, 'S', 9001, 0, 'D', 'C', 106, 1, 501, SYSDATE - 1, 'Levar o compressor de volta', NULL, NULL, 'N', NULL, 'N')
 /
 INSERT INTO ITENS_LOGISTICA (CD_ITEM_LOGISTICA, CD_LOGISTICA, CD_ITEM, NREG_ITENS, NREG_CONFERENCIA, QTD, VL_TOTAL, VL_IPI, VL_ICMS_SUB) VALUES (701, 701, '1006', 82011, 701, 10, 399.0, 0, 0)
+/
+-- The quote's two lines (one of them in part) and the service quote's spare part.
+INSERT INTO ITENS_LOGISTICA (CD_ITEM_LOGISTICA, CD_LOGISTICA, CD_ITEM, NREG_ITENS, NREG_CONFERENCIA, QTD, VL_TOTAL, VL_IPI, VL_ICMS_SUB) VALUES (702, 702, '1015', 70011, NULL, 1, 599.0, 0, 0)
+/
+INSERT INTO ITENS_LOGISTICA (CD_ITEM_LOGISTICA, CD_LOGISTICA, CD_ITEM, NREG_ITENS, NREG_CONFERENCIA, QTD, VL_TOTAL, VL_IPI, VL_ICMS_SUB) VALUES (703, 702, '1004', 70012, NULL, 2, 49.8, 0, 0)
+/
+INSERT INTO ITENS_LOGISTICA (CD_ITEM_LOGISTICA, CD_LOGISTICA, CD_ITEM, NREG_ITENS, NREG_CONFERENCIA, QTD, VL_TOTAL, VL_IPI, VL_ICMS_SUB) VALUES (704, 703, '1005', 90012, NULL, 2, 19.8, 0, 0)
 /
 INSERT INTO VOLUME_LOGISTICA (CD_VOLUME_LOGISTICA, CD_LOGISTICA, NR_VOLUME, CODIGO_BARRA) VALUES (701, 701, 1, '00000701001')
 /

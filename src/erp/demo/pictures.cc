@@ -183,6 +183,7 @@ void WriteDemoPictures(const std::filesystem::path& folder) {
       {"Grupos/pratos.jpg", "pratos"},
       {"logotipo.png", "Orva"},
       {"Servicos/Apropriacoes/Assinatura/AssinaturaOS_12.jpg", "assinatura"},
+      {"Servicos/Apropriacoes/Assinatura/AssinaturaOS_13.jpg", "assinatura-13"},
   };
   for (const File& file : kFiles) {
     const fs::path target = images / file.path;

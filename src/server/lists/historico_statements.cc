@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <variant>
 
-#include "db/error.h"
+#include "base/input_error.h"
 #include "server/statement_text.h"
 
 namespace server::lists {
@@ -241,9 +241,9 @@ std::string BuildDocumentItems(char letter, std::string_view codigo, std::string
   std::string sql;
   if (!nota.empty()) {
     const std::string nf = q(nota);
-    // A quote has no deliveries: with the integration on, its invoice's items
-    // are listed.
-    if (dudir && letter != 'C') {
+    // Only counter sales and budgets have deliveries: for a quote or another
+    // kind the invoice's items are listed, with the integration on or off.
+    if (dudir && (letter == 'V' || letter == 'O')) {
       const bool v = letter == 'V';
       sql = "SELECT IV.CD_PRODUTO, P.NO_PRODUTO, ROUND(" +
             UnitWithTaxes("IV", "VL_UNITARIO_ACRESCIMO", "I", "I.QTD") + ",4) VL_UNITARIO, ROUND(" +
@@ -412,11 +412,15 @@ std::string RankedDocuments(std::string_view vCd_Operador, std::string_view vCd_
 }
 
 std::string DocumentItems(char letter, std::string_view codigo, int64_t nota, bool dudir) {
-  static constexpr std::string_view kLetters = "VOC";
-  const size_t kind = kLetters.find(letter);
-  if (kind == std::string_view::npos) {
-    throw db::Error(db::ErrorCategory::kInvalidStatement,
-                    "Tipo de documento sem itens: \"" + std::string(1, letter) + "\"");
+  // '?' stands for any other letter: only an invoiced document of another kind
+  // has items (its invoice's); without an invoice there is no statement for it.
+  static constexpr std::string_view kLetters = "VOC?";
+  size_t kind = kLetters.find(letter);
+  if (kind == std::string_view::npos || letter == '?') {
+    if (nota <= 0) {
+      throw base::InputError("Tipo de documento sem itens: \"" + std::string(1, letter) + "\"");
+    }
+    kind = kLetters.find('?');
   }
   // By letter, invoiced or not, integration on or off.
   static const std::vector<QuotedTemplate> kForms = [] {

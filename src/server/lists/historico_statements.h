@@ -14,7 +14,8 @@
 // delivery's sale number
 //   (the document), not by the delivery's own number;
 // - a type letter without an item statement is refused with a clear error
-// before anything runs.
+// (HTTP 400) before anything runs; an invoiced document of another kind lists
+// its invoice's items.
 #pragma once
 
 #include <cstdint>
@@ -31,9 +32,10 @@ std::string RankedDocuments(std::string_view vCd_Operador, std::string_view vCd_
 
 // The item lines of one history document: CD_PRODUTO, NO_PRODUTO, VL_UNITARIO,
 // VL_TOTAL, QUANTIDADE, QTD_DEVOLUCAO. `letter` is the first letter of the type
-// ('V', 'O', 'C'); `nota` the invoice number (> 0: the invoiced items); `dudir`
-// the parameter AO_UTILIZA_INTEGRACAO_DUDIR is "S". Throws db::Error for a
-// letter without a statement.
+// ('V', 'O', 'C'; another letter has only its invoice's items); `nota` the
+// invoice number (> 0: the invoiced items); `dudir` the parameter
+// AO_UTILIZA_INTEGRACAO_DUDIR is "S". Throws base::InputError for a letter
+// without a statement (another letter and no invoice).
 std::string DocumentItems(char letter, std::string_view codigo, int64_t nota, bool dudir);
 
 // The items of a document still to deliver or returned: CD_SEQUENCIA,

@@ -59,6 +59,20 @@ constexpr std::string_view kCustomerDeliveryAddress =
     "AND ROWNUM = 1) COD_OUTRO "
     "FROM DUAL))";
 
+constexpr std::string_view kQuoteItems =
+    "(SELECT I.CD_COTACAO CODIGO, I.CD_PRODUTO PRODUTO, I.CD_PRODUTO, I.NREG, P.NO_PRODUTO, "
+    "I.QUANTIDADE "
+    "FROM PECAS_COTACAO I, PRODUTO P "
+    "WHERE P.CD_PRODUTO = I.CD_PRODUTO "
+    "AND I.ITEM_REJEITADO = 'N')";
+
+constexpr std::string_view kServiceQuoteItems =
+    "(SELECT I.CD_COTACAO CODIGO, I.CD_PRODUTO PRODUTO, I.CD_PRODUTO, I.NREG, P.NO_PRODUTO, "
+    "I.QUANTIDADE "
+    "FROM PECAS_COTACAO_NEW I, PRODUTO P "
+    "WHERE P.CD_PRODUTO = I.CD_PRODUTO "
+    "AND I.ITEM_REJEITADO = 'N')";
+
 }  // namespace
 
 std::string DeliverySupplier(std::string_view stock_issue_supplier) {
@@ -105,6 +119,10 @@ std::string ItemViewOf(std::string_view vTipoVenda) {
   if (vTipoVenda == "O") return "V_DETALHES_ORC_LOGISTICA";
   // Deliveries store transfers as "T"; "TR" is the code other ERP screens use for them.
   if (vTipoVenda == "T" || vTipoVenda == "TR") return "V_DETALHES_TRANSF_LOGISTICA";
+  // The ERP has no item view for quotes and service quotes: their lines, in the views' columns,
+  // not rejected ones (as the budget view).
+  if (vTipoVenda == "C") return std::string(kQuoteItems);
+  if (vTipoVenda == "S") return std::string(kServiceQuoteItems);
   return "V_DETALHES_SAIDA_ESTOQUE";
 }
 

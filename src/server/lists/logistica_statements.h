@@ -22,7 +22,9 @@ std::string DeliveryObservation();
 // address of the delivery type, else any of its addresses. Reads the customer as C.
 std::string DeliveryAddress();
 
-// The item view of document kind `vTipoVenda`.
+// The item source of document kind `vTipoVenda` (CODIGO, PRODUTO, CD_PRODUTO, NREG, NO_PRODUTO,
+// QUANTIDADE): the ERP's view of the kind, or for quotes ('C') and service quotes ('S'), which
+// have none, a parenthesised select of their lines.
 std::string ItemViewOf(std::string_view vTipoVenda);
 
 // The items of delivery `vCdLogistica` of document `vTipoVenda`/`vNrVenda`: the document's lines

@@ -6,9 +6,11 @@
 // a service quote (COTACAO_NEW), 'C' a quote (COTACAO), 'O' a budget (ORCAMENTO). The
 // appropriations (APRO_SERV_ORC) carry the same letter, so every look-up of an appropriation of
 // a line names the line's own kind and the calling technician.
+#include <functional>
 #include <string>
 #include <string_view>
 
+#include "base/event_counts.h"
 #include "media/base64.h"
 #include "media/image_codec.h"
 #include "server/lists/list_query.h"
@@ -36,6 +38,7 @@ struct OrdemServicoCall {
   std::string exe_folder;
   std::string vCd_Operador;
   db::Connection* connection = nullptr;
+  std::function<void(const std::string&)> log;  // the module log
 };
 
 // The three kinds of document a service line belongs to.
@@ -84,9 +87,16 @@ void AppendMember(std::string& sql, const ServiceKind& kind, const std::string& 
       "NVL(TRIM(C.APELIDO), C.NO_CLIENTE||' '||C.SOBRENOME) NOME_CLIENTE, S.CD_INDICE, "
       "I.DS_INDICE, SO.QTD_HORAS, SUBSTR(DECODE(F_VERIFICA_PARAMETRO('AO_UTILIZA_HR_FRAC'), 'S', "
       "TO_CHAR(SO.QTD_HORAS), F_FULLTIMETOSTR_TRIM(SO.QTD_HORAS)), 1, 8) QTD_HORAS_TRATADA, "
-      "NVL(SO.OBSERVACAO, O.OBSERVACAO) OBSERVACAO, O.PLACA, (SELECT AO.IMAGEM_ASSINATURA";
+      "NVL(SO.OBSERVACAO, O.OBSERVACAO) OBSERVACAO, O.PLACA, ";
+  // A technician may hold several appropriations of one line: the signature is the one of the
+  // latest appropriation that has one (by its key, so one row), and the line is closed for the
+  // technician only when every one of them is.
+  sql +=
+      "(SELECT AX.IMAGEM_ASSINATURA FROM APRO_SERV_ORC AX WHERE AX.CD_SERV_APRO_ORC = "
+      "(SELECT MAX(AO.CD_SERV_APRO_ORC)";
   AppendAppropriationOf(sql, "=", op, kind.tipo);
-  sql += ") IMAGEM_ASSINATURA, NVL((SELECT AO.AO_ENCERRADO";
+  sql += " AND AO.IMAGEM_ASSINATURA IS NOT NULL)) IMAGEM_ASSINATURA, ";
+  sql += "NVL((SELECT MIN(NVL(AO.AO_ENCERRADO,'N'))";
   AppendAppropriationOf(sql, "=", op, kind.tipo);
   sql += "),'N') SERVICO_ENCERRADO, CASE WHEN (SELECT COUNT(*)";
   AppendAppropriationOf(sql, "<>", op, kind.tipo);
@@ -163,8 +173,9 @@ std::string OrdemServicoStatement(const lists::ListCall& call, const OrdemServic
   return sql;
 }
 
-// The signature as MIME Base64 when the file folder + name exists; a file that is there and is
-// not a readable JPEG picture ends the call.
+// The signature as MIME Base64 when the file folder + name exists. A file that is there and is
+// not a readable JPEG picture (a device may have sent a PNG) leaves this row's signature empty
+// and is logged, as the picture lists do; the rest of the list is served.
 std::string AssinaturaBase64(const std::string& nome, const OrdemServicoCall& extra) {
   if (nome.empty()) return "";
   const std::filesystem::path file =
@@ -174,7 +185,11 @@ std::string AssinaturaBase64(const std::string& nome, const OrdemServicoCall& ex
   std::string bytes;
   media::ImageStatus status = media::ReadFileBytes(file, bytes);
   if (status.ok()) status = media::CheckJpeg(bytes);
-  if (!status.ok()) throw db::Error(db::ErrorCategory::kOther, status.message());
+  if (!status.ok()) {
+    base::Count(base::Events().picture_failures);
+    extra.log("Erro na imagem: " + extra.pasta_imagem + nome + " - " + status.message());
+    return "";
+  }
   return media::EncodeBase64Mime(bytes);
 }
 
@@ -313,6 +328,7 @@ std::unique_ptr<TListaOrdemServico> TServerMethods1::GetListaOrdemServico(
   extra.exe_folder = DmDados.RetornaCaminhoEXE();
   lists::ListContext context = lists::ContextOf(*this);
   extra.connection = &context.connection;
+  extra.log = context.log;
   const db::ResultSet operador = context.connection.Query(
       "SELECT AO_MOBILE_TODAS_ORDENS FROM OPERADOR WHERE CD_OPERADOR =:COD",
       {{"COD", db::Value(vCd_Operador)}});

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <system_error>
 
-#include "db/error.h"
+#include "base/input_error.h"
 
 namespace server::lists {
 
@@ -15,9 +15,8 @@ fs::path PastaImagemOperador(const std::string &exe_folder, const std::string &v
     plain = plain && (std::isalnum(c) || c == '_' || c == '-');
   }
   if (!plain) {
-    throw db::Error(
-        db::ErrorCategory::kInvalidStatement,
-        "Código do operador inválido para a pasta de imagens: \"" + vCd_Operador + "\"");
+    throw base::InputError("Código do operador inválido para a pasta de imagens: \"" +
+                           vCd_Operador + "\"");
   }
   return fs::path(exe_folder) / "Imagem_Mobile" / vCd_Operador;
 }

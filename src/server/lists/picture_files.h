@@ -12,7 +12,8 @@ namespace server::lists {
 
 // The operator's copy folder: <exe folder>/Imagem_Mobile/<vCd_Operador>. Only
 // plain codes name a folder (1 to 64 letters, digits, '_' or '-'); anything
-// else throws db::Error, so no code reaches a folder outside Imagem_Mobile.
+// else throws base::InputError (HTTP 400), so no code reaches a folder outside
+// Imagem_Mobile.
 std::filesystem::path PastaImagemOperador(const std::string &exe_folder,
                                           const std::string &vCd_Operador);
 

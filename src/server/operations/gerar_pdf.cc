@@ -74,8 +74,8 @@ bool IsPlainCode(std::string_view code) {
   return true;
 }
 
-// The quote number is bound as an integer: text that is not one fails the call, as the
-// database's own conversion would.
+// The quote number is bound as an integer: text that is not one is the device's fault and
+// fails the call before anything runs.
 int64_t QuoteNumber(const std::string& text) {
   size_t used = 0;
   long long number = 0;
@@ -86,8 +86,7 @@ int64_t QuoteNumber(const std::string& text) {
   }
   while (used < text.size() && text[used] == ' ') ++used;
   if (used == 0 || used != text.size()) {
-    throw db::Error(db::ErrorCategory::kInvalidStatement,
-                    "GerarPDF: invalid quote number '" + text + "'");
+    throw base::InputError("GerarPDF: número da cotação inválido '" + text + "'");
   }
   return number;
 }

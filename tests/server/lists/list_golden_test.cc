@@ -179,7 +179,8 @@ TEST_F(ListGoldenTest, Historico) {
       });
 }
 
-// Logistics: the delivery window holds the transfer 701 (items, a volume with items, one without).
+// Logistics: the delivery window holds the transfer 701 (items, a volume with items, one without);
+// the next one the quote 702 and the service quote 703.
 TEST_F(ListGoldenTest, Logistica) {
   UseChangedCopy({});  // the delivery list marks what it sends
   Check("logistica",
@@ -189,6 +190,7 @@ TEST_F(ListGoldenTest, Logistica) {
             {"cliente", [](auto& m) { m.GetListaClienteLogistica("", "1", "I", 1, 1); }},
             {"fornecedor", [](auto& m) { m.GetListaFornecedorLogistica("", "1", "T", 0, 0); }},
             {"logistica 3 to 3", [](auto& m) { m.GetListaLogistica("", "1", "I", 3, 3); }},
+            {"logistica 4 to 5", [](auto& m) { m.GetListaLogistica("", "1", "I", 4, 5); }},
         });
 }
 
@@ -231,6 +233,8 @@ TEST_F(ListGoldenTest, RetornaSelect) {
           {"itens C sem nota", key("HISTORICO_PEDIDO_OPERADOR_ITENS", "", "Cotação", "7001", "0")},
           {"itens V nota",
            key("HISTORICO_PEDIDO_OPERADOR_ITENS", "", "Venda balcão", "5003", "300001")},
+          {"itens other letter nota",
+           key("HISTORICO_PEDIDO_OPERADOR_ITENS", "", "Transferência", "8201", "300001")},
           {"devolvido orcamento",
            key("HISTORICO_PEDIDO_OPERADOR_ITENS_DEVOLVIDO", "", "Orçamento", "6002", "1")},
           {"restante venda",

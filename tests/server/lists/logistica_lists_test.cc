@@ -76,6 +76,17 @@ TEST_F(ListsErpTest, LogisticaAssemblesEveryKindOfDelivery) {
   EXPECT_EQ(Delivery(*list, "702").FCd_Fornecedor, "701");
   EXPECT_TRUE(Delivery(*list, "702").FVolumeLogistica.empty());
   EXPECT_EQ(Delivery(*list, "703").FCd_Fornecedor, "702");
+  // Quotes and service quotes list their own lines, not the stock issues'.
+  const std::pair<const char*, std::vector<std::string>> quote_kinds[] = {
+      {"702", {"1004 2 70012", "1015 1 70011"}}, {"703", {"1005 2 90012"}}};
+  for (const auto& [code, expected] : quote_kinds) {
+    std::vector<std::string> items;
+    for (const auto& item : Delivery(*list, code).FItensLogistica) {
+      items.push_back(item.FCd_Produto + " " + item.FQuantidade_Original + " " + item.FNreg_Itens);
+    }
+    std::sort(items.begin(), items.end());
+    EXPECT_EQ(items, expected) << code;
+  }
 
   EXPECT_TRUE(Logged("Obtendo logística: 1 - Tipo: V - Código: 5001"));
   EXPECT_TRUE(Logged("Logística - Processo Finalizado."));

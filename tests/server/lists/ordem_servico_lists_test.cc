@@ -1,7 +1,8 @@
 // The technician's work list and the inventory lists against the demo ERP: technician Ana
 // (operator 3, sees the whole pool) has appropriations 1 and 2 on service quotes 9001 and 9002,
-// 3 on quote 7001 and 12 (signed) on the open budget 6101; the administrator (operator 1) is
-// qualified for every service and has none.
+// 3 on quote 7001 and 12 (signed) on the open budget 6101, and a second one, 13 (closed,
+// signed), on the line of appropriation 1; the administrator (operator 1) is qualified for every
+// service and has none.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,9 @@
 #include "remote/client.h"
 #include "remote/server.h"
 #include "server/catalogue.h"
+#include "server/lists/list_query.h"
+#include "server/lists/picture_files.h"
+#include "server/named_queries.h"
 
 namespace server::lists::testing {
 namespace {
@@ -53,7 +57,8 @@ TEST_F(ListsErpTest, OrdemServicoOfTheTechnicianWithAppropriationsHoursAndEquipm
   EXPECT_EQ(compressor.FCd_Numero_Serie, "CSI-50-778812");
   EXPECT_EQ(compressor.FDefeito, "Vazamento no pressostato");
   EXPECT_EQ(compressor.FApropriado_Outro_Operador, "N");
-  EXPECT_EQ(compressor.FImagem_Assinatura, "");
+  // The signature of her first, closed visit; only the open appropriation is listed.
+  EXPECT_FALSE(compressor.FImagem_Assinatura.empty());
   ASSERT_EQ(compressor.FOrdemServicoApropriado.size(), 1u);
   const auto& apropriado = compressor.FOrdemServicoApropriado[0];
   EXPECT_EQ(apropriado.FCd_Serv_Apro_Orc, "1");
@@ -174,22 +179,120 @@ TEST_F(ListsErpTest, OrdemServicoQuoteLinesReadTheTechniciansOwnAppropriation) {
   EXPECT_EQ(Line(*list, "61051").FApropriado_Outro_Operador, "S");
 }
 
-TEST_F(ListsErpTest, OrdemServicoSignatureThatIsNoPictureEndsTheCall) {
+// A technician with two appropriations of one line (the demo's 1, open, and 13, closed and
+// signed, on line 90051): the line's signature and closed flag are one value each, chosen the
+// same way whichever appropriation the database reads first; the online appropriation key
+// agrees on the closed flag. Each case's changes are rolled back before the next.
+TEST_F(ListsErpTest, OrdemServicoLineWithTwoAppropriationsOfOneTechnician) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> setup;
+    bool listed;
+    const char* signature;  // the file whose picture the line carries; empty: none
+  };
+  const std::string assinatura = "Apropriacoes\\Assinatura\\AssinaturaOS_";
+  const Case cases[] = {
+      {"open and closed with a signature", {}, true, "13"},
+      {"the first closed, the second open",
+       {"UPDATE APRO_SERV_ORC SET AO_ENCERRADO = 'S' WHERE CD_SERV_APRO_ORC = 1",
+        "UPDATE APRO_SERV_ORC SET AO_ENCERRADO = 'N' WHERE CD_SERV_APRO_ORC = 13"},
+       true,
+       "13"},
+      {"both signed: the latest",
+       {"UPDATE APRO_SERV_ORC SET IMAGEM_ASSINATURA = '" + assinatura +
+        "12.jpg' WHERE CD_SERV_APRO_ORC = 1"},
+       true,
+       "13"},
+      {"only the first signed",
+       {"UPDATE APRO_SERV_ORC SET IMAGEM_ASSINATURA = '" + assinatura +
+            "12.jpg' WHERE CD_SERV_APRO_ORC = 1",
+        "UPDATE APRO_SERV_ORC SET IMAGEM_ASSINATURA = NULL WHERE CD_SERV_APRO_ORC = 13"},
+       true,
+       "12"},
+      {"both closed",
+       {"UPDATE APRO_SERV_ORC SET AO_ENCERRADO = 'S' WHERE CD_SERV_APRO_ORC = 1"},
+       false,
+       ""},
+  };
+  auto module = NewModule();
+  std::string pasta =
+      lists::FirstRow(*module->FDConnection,
+                      "SELECT VALOR FROM PARAMETRO WHERE CHAVE = 'CAMINHO_IMAGEM_SERVICO'")
+          .Text("VALOR");
+  if (!pasta.ends_with('\\')) pasta += '\\';
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    module->FDConnection->Begin();
+    for (const std::string& sql : c.setup) module->FDConnection->Execute(sql);
+    auto list = module->GetListaOrdemServico("", "3", "", "", 0, 0);
+    auto online = module->FDConnection->Query(
+        BuildNamedQuery("APROPRIACAO_SERVICO_ONLINE", {"", "3", "9001", "", ""},
+                        [](std::string_view) { return std::string(); }));
+    module->FDConnection->Rollback();
+    ASSERT_NE(list, nullptr);
+    const std::vector<std::string> nregs = Nregs(list.get());
+    const bool listed = std::find(nregs.begin(), nregs.end(), "S90051") != nregs.end();
+    EXPECT_EQ(listed, c.listed);
+    bool online_listed = false;
+    for (size_t r = 0; r < online.RowCount(); ++r) {
+      online_listed = online_listed || online.Text(r, "NREG") == "90051";
+    }
+    EXPECT_EQ(online_listed, c.listed);
+    if (!listed) continue;
+    std::string expected;
+    if (*c.signature != '\0') {
+      std::string jpeg;
+      ASSERT_TRUE(
+          media::ReadFileBytes(lists::CaminhoLocal(pasta + assinatura + c.signature + ".jpg",
+                                                   dados_->RetornaCaminhoEXE()),
+                               jpeg)
+              .ok());
+      expected = media::EncodeBase64Mime(jpeg);
+    }
+    EXPECT_EQ(Line(*list, "90051").FImagem_Assinatura, expected);
+  }
+}
+
+// A signature file that is not a JPEG picture (a PNG the device sent, or no picture at all)
+// leaves that line's signature empty and logged; the list is served with the other signatures.
+TEST_F(ListsErpTest, OrdemServicoSignatureThatIsNoJpegLeavesItsLineEmpty) {
   const std::filesystem::path pasta = folder_ / "Servicos";
   std::filesystem::create_directories(pasta);
+  std::string error;
+  ASSERT_TRUE(erp::demo::WritePng(erp::demo::DrawPicture("assinatura", 32, 16),
+                                  pasta / "assinatura.png", &error))
+      << error;
   { std::ofstream(pasta / "quebrada.jpg") << "not a picture"; }
+  ASSERT_TRUE(
+      erp::demo::WriteJpeg(erp::demo::DrawPicture("assinatura", 32, 16), pasta / "boa.jpg", &error))
+      << error;
   UseChangedCopy({"UPDATE PARAMETRO SET VALOR = '" + pasta.string() +
                       "\\' WHERE CHAVE = 'CAMINHO_IMAGEM_SERVICO'",
+                  "UPDATE APRO_SERV_ORC SET IMAGEM_ASSINATURA = 'assinatura.png' "
+                  "WHERE CD_SERV_APRO_ORC = 13",
                   "UPDATE APRO_SERV_ORC SET IMAGEM_ASSINATURA = 'quebrada.jpg' "
-                  "WHERE CD_SERV_APRO_ORC = 1",
+                  "WHERE CD_SERV_APRO_ORC = 2",
+                  "UPDATE APRO_SERV_ORC SET IMAGEM_ASSINATURA = 'boa.jpg' "
+                  "WHERE CD_SERV_APRO_ORC = 12",
                   "UPDATE APRO_SERV_ORC SET IMAGEM_ASSINATURA = 'falta.jpg' "
-                  "WHERE CD_SERV_APRO_ORC = 2"});
+                  "WHERE CD_SERV_APRO_ORC = 3"});
   auto module = NewModule();
-  EXPECT_THROW(module->GetListaOrdemServico("", "3", "I", "", 1, 50), std::exception);
-  // A named file that is missing leaves the field empty.
-  auto list = module->GetListaOrdemServico("", "3", "I", "9002", 3, 3);
+  auto list = module->GetListaOrdemServico("", "3", "I", "", 1, 50);
   ASSERT_NE(list, nullptr);
+  EXPECT_EQ(Line(*list, "90051").FImagem_Assinatura, "");
   EXPECT_EQ(Line(*list, "90061").FImagem_Assinatura, "");
+  EXPECT_EQ(Line(*list, "70051").FImagem_Assinatura, "");  // named, missing: silently empty
+  EXPECT_FALSE(Line(*list, "61051").FImagem_Assinatura.empty());
+  const auto lines = ModuleLines();
+  const auto logged = [&](const std::string& file) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.rfind("Erro na imagem: ", 0) == 0 && line.find(file) != std::string::npos;
+    });
+  };
+  EXPECT_TRUE(logged("assinatura.png"));
+  EXPECT_TRUE(logged("quebrada.jpg"));
+  EXPECT_FALSE(logged("falta.jpg"));
+  EXPECT_EQ(lines[lines.size() - 2], "Ordem Serviço - Processo Finalizado.");
 }
 
 TEST_F(ListsErpTest, OperadorTecnicaListsTheActiveTechnicians) {

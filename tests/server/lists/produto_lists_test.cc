@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/input_error.h"
 #include "lists_fixture.h"
 #include "media/base64.h"
 #include "media/image_codec.h"
@@ -299,7 +300,7 @@ TEST_F(ProdutoListsTest, BrokenPicturesFailAloneAndEarly) {
 
 TEST_F(ProdutoListsTest, PictureFolderOnlyForPlainOperatorCodes) {
   for (const std::string code : {"..", "../1", "1/..", "", "a b", "1\\..", "%2e%2e"}) {
-    EXPECT_THROW(module_->GetListaImagem_Produto(code, "T", 0, 0), db::Error) << code;
+    EXPECT_THROW(module_->GetListaImagem_Produto(code, "T", 0, 0), base::InputError) << code;
   }
   EXPECT_FALSE(fs::exists(folder_ / "Imagem_Mobile" / ".." / "x"));
 }

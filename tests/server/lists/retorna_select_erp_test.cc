@@ -9,6 +9,7 @@
 #include <future>
 #include <thread>
 
+#include "base/input_error.h"
 #include "lists_fixture.h"
 #include "remote/client.h"
 #include "remote/server.h"
@@ -16,6 +17,7 @@
 #include "server/dataset/dataset_list.h"
 #include "server/lists/list_query.h"
 #include "server/statement_text.h"
+#include "support/erp_files.h"
 
 namespace server::lists::testing {
 namespace {
@@ -103,13 +105,14 @@ TEST_F(ListsErpTest, ItemKeysMendTheirStatements) {
   }
   EXPECT_TRUE(found);
 
-  // A type letter without an item statement is refused before anything runs.
+  // A type letter without an item statement, or an invoice number that is not one, is refused
+  // as the device's input before anything runs.
   EXPECT_THROW(
       module->RetornaSelect("HISTORICO_PEDIDO_OPERADOR_ITENS", "NULL", "", "Xis", "1", "0"),
-      db::Error);
+      base::InputError);
   EXPECT_THROW(module->RetornaSelect("HISTORICO_PEDIDO_OPERADOR_ITENS", "NULL", "", "Orçamento",
                                      "6001", "abc"),
-               db::Error);
+               base::InputError);
 }
 
 // Returns of an invoiced document join its invoice's items unless a delivery carried them.
@@ -212,6 +215,32 @@ TEST_F(ListsErpTest, DashboardCountsFreightOncePerDocument) {
       "A.CD_ORCAMENTO))");
   ASSERT_EQ(rows.rows.size(), 1u);
   EXPECT_EQ(Cell(rows, 0, "VL_FRETE"), expected.Text(0, 0));
+}
+
+// A cancelled counter sale (5006, closed and cancelled five days ago) is no sale: every
+// dashboard reads the same with it as without it, on the day it was closed.
+TEST_F(ListsErpTest, DashboardsLeaveCancelledSalesOut) {
+  const std::string dia = testing_util::Scalar(
+      *NewModule()->FDConnection,
+      "SELECT TO_CHAR(DT_ENCERRAMENTO, 'DD/MM/YYYY') FROM VENDAS_BALCAO WHERE NR_VENDA = 5006 "
+      "AND AO_CANCELADO = 'S'");
+  ASSERT_FALSE(dia.empty());
+  auto dashboards = [&] {
+    auto module = NewModule();
+    std::vector<std::string> totals;
+    for (const char* key : {"DASHBOARD_META_OPERADOR_TOTAL", "DASHBOARD_META_OPERADOR_CATEGORIA",
+                            "DASHBOARD_META_OPERADOR_ACOMPANHAMENTO"}) {
+      auto rows = Rows(module->RetornaSelect(key, "NULL", "2", dia, "", ""));
+      std::string line = key;
+      for (size_t r = 0; r < rows.rows.size(); ++r) line += " " + Cell(rows, r, "TOTAL_VENDA");
+      totals.push_back(line);
+    }
+    return totals;
+  };
+  const std::vector<std::string> with_cancelled = dashboards();
+  UseChangedCopy({"DELETE FROM ITENS_VENDA_BALCAO WHERE NR_VENDA = 5006",
+                  "DELETE FROM VENDAS_BALCAO WHERE NR_VENDA = 5006"});
+  EXPECT_EQ(dashboards(), with_cancelled);
 }
 
 TEST_F(ListsErpTest, DeviceStatementLimits) {

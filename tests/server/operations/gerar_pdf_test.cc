@@ -203,7 +203,7 @@ TEST_F(GerarPdfTest, RefusesOperatorCodesThatAreNotPlainAndQuoteNumbersThatAreNo
     EXPECT_THROW(module_->GerarPDF("C", "7001", "1", op, size), base::InputError) << op;
   }
   for (const char* codigo : {"", "abc", "7001 OR 1=1", "70.01"}) {
-    EXPECT_THROW(module_->GerarPDF("C", codigo, "1", "7", size), db::Error) << codigo;
+    EXPECT_THROW(module_->GerarPDF("C", codigo, "1", "7", size), base::InputError) << codigo;
   }
   EXPECT_FALSE(fs::exists(folder_ / "Relatorio" / "Operador_7_Cotacao.pdf"));
   EXPECT_EQ(size, 0);

@@ -29,8 +29,10 @@ TEST_F(RestauranteTest, EachListSendsWhatTheWaiterMayUseInItsOrder) {
   const Case cases[] = {
       // Tab 104 is closed.
       {"GetJSONListaComanda", "FNr_Comanda", {"101", "102", "103", "105"}},
-      // By description; the deactivated table is left out.
-      {"GetJSONListaMesa", "FDescricao", {"Balcão", "Mesa 01", "Mesa 02", "Mesa 03", "Varanda"}},
+      // By description; the deactivated table is left out, the blocked one (04) is not.
+      {"GetJSONListaMesa",
+       "FDescricao",
+       {"Balcão", "Mesa 01", "Mesa 02", "Mesa 03", "Mesa 04", "Varanda"}},
       // By product, then by description.
       {"GetJSONListaProdutoComplemento",
        "FDescricao",

@@ -124,11 +124,10 @@ TEST_F(RestauranteUploadsTest, PostingsStoreTheirItemsComplementsAndTheTabsCusto
 // Whatever fails, nothing of the call stays and the answer is false.
 TEST_F(RestauranteUploadsTest, AFailedPostingStoresNothing) {
   Exec("UPDATE COMANDA SET AO_BLOQUEADA = 'S' WHERE CD_COMANDA = 2");
-  Exec("UPDATE LOCAL_REST SET AO_BLOQUEADA = 'S' WHERE CD_LOCAL_REST = 3");
   TItensLancamento longa = Item("3001", "1");
   longa.FObservacao = std::string(600, 'x');
   TLancamento mesa_bloqueada;
-  mesa_bloqueada.FCd_Local_Rest = "3";
+  mesa_bloqueada.FCd_Local_Rest = "7";  // the demo's blocked table 04
   mesa_bloqueada.FItensLancamento = {Item("3001", "1")};
   struct Case {
     std::string name, body, line;
@@ -140,7 +139,7 @@ TEST_F(RestauranteUploadsTest, AFailedPostingStoresNothing) {
       // Tab 2 is tied to a customer and its bill was asked for.
       {"blocked tab", Lancamentos({NaComanda("1", {Item("3001", "1")}), NaComanda("2", {})}),
        "Erro: Comanda bloqueada: 2"},
-      {"blocked table", Lancamentos({mesa_bloqueada}), "Erro: Mesa bloqueada: 3"},
+      {"blocked table", Lancamentos({mesa_bloqueada}), "Erro: Mesa bloqueada: 7"},
       {"no list", "null", "Lista Lançamento não associada!"},
   };
   for (const Case& c : cases) {
@@ -271,7 +270,6 @@ TEST_F(RestauranteUploadsTest, TheCheckBeforeAPostingOrATieAnswersEveryCase) {
   Exec(
       "INSERT INTO COMANDA (CD_COMANDA, NR_COMANDA, CD_CONTROLE_CLIENTE_REST, AO_BLOQUEADA) "
       "VALUES (6, 106, 1, 'S')");
-  Exec("UPDATE LOCAL_REST SET AO_BLOQUEADA = 'S' WHERE CD_LOCAL_REST = 3");
   struct Case {
     std::string obriga, mov, tipo, codigo, answer;
   };
@@ -285,7 +283,7 @@ TEST_F(RestauranteUploadsTest, TheCheckBeforeAPostingOrATieAnswersEveryCase) {
       {"S", "LANCAMENTO", "A", "1", "Comanda não vinculada ao cliente"},
       {"S", "LANCAMENTO", "C", "2", ""},
       {"N", "LANCAMENTO", "M", "999", "Mesa não encontrada"},
-      {"N", "LANCAMENTO", "M", "3", "Mesa bloqueada"},
+      {"N", "LANCAMENTO", "M", "7", "Mesa bloqueada"},
       {"N", "LANCAMENTO", "M", "1", ""},
       {"N", "LANCAMENTO", "X", "999", ""},
       {"N", "VINCULO", "M", "999", "Comanda não encontrada"},
