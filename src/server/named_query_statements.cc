@@ -8,13 +8,12 @@
 // once, not once per item line; the monthly dashboard asks the goal of the
 // calling operator; a key 5 type letter without an item statement is refused
 // before anything runs.
-#include <cstdlib>
 #include <string>
 
-#include "db/error.h"
 #include "server/lists/historico_statements.h"
 #include "server/named_queries.h"
 #include "server/statement_text.h"
+#include "text/number_text.h"
 
 namespace server {
 namespace {
@@ -182,21 +181,10 @@ std::string HistoricoPedidoOperador(const Context& c) {
   return sql;
 }
 
-// A whole integer text, or the conversion error the device gets.
-int64_t IntegerArgument(const std::string& text) {
-  char* end = nullptr;
-  const long long value = std::strtoll(text.c_str(), &end, 10);
-  if (text.empty() || end == nullptr || *end != '\0') {
-    throw db::Error(db::ErrorCategory::kInvalidStatement,
-                    "'" + text + "' is not a valid integer value");
-  }
-  return value;
-}
-
 // Key 5: the item lines of one history document.
 std::string HistoricoPedidoOperadorItens(const Context& c) {
   const auto& a = c.arguments;
-  const int64_t nota = IntegerArgument(a.vOutrasInformacoes3);
+  const int64_t nota = text::StrToInt64(a.vOutrasInformacoes3);
   const char letter = a.vOutrasInformacoes.empty() ? ' ' : a.vOutrasInformacoes[0];
   const bool dudir = nota > 0 && c.parameter && c.parameter("AO_UTILIZA_INTEGRACAO_DUDIR") == "S";
   std::string sql =

@@ -5,12 +5,13 @@
 #include <string>
 
 #include "db/connection.h"
+#include "db/value.h"
 #include "entities/ut_sincroniza_conf_saida.h"
 #include "server/server_methods.h"
 #include "server/statement_text.h"
-#include "server/uploads/text_number.h"
 #include "server/uploads/upload_frame.h"
 #include "text/decimal_text.h"
+#include "text/number_text.h"
 
 namespace server {
 namespace {
@@ -89,9 +90,9 @@ class Conferencia {
     std::string update = "UPDATE PECAS_COTACAO_NEW SET QUANTIDADE = " + q(qtd) +
                          ", PESO_TOTAL = " + q(conta.Text(0, "PESO")) +
                          ", VL_TOTAL = " + q(vl_total);
-    const int64_t quantidade = AsInteger(conta.rows[0][conta.ColumnIndex("QTD")]);
+    const int64_t quantidade = db::AsInteger(conta.rows[0][conta.ColumnIndex("QTD")]);
     if (quantidade > 0) {
-      const double unitario = StrToFloat(vl_total) / static_cast<double>(quantidade);
+      const double unitario = text::StrToFloat(vl_total) / static_cast<double>(quantidade);
       update += ", VL_UNITARIO = " + q(text::FormatDecimal(unitario, ','));
     }
     // The line's key is quoted like every other device value.

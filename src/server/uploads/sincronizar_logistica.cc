@@ -24,9 +24,9 @@
 #include "server/lists/picture_files.h"
 #include "server/server_methods.h"
 #include "server/statement_text.h"
-#include "server/uploads/text_number.h"
 #include "server/uploads/upload_frame.h"
 #include "text/decimal_text.h"
+#include "text/number_text.h"
 
 namespace server {
 namespace {
@@ -96,8 +96,9 @@ std::vector<ItemLogistica> ItensDe(const TLogistica& logistica) {
   std::vector<ItemLogistica> itens;
   itens.reserve(logistica.FItensLogistica.size());
   for (const TItensLogistica& item : logistica.FItensLogistica) {
-    itens.push_back({StrToInt(item.FNreg_Itens), StrToInt(item.FNreg_Conferencia), item.FCd_Produto,
-                     StrToFloat(item.FQuantidade), StrToFloat(item.FQuantidade_Original)});
+    itens.push_back({text::StrToInt(item.FNreg_Itens), text::StrToInt(item.FNreg_Conferencia),
+                     item.FCd_Produto, text::StrToFloat(item.FQuantidade),
+                     text::StrToFloat(item.FQuantidade_Original)});
   }
   return itens;
 }

@@ -6,6 +6,7 @@
 
 #include "base/event_counts.h"
 #include "db/connection.h"
+#include "infra/log.h"
 
 namespace server::uploads {
 
@@ -69,11 +70,11 @@ bool RunFrame(db::Connection& connection, const LogLine& log, const GatherLog& g
   base::Count(failed ? base::Events().uploads_rolled_back : base::Events().uploads_committed);
   if (failed) {
     log("Erro: " + error);
-    log(std::string(kSeparator));
+    log(std::string(infra::kLogSeparator));
     return false;
   }
   log("Processo Finalizado.");
-  log(std::string(kSeparator));
+  log(std::string(infra::kLogSeparator));
   return true;
 }
 

@@ -57,8 +57,6 @@ class Connection;
 
 namespace server::uploads {
 
-inline constexpr std::string_view kSeparator = "----------------------------";
-
 // Writes one module log line (TServerMethods1::P_Gera_Log).
 using LogLine = std::function<void(const std::string&)>;
 // Gathers the log's lines until the token it answers is released (or answers null).
