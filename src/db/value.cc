@@ -1,8 +1,11 @@
 #include "db/value.h"
 
+#include <cmath>
 #include <cstdio>
 
+#include "db/error.h"
 #include "text/decimal_text.h"
+#include "text/number_text.h"
 
 namespace db {
 namespace {
@@ -16,6 +19,16 @@ std::string RenderDate(const Date& d) {
                   d.minute, d.second);
   }
   return buf;
+}
+
+// `convert()` of a stored text; a text that is no number fails as the database's error.
+template <class Convert>
+auto StoredNumber(Convert convert) {
+  try {
+    return convert();
+  } catch (const text::ConversionError& e) {
+    throw Error(ErrorCategory::kInvalidStatement, e.what());
+  }
 }
 
 }  // namespace
@@ -34,6 +47,24 @@ std::string Render(const Value& value) {
 std::string Render(Value&& value) {
   if (auto* text = std::get_if<std::string>(&value)) return std::move(*text);
   return Render(static_cast<const Value&>(value));
+}
+
+double AsFloat(const Value& value) {
+  if (const auto* i = std::get_if<int64_t>(&value)) return static_cast<double>(*i);
+  if (const auto* d = std::get_if<double>(&value)) return *d;
+  if (const auto* s = std::get_if<std::string>(&value)) {
+    return s->empty() ? 0.0 : StoredNumber([&] { return text::StrToFloat(*s); });
+  }
+  return 0.0;
+}
+
+int64_t AsInteger(const Value& value) {
+  if (const auto* i = std::get_if<int64_t>(&value)) return *i;
+  if (const auto* d = std::get_if<double>(&value)) return std::llround(*d);
+  if (const auto* s = std::get_if<std::string>(&value)) {
+    return s->empty() ? 0 : StoredNumber([&] { return text::StrToInt(*s); });
+  }
+  return 0;
 }
 
 }  // namespace db

@@ -1,5 +1,5 @@
-// Values as the database layer hands them on, and the one function that renders them as the
-// text the records carry.
+// Values as the database layer hands them on, the one function that renders them as the text
+// the records carry, and their reading as numbers.
 #pragma once
 
 #include <cstdint>
@@ -28,5 +28,12 @@ using Value = std::variant<std::monostate, int64_t, double, std::string, Date>;
 std::string Render(const Value& value);
 // The same; a text value is moved out instead of copied.
 std::string Render(Value&& value);
+
+// A fetched value read as a number: null and "" are 0, a text goes through text::StrToFloat.
+// A stored text that is no number is the database's fault, not the device's: db::Error.
+double AsFloat(const Value& value);
+// A fetched value read as an integer: null and "" are 0, other numbers are rounded, a text goes
+// through text::StrToInt (db::Error as above).
+int64_t AsInteger(const Value& value);
 
 }  // namespace db

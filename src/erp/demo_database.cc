@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "db/connection.h"
+#include "db/sql_literal.h"
 #include "erp/demo/demo_data.h"
 #include "erp/demo/pictures.h"
 #include "erp/routines.h"
@@ -14,15 +15,6 @@ namespace erp {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Quoted(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    out += c;
-    if (c == '\'') out += '\'';
-  }
-  return out;
-}
 
 std::string Replace(std::string text, std::string_view from, std::string_view to) {
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
@@ -42,7 +34,8 @@ void RemoveDatabaseFiles(const fs::path& path) {
 }  // namespace
 
 void RunScript(db::Connection& connection, std::string_view script, std::string_view folder) {
-  const std::string quoted_folder = Quoted(folder);
+  std::string quoted_folder;
+  db::AppendLiteralText(quoted_folder, folder);
   for (std::string statement : schema::SplitStatements(script)) {
     if (statement.find("{DIR}") != std::string::npos) {
       statement = Replace(std::move(statement), "{DIR}", quoted_folder);

@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "base/event_counts.h"
+#include "text/utf8.h"
 
 namespace infra {
 namespace {
@@ -40,26 +41,27 @@ bool WriteAll(int fd, std::string_view data) {
   return true;
 }
 
-// Text that needs no rewriting: printable ASCII and tabs, and UTF-8 sequences other than the
-// C1 controls (C2 80-9F) and the line and paragraph separators (E2 80 A8-A9).
-bool IsPlain(std::string_view text) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    auto c = static_cast<unsigned char>(text[i]);
-    if ((c < 0x20 && c != '\t') || c == 0x7F) return false;
-    if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
-      return false;
-    }
-    if (c == 0xE2 && i + 2 < text.size() && text[i + 1] == '\x80' &&
-        (text[i + 2] == '\xA8' || text[i + 2] == '\xA9')) {
-      return false;
-    }
-  }
-  return true;
+// Characters written as \uHHHH: the C1 controls (NEL among them) and the line and paragraph
+// separators, which readers of the file would take for line ends.
+bool ShownAsEscape(char32_t code_point) {
+  return (code_point >= 0x80 && code_point <= 0x9F) || code_point == 0x2028 || code_point == 0x2029;
 }
 
-// Bytes of the UTF-8 sequence led by `c` (1 for a byte that leads none).
-size_t SequenceLength(unsigned char c) {
-  return c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : c < 0xF8 ? 4 : 1;
+// Text that needs no rewriting: printable ASCII, tabs and characters other than those above
+// (invalid bytes included, which are written as they are).
+bool IsPlain(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {
+      if ((byte < 0x20 && byte != '\t') || byte == 0x7F) return false;
+      ++i;
+      continue;
+    }
+    const text::Utf8Char c = text::DecodeUtf8(text, i);
+    if (c.valid && ShownAsEscape(c.code_point)) return false;
+    i += c.length;
+  }
+  return true;
 }
 
 }  // namespace
@@ -74,29 +76,28 @@ void Log::AppendText(std::string& line, std::string_view text) {
     return;
   }
   for (size_t i = 0; i < text.size();) {
-    auto c = static_cast<unsigned char>(text[i]);
-    size_t length = std::min(SequenceLength(c), text.size() - i);
-    if (line.size() + 6 + length > limit) {
+    // An invalid byte is a character of its own (its value, 80-FF, as code point) and is
+    // written as it is.
+    const text::Utf8Char c = text::DecodeUtf8(text, i);
+    const char32_t code = c.code_point;
+    if (line.size() + 6 + c.length > limit) {
       line.append(" [linha cortada: ").append(std::to_string(text.size())).append(" bytes]");
       return;
     }
-    if (c == '\r' || c == '\n') {
+    if (code == '\r' || code == '\n') {
       line += ' ';
-      i += c == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+      i += code == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
       continue;
     }
-    if ((c < 0x20 && c != '\t') || c == 0x7F) {
-      line.append("\\x").append(1, kHex[c >> 4]).append(1, kHex[c & 0xF]);
-    } else if (length > 1 && !IsPlain(text.substr(i, length))) {
-      // C2 80-9F is U+0080-U+009F; E2 80 A8-A9 is U+2028-U+2029.
-      auto last = static_cast<unsigned char>(text[i + length - 1]);
-      unsigned code = length == 2 ? last : 0x2000u + (last & 0x3Fu);
+    if ((code < 0x20 && code != '\t') || code == 0x7F) {
+      line.append("\\x").append(1, kHex[code >> 4]).append(1, kHex[code & 0xF]);
+    } else if (c.valid && ShownAsEscape(code)) {
       line.append("\\u").append(1, kHex[code >> 12]).append(1, kHex[(code >> 8) & 0xF]);
       line.append(1, kHex[(code >> 4) & 0xF]).append(1, kHex[code & 0xF]);
     } else {
-      line.append(text.substr(i, length));
+      line.append(text.substr(i, c.length));
     }
-    i += length;
+    i += c.length;
   }
 }
 

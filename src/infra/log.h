@@ -30,6 +30,9 @@
 
 namespace infra {
 
+// The line of hyphens that opens and closes the log lines of one list's or upload's work.
+inline constexpr std::string_view kLogSeparator = "----------------------------";
+
 class Log {
  public:
   using Clock = std::function<std::chrono::system_clock::time_point()>;

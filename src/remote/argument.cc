@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "remote/call_error.h"
+#include "text/ascii_case.h"
 
 namespace remote {
 namespace {
@@ -30,16 +31,6 @@ boost::json::value ParseJson(std::string_view text, boost::system::error_code& e
 [[noreturn]] void Mismatch(size_t position, std::string_view expected) {
   throw CallError(Status::kBadRequest,
                   "Argument " + std::to_string(position + 1) + " is not " + std::string(expected));
-}
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i] >= 'A' && a[i] <= 'Z' ? char(a[i] + 32) : a[i];
-    char y = b[i] >= 'A' && b[i] <= 'Z' ? char(b[i] + 32) : b[i];
-    if (x != y) return false;
-  }
-  return true;
 }
 
 // The whole of `text` as a decimal integer in [min, max].
@@ -170,8 +161,8 @@ class NumberLiterals {
 };
 
 bool TextToBool(std::string_view text, size_t position) {
-  if (EqualsIgnoreCase(text, "true")) return true;
-  if (EqualsIgnoreCase(text, "false")) return false;
+  if (text::EqualsIgnoreCase(text, "true")) return true;
+  if (text::EqualsIgnoreCase(text, "false")) return false;
   Mismatch(position, "a Boolean");
 }
 

@@ -1,6 +1,7 @@
 #include "remote/rest_request.h"
 
 #include "remote/call_error.h"
+#include "text/ascii_case.h"
 #include "text/utf8.h"
 
 namespace remote {
@@ -13,16 +14,6 @@ int HexValue(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i] >= 'A' && a[i] <= 'Z' ? char(a[i] + 32) : a[i];
-    char y = b[i] >= 'A' && b[i] <= 'Z' ? char(b[i] + 32) : b[i];
-    if (x != y) return false;
-  }
-  return true;
 }
 
 std::string DecodeOrThrow(std::string_view text, bool plus_is_space) {
@@ -41,9 +32,9 @@ bool WantsJsonStream(std::string_view query) {
     query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
     size_t eq = pair.find('=');
     auto name = UrlDecode(pair.substr(0, eq), true);
-    if (!name || !EqualsIgnoreCase(*name, "json")) continue;
+    if (!name || !text::EqualsIgnoreCase(*name, "json")) continue;
     auto value = UrlDecode(eq == std::string_view::npos ? "" : pair.substr(eq + 1), true);
-    if (value && EqualsIgnoreCase(*value, "true")) return true;
+    if (value && text::EqualsIgnoreCase(*value, "true")) return true;
   }
   return false;
 }
@@ -92,9 +83,9 @@ RestCall ParseRestTarget(Verb verb, std::string_view target) {
   // Clients built on the platform's REST client end every URL with "/": one trailing slash
   // closes the path and is no argument (a//b still passes an empty text).
   if (segments.size() > 4 && segments.back().empty()) segments.pop_back();
-  if (segments.size() < 4 || !EqualsIgnoreCase(segments[0], "datasnap") ||
-      !EqualsIgnoreCase(segments[1], "rest") ||
-      !EqualsIgnoreCase(DecodeOrThrow(segments[2], false), kClassName)) {
+  if (segments.size() < 4 || !text::EqualsIgnoreCase(segments[0], "datasnap") ||
+      !text::EqualsIgnoreCase(segments[1], "rest") ||
+      !text::EqualsIgnoreCase(DecodeOrThrow(segments[2], false), kClassName)) {
     throw CallError(Status::kNotFound, "Unknown path");
   }
   RestCall call;
@@ -138,7 +129,7 @@ std::string SessionFromPragma(std::string_view pragma) {
     pragma = comma == std::string_view::npos ? std::string_view() : pragma.substr(comma + 1);
     while (!item.empty() && (item.front() == ' ' || item.front() == '\t')) item.remove_prefix(1);
     while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.remove_suffix(1);
-    if (item.size() > kKey.size() && EqualsIgnoreCase(item.substr(0, kKey.size()), kKey)) {
+    if (item.size() > kKey.size() && text::EqualsIgnoreCase(item.substr(0, kKey.size()), kKey)) {
       return std::string(item.substr(kKey.size()));
     }
   }

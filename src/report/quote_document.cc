@@ -2,12 +2,12 @@
 
 #include <hpdf.h>
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 
 #include "report/picture.h"
+#include "text/number_text.h"
 #include "text/utf8.h"
 
 namespace report {
@@ -229,12 +229,12 @@ class QuoteWriter {
       Align align;
     };
     const Line lines[] = {
-        {"Valor total:", FormatCurrency(total), Align::kRight},
+        {"Valor total:", text::CurrencyText(total), Align::kRight},
         {"Valor frete:", Currency(h.vl_frete), Align::kRight},
         {"Descontos:", Currency(h.vl_total_desconto), Align::kRight},
         {"Total geral:", Currency(h.valor_total_proposta), Align::kRight},
-        {"Total de IPI:", FormatCurrency(ipi), Align::kRight},
-        {"Total de ICMS de subst.", FormatCurrency(icms_sub), Align::kRight},
+        {"Total de IPI:", text::CurrencyText(ipi), Align::kRight},
+        {"Total de ICMS de subst.", text::CurrencyText(icms_sub), Align::kRight},
         {"Forma de pagamento:", h.descricao, Align::kLeft},
         {"Tipo de pagamento:", h.ds_tipo_pagto, Align::kLeft},
     };
@@ -294,7 +294,7 @@ class QuoteWriter {
   }
 
   static std::string Currency(const Money& value) {
-    return value ? FormatCurrency(*value) : std::string();
+    return value ? text::CurrencyText(*value) : std::string();
   }
 
   std::string Save() {
@@ -348,22 +348,6 @@ char ToWinAnsi(char32_t cp) {
 }  // namespace
 
 std::string RenderQuotePdf(const QuoteDocument& document) { return QuoteWriter(document).Render(); }
-
-std::string FormatCurrency(double value) {
-  long long cents = std::llround(value * 100);
-  bool negative = cents < 0;
-  unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(cents)
-                                          : static_cast<unsigned long long>(cents);
-  std::string digits = std::to_string(magnitude / 100);
-  std::string grouped;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += '.';
-    grouped += digits[i];
-  }
-  char fraction[4];
-  std::snprintf(fraction, sizeof fraction, ",%02u", static_cast<unsigned>(magnitude % 100));
-  return (negative ? "-R$ " : "R$ ") + grouped + fraction;
-}
 
 std::string Utf8ToWinAnsi(std::string_view utf8) {
   std::string out;

@@ -79,9 +79,6 @@ class Error : public std::runtime_error {
 // The document as PDF bytes. Throws report::Error when the writer fails.
 std::string RenderQuotePdf(const QuoteDocument& document);
 
-// Brazilian currency with two decimals: "R$ 1.234,56", "-R$ 0,50".
-std::string FormatCurrency(double value);
-
 // UTF-8 to Windows-1252 (what the WinAnsi encoding of the standard fonts prints). Characters
 // outside it, and bytes that are not valid UTF-8, become '?'.
 std::string Utf8ToWinAnsi(std::string_view text);

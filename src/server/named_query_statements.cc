@@ -15,6 +15,7 @@
 #include "server/lists/historico_statements.h"
 #include "server/named_queries.h"
 #include "server/statement_text.h"
+#include "text/number_text.h"
 
 namespace server {
 namespace {

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "base/input_error.h"
+#include "text/number_text.h"
 
 namespace server {
 namespace {
@@ -27,22 +27,6 @@ std::string Tax(const DocumentLines& l, std::string_view column) {
 }
 
 }  // namespace
-
-void AppendQuoted(std::string& sql, std::string_view text) {
-  sql.reserve(sql.size() + text.size() + 2);
-  sql += '\'';
-  for (char c : text) {
-    if (c == '\'') sql += '\'';
-    sql += c;
-  }
-  sql += '\'';
-}
-
-std::string q(std::string_view text) {
-  std::string out;
-  AppendQuoted(out, text);
-  return out;
-}
 
 // The marker ends as it begins, so marker 1 never matches the start of marker 10.
 std::string QuotedTemplate::Marker(size_t i) { return "\x01" + std::to_string(i) + "\x01"; }
@@ -100,13 +84,9 @@ std::string Hoje() {
 std::string D(std::string_view text) { return "TO_DATE(" + q(text) + ",'DD/MM/YYYY HH24:MI:SS')"; }
 
 std::string BareInteger(std::string_view text, std::string_view what) {
-  std::string_view digits = text;
-  if (!digits.empty() && digits.front() == '-') digits.remove_prefix(1);
-  bool plain = !digits.empty() && digits.size() <= 18;
-  for (char c : digits) plain = plain && c >= '0' && c <= '9';
-  if (!plain) {
-    throw base::InputError(std::string(what) + " inválido (não é um número): \"" +
-                           std::string(text) + "\"");
+  if (!text::IsPlainInteger(text)) {
+    throw text::ConversionError(std::string(what) + " inválido (não é um número): \"" +
+                                std::string(text) + "\"");
   }
   return std::string(text);
 }

@@ -10,12 +10,14 @@
 #include <string_view>
 #include <vector>
 
+#include "db/sql_literal.h"
+
 namespace server {
 
 // `text` as an SQL string literal: enclosed in single quotes, every inner quote doubled.
-std::string q(std::string_view text);
+inline std::string q(std::string_view text) { return db::Quoted(text); }
 // Appends q(text) to `sql`.
-void AppendQuoted(std::string& sql, std::string_view text);
+using db::AppendQuoted;
 
 // A long statement whose device values enter only through q(): its text is built once with a
 // marker in place of each value and filled per call, instead of being put together again from
@@ -45,8 +47,8 @@ std::string Hoje();
 // A device date "DD/MM/YYYY HH24:MI:SS", converted by the database.
 std::string D(std::string_view text);
 
-// `text` when it is a plain decimal integer (optional '-', digits only, at most 18 digits);
-// otherwise throws base::InputError naming `what` (the device sent it; it answers 400).
+// `text` when it is a plain decimal integer (text::IsPlainInteger); otherwise throws
+// text::ConversionError naming `what` (the device sent it; it answers 400).
 std::string BareInteger(std::string_view text, std::string_view what);
 
 // FROM and WHERE of the operator's customers: the customers (C) of the quote categories (CC)

@@ -1,5 +1,6 @@
 // Decimal numbers as text, independent of the process locale: the one place that parses and
-// prints them. Every conversion between a number and its text in this program goes through here.
+// prints them. Every conversion between a number and its text in this program goes through here
+// (number_text.h adds the checked conversions, money and hour texts on top of it).
 //
 // The rules, stated once:
 //  - A decimal mark is either the comma (the ERP's Brazilian conventions, what devices send and

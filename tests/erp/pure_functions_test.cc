@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "erp/procedures/working_calendar.h"
+#include "text/number_text.h"
 
 namespace erp {
 namespace {
@@ -39,15 +40,8 @@ TEST(HourTextTest, FormatsAndParsesHours) {
   EXPECT_EQ(FullTimeToStrTrim(10.0), "10:00");
   EXPECT_EQ(NumberToHour(1.5), "01:30:00");
 
-  EXPECT_EQ(HourToSeconds("01:30:00"), 5400);
-  EXPECT_EQ(HourToSeconds("1:30"), 5400);
-  EXPECT_EQ(HourToSeconds("1,5"), 5400);
-  EXPECT_EQ(HourToSeconds("30:00:01"), 108001);
-  EXPECT_EQ(HourToSeconds(NumberToHour(2.75)), 9900);
-  EXPECT_EQ(HourToSeconds("abc"), std::nullopt);
-  EXPECT_EQ(HourToSeconds("1:75"), std::nullopt);
-  EXPECT_EQ(HourToSeconds("1:2:3:4"), std::nullopt);
-  EXPECT_EQ(HourToSeconds(""), std::nullopt);
+  // The ERP's hour text reads back as the seconds it stands for.
+  EXPECT_EQ(text::HourToSeconds(NumberToHour(2.75)), 9900);
 }
 
 TEST(RemoveSpecialCharactersTest, FoldsAccentsAndDropsSymbols) {
@@ -89,20 +83,11 @@ TEST(WorkingCalendarTest, CountsOnlyWorkingWindows) {
   EXPECT_EQ(FindEndDate(calendar, At(2026, 12, 14, 8), 0), At(2026, 12, 14, 8));
 
   WorkingCalendar with_holiday = calendar;
-  with_holiday.days_off.insert(DaysFromCivil(2026, 12, 14));
+  with_holiday.days_off.insert(db::DaysFromCivil(2026, 12, 14));
   EXPECT_EQ(FindEndDate(with_holiday, At(2026, 12, 11, 17), 2 * 3600), At(2026, 12, 15, 9));
 
   const WorkingCalendar none;
   EXPECT_EQ(FindEndDate(none, At(2026, 12, 31, 23), 2 * 3600), At(2027, 1, 1, 1));
-}
-
-TEST(WorkingCalendarTest, CivilDaysRoundTrip) {
-  for (int64_t day : {-1000, 0, 59, 60, 365, 11016, 20800, 100000}) {
-    const db::Date date = CivilFromDays(day);
-    EXPECT_EQ(DaysFromCivil(date.year, date.month, date.day), day);
-  }
-  EXPECT_EQ(DaysFromCivil(1970, 1, 1), 0);
-  EXPECT_EQ(FromEpochSeconds(ToEpochSeconds(At(2024, 2, 29, 13, 5, 9))), At(2024, 2, 29, 13, 5, 9));
 }
 
 }  // namespace

@@ -108,6 +108,12 @@ TEST(LogTest, EveryTextIsOneVisibleLineOfBoundedLength) {
        "dash\xE2\x80\x94",
        "nbsp\xC2\xA0"
        "dash\xE2\x80\x94"},
+      // A truncated sequence is bytes of its own: it neither swallows the line break after it
+      // nor turns the letter after it into an escape.
+      {"cut\xC3\nend\xC2"
+       "A",
+       "cut\xC3 end\xC2"
+       "A"},
   };
   for (const auto& [text, shown] : cases) {
     std::string line;

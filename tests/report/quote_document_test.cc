@@ -74,23 +74,6 @@ QuoteDocument Quote(int item_count) {
   return document;
 }
 
-TEST(FormatCurrencyTest, BrazilianCurrencyWithTwoDecimals) {
-  struct Case {
-    double value;
-    const char* expected;
-  };
-  const Case cases[] = {
-      {0, "R$ 0,00"},
-      {0.005, "R$ 0,01"},
-      {12.3, "R$ 12,30"},
-      {999.999, "R$ 1.000,00"},
-      {1234567.891, "R$ 1.234.567,89"},
-      {-0.5, "-R$ 0,50"},
-      {-1500, "-R$ 1.500,00"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(FormatCurrency(c.value), c.expected) << c.value;
-}
-
 TEST(Utf8ToWinAnsiTest, MapsPortugueseAndReplacesTheRest) {
   struct Case {
     std::string utf8;

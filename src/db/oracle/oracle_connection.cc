@@ -9,20 +9,12 @@
 #include "base/event_counts.h"
 #include "db/oracle/oracle_statement.h"
 #include "db/read_limits.h"
+#include "db/sql_literal.h"
 
 namespace db::oracle {
 namespace {
 
 using namespace oci;
-
-std::string Quoted(std::string_view text) {
-  std::string out = "'";
-  for (char c : text) {
-    out += c;
-    if (c == '\'') out += '\'';
-  }
-  return out + "'";
-}
 
 // The session conventions as one ALTER SESSION (settings of this server, not device input;
 // quoted all the same).

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "db/civil_date.h"
 #include "db/error.h"
 #include "sql/oracle_messages.h"
 #include "text/decimal_text.h"
@@ -29,44 +30,6 @@ bool IsLeap(int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 int DaysInMonth(int64_t year, int month) {
   static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   return month == 2 && IsLeap(year) ? 29 : kDays[month - 1];
-}
-
-// Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's algorithm).
-int64_t DaysFromCivil(int64_t y, int m, int d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-Date CivilFromDays(int64_t z) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  Date date;
-  date.day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  date.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  date.year = static_cast<int>(yoe + era * 400 + (date.month <= 2));
-  return date;
-}
-
-int64_t ToSeconds(const Date& d) {
-  return DaysFromCivil(d.year, d.month, d.day) * 86400 + d.hour * 3600 + d.minute * 60 + d.second;
-}
-
-Date FromSeconds(int64_t s) {
-  int64_t days = s >= 0 ? s / 86400 : -((-s + 86399) / 86400);
-  int64_t rest = s - days * 86400;
-  Date date = CivilFromDays(days);
-  date.hour = static_cast<int>(rest / 3600);
-  date.minute = static_cast<int>(rest / 60 % 60);
-  date.second = static_cast<int>(rest % 60);
-  return date;
 }
 
 void CheckYear(int64_t year) {
@@ -358,13 +321,13 @@ std::optional<Date> ParseStoredDate(std::string_view t) {
 }
 
 Date AddDays(const Date& date, double days) {
-  Date r = FromSeconds(ToSeconds(date) + std::llround(days * 86400.0));
+  Date r = FromEpochSeconds(ToEpochSeconds(date) + std::llround(days * 86400.0));
   CheckYear(r.year);
   return r;
 }
 
 double DaysBetween(const Date& later, const Date& earlier) {
-  return static_cast<double>(ToSeconds(later) - ToSeconds(earlier)) / 86400.0;
+  return static_cast<double>(ToEpochSeconds(later) - ToEpochSeconds(earlier)) / 86400.0;
 }
 
 Date AddMonths(const Date& date, int64_t months) {

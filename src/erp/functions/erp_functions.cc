@@ -9,6 +9,7 @@
 #include "erp/routine_def.h"
 #include "erp/routine_values.h"
 #include "erp/routines.h"
+#include "text/number_text.h"
 
 namespace erp {
 
@@ -109,7 +110,7 @@ db::Value TransformaNumberHora(db::Connection&, const Args& args) {
 
 db::Value TransformaHoraSegundo(db::Connection&, const Args& args) {
   if (IsNull(Arg(args, 0))) return {};
-  const std::optional<int64_t> seconds = HourToSeconds(TextOf(Arg(args, 0)));
+  const std::optional<int64_t> seconds = text::HourToSeconds(TextOf(Arg(args, 0)));
   if (!seconds) {
     throw db::Error(db::ErrorCategory::kOther, "Valor de hora inválido: " + TextOf(Arg(args, 0)));
   }

@@ -3,9 +3,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "text/utf8.h"
 
@@ -70,47 +68,6 @@ std::string FullTimeToStrTrim(double hours) {
 }
 
 std::string NumberToHour(double hours) { return FullTimeToStr(hours); }
-
-std::optional<int64_t> HourToSeconds(std::string_view hour) {
-  std::string text(hour);
-  if (text.empty()) return std::nullopt;
-  bool negative = false;
-  if (text.front() == '-') {
-    negative = true;
-    text.erase(0, 1);
-  }
-  if (text.find(':') == std::string::npos) {
-    for (char& c : text) {
-      if (c == ',') c = '.';
-    }
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (end == text.c_str() || *end != '\0') return std::nullopt;
-    const int64_t seconds = std::llround(value * 3600.0);
-    return negative ? -seconds : seconds;
-  }
-  std::vector<std::string> pieces;
-  size_t start = 0;
-  while (true) {
-    const size_t colon = text.find(':', start);
-    pieces.push_back(text.substr(start, colon - start));
-    if (colon == std::string::npos) break;
-    start = colon + 1;
-  }
-  if (pieces.size() < 2 || pieces.size() > 3) return std::nullopt;
-  int64_t parts[3] = {0, 0, 0};
-  for (size_t k = 0; k < pieces.size(); ++k) {
-    const std::string& piece = pieces[k];
-    if (piece.empty() || piece.size() > 12 ||
-        piece.find_first_not_of("0123456789") != std::string::npos) {
-      return std::nullopt;
-    }
-    parts[k] = std::stoll(piece);
-  }
-  if (parts[1] > 59 || parts[2] > 59) return std::nullopt;
-  const int64_t seconds = parts[0] * 3600 + parts[1] * 60 + parts[2];
-  return negative ? -seconds : seconds;
-}
 
 namespace {
 

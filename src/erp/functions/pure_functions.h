@@ -23,9 +23,6 @@ std::string FullTimeToStrTrim(double hours);
 
 // A decimal number of hours as the ERP's hour value "HH:MM:SS" (1.5 -> "01:30:00").
 std::string NumberToHour(double hours);
-// An hour value "H:MM", "HH:MM:SS" or a plain number of hours to seconds; nullopt when the
-// text is none of these.
-std::optional<int64_t> HourToSeconds(std::string_view hour);
 
 // UTF-8 text with Latin accents folded to their base letters ("MARÇO" -> "MARCO") and every
 // character other than letters, digits and blanks removed.

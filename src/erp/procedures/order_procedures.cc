@@ -8,6 +8,7 @@
 #include "db/sqlite/routine_registry.h"
 #include "erp/functions/pure_functions.h"
 #include "erp/procedures/document_kind.h"
+#include "erp/procedures/procedure_arguments.h"
 #include "erp/routine_def.h"
 #include "erp/routine_values.h"
 #include "erp/routines.h"
@@ -16,7 +17,7 @@ namespace erp {
 
 namespace {
 
-using Args = std::vector<db::Value>;
+namespace sig = db::procedures;
 
 std::string Text(std::string_view s) { return std::string(s); }
 
@@ -60,28 +61,24 @@ bool DocumentExists(db::Connection& connection, const DocumentKind& kind, const 
                   Text(kind.label) + " não encontrada: " + TextOf(code));
 }
 
-// P_GERA_PEDIDO: 0 type, 1 customer, 2 observation, 3 company, 4 total, 5-7 discount,
-// surcharge and freight, 8 plate, 9 carrier, 10 contact, 11 payment form, 12 seller,
-// 13 out number, 14 out error, 15 budget, 16 status kind, 17 operator, 18 address,
-// 19-21 dynamic fields, 22 payment type, 23 category, 24 stock, 25-26 delivery forecast,
-// 27 collection type, 28 financial document.
-void GeraPedido(db::Connection& connection, Args& args) {
-  args[13] = db::Value();
-  args[14] = db::Value();
-  const std::string type = TextOf(args[0]);
+// P_GERA_PEDIDO: a document header; V_CODIGO answers its number, V_ERRO why it was refused.
+void GeraPedido(db::Connection& connection, ProcedureArguments<sig::kGeraPedido> args) {
+  args.Set<"V_CODIGO">(db::Value());
+  args.Set<"V_ERRO">(db::Value());
+  const std::string type = TextOf(args.Get<"V_TIPO_PEDIDO">());
   const DocumentKind* kind = FindDocumentKind(type);
   if (!kind) {
-    args[14] = db::Value("Tipo de pedido inválido: " + type);
+    args.Set<"V_ERRO">(db::Value("Tipo de pedido inválido: " + type));
     return;
   }
-  const std::optional<int64_t> customer = IntegerOf(args[1]);
+  const std::optional<int64_t> customer = IntegerOf(args.Get<"V_CD_CLIENTE">());
   db::ResultSet customer_row;
   if (customer) {
     customer_row = connection.Query("SELECT TP_CLIENTE FROM CLIENTE WHERE CD_CLIENTE = :CLIENTE",
                                     {{"CLIENTE", db::Value(*customer)}});
   }
   if (customer_row.Empty()) {
-    args[14] = db::Value("Cliente não cadastrado: " + TextOf(args[1]));
+    args.Set<"V_ERRO">(db::Value("Cliente não cadastrado: " + TextOf(args.Get<"V_CD_CLIENTE">())));
     return;
   }
   const int64_t number = NextKey(connection, kind->header, kind->key);
@@ -95,11 +92,11 @@ void GeraPedido(db::Connection& connection, Args& args) {
   const db::Value first_address =
       ScalarOf(connection, "SELECT NREG FROM ENDERECO WHERE CD_CLIENTE = :CLIENTE ORDER BY NREG",
                {{"CLIENTE", db::Value(*customer)}});
-  if (!IsNull(args[18])) address = args[18];
+  if (!IsNull(args.Get<"V_NREG_ENDERECO">())) address = args.Get<"V_NREG_ENDERECO">();
   if (IsNull(address)) address = first_address;
 
-  const db::Value operator_code = args[17];
-  db::Value category = args[23];
+  const db::Value operator_code = args.Get<"V_CD_OPERADOR">();
+  db::Value category = args.Get<"V_CD_CATEGORIA">();
   if (IsNull(category) && !IsNull(operator_code)) {
     category = ScalarOf(connection, "SELECT CD_CATEGORIA FROM OPERADOR WHERE CD_OPERADOR = :OP",
                         {{"OP", operator_code}});
@@ -119,21 +116,25 @@ void GeraPedido(db::Connection& connection, Args& args) {
   db::Binds binds = {
       {"NUMERO", db::Value(number)},
       {"CLIENTE", db::Value(*customer)},
-      {"OBSERVACAO", args[2]},
-      {"ID", args[3]},
-      {"TOTAL", NumberOf(args[4]) ? db::Value(*NumberOf(args[4])) : db::Value(int64_t{0})},
-      {"FORMA", args[11]},
-      {"TIPO_PAGTO", args[22]},
-      {"ESTOQUE", args[24]},
-      {"TIPO_STATUS", args[16]},
-      {"DIN_CLIENTE", args[19]},
-      {"DIN1", args[20]},
-      {"DIN2", args[21]},
-      {"DOC_FIN", args[28]},
+      {"OBSERVACAO", args.Get<"V_OBSERVACAO">()},
+      {"ID", args.Get<"V_ID">()},
+      {"TOTAL", NumberOf(args.Get<"V_VL_TOTAL">()) ? db::Value(*NumberOf(args.Get<"V_VL_TOTAL">()))
+                                                   : db::Value(int64_t{0})},
+      {"FORMA", args.Get<"V_CD_FORMA_PAGTO">()},
+      {"TIPO_PAGTO", args.Get<"V_CD_TIPO_PAGTO">()},
+      {"ESTOQUE", args.Get<"V_CD_ESTOQUE">()},
+      {"TIPO_STATUS", args.Get<"V_TIPO_STATUS">()},
+      {"DIN_CLIENTE", args.Get<"V_DINAMICO_CLIENTE">()},
+      {"DIN1", args.Get<"V_DINAMICO1">()},
+      {"DIN2", args.Get<"V_DINAMICO2">()},
+      {"DOC_FIN", args.Get<"V_NR_DOCUMENTO_FINANCEIRO">()},
       {"ENDERECO", address},
       {"ENDERECO_ICMS", first_address},
-      {"FRETE", NumberOf(args[7]) ? db::Value(*NumberOf(args[7])) : db::Value(int64_t{0})},
-      {"TRANSPORTADORA", IntegerOf(args[9]).value_or(0) ? args[9] : db::Value()},
+      {"FRETE", NumberOf(args.Get<"V_VL_FRETE">()) ? db::Value(*NumberOf(args.Get<"V_VL_FRETE">()))
+                                                   : db::Value(int64_t{0})},
+      {"TRANSPORTADORA", IntegerOf(args.Get<"V_CD_TRANSPORTADORA">()).value_or(0)
+                             ? args.Get<"V_CD_TRANSPORTADORA">()
+                             : db::Value()},
       {"OPERADOR", operator_code},
   };
   if (kind->sequenced) {
@@ -153,18 +154,19 @@ void GeraPedido(db::Connection& connection, Args& args) {
   if (kind->type != 'V') {
     columns += ", CD_CONTATO";
     values += ", :CONTATO";
-    binds.push_back({"CONTATO", IntegerOf(args[10]) ? args[10] : db::Value()});
+    binds.push_back({"CONTATO", IntegerOf(args.Get<"V_CD_CONTATO">()) ? args.Get<"V_CD_CONTATO">()
+                                                                      : db::Value()});
   }
   if (kind->type == 'C') {
     // The quote's customer address (its fiscal one), which the quote document prints.
     columns += ", TIPO_COLETA_REC, NREG_ENDERECO_CLI";
     values += ", :COLETA, :ENDERECO_CLI";
-    binds.push_back({"COLETA", args[27]});
+    binds.push_back({"COLETA", args.Get<"V_TIPO_COLETA_REC">()});
     binds.push_back({"ENDERECO_CLI", first_address});
   }
   connection.Execute(
       "INSERT INTO " + Text(kind->header) + " (" + columns + ") VALUES (" + values + ")", binds);
-  args[13] = db::Value(number);
+  args.Set<"V_CODIGO">(db::Value(number));
 }
 
 // A composite product's line gets its components (ITENS_VENDA_COMPOSTO) from the product's
@@ -199,41 +201,45 @@ void AddComponents(db::Connection& connection, const DocumentKind& kind, int64_t
   }
 }
 
-// P_GERA_ITENS_PEDIDO: 0 type, 1 number, 2 product, 3 quantity, 4 unit value, 5 discount,
-// 6 surcharge, 7 agency value, 8 informed agency unit value, 9 out error, 10 origin,
-// 11 contract, 12 tier, 13 tier unit value, 14 observation, 15 contract kind.
-void GeraItensPedido(db::Connection& connection, Args& args) {
-  args[9] = db::Value();
-  const DocumentKind* kind = FindDocumentKind(TextOf(args[0]));
+// P_GERA_ITENS_PEDIDO: one product line; a tier's unit value, when given, replaces the unit
+// value.
+void GeraItensPedido(db::Connection& connection, ProcedureArguments<sig::kGeraItensPedido> args) {
+  args.Set<"V_ERRO">(db::Value());
+  const DocumentKind* kind = FindDocumentKind(TextOf(args.Get<"V_TIPO_PEDIDO">()));
   if (!kind) {
-    args[9] = db::Value("Tipo de pedido inválido: " + TextOf(args[0]));
+    args.Set<"V_ERRO">(
+        db::Value("Tipo de pedido inválido: " + TextOf(args.Get<"V_TIPO_PEDIDO">())));
     return;
   }
-  if (!DocumentExists(connection, *kind, args[1])) {
-    args[9] = db::Value(Text(kind->label) + " não encontrada: " + TextOf(args[1]));
+  if (!DocumentExists(connection, *kind, args.Get<"V_CODIGO">())) {
+    args.Set<"V_ERRO">(
+        db::Value(Text(kind->label) + " não encontrada: " + TextOf(args.Get<"V_CODIGO">())));
     return;
   }
-  const std::string product = TextOf(args[2]);
+  const std::string product = TextOf(args.Get<"V_CD_PRODUTO">());
   db::ResultSet rows = connection.Query(
       "SELECT ATIVO, PESO, VL_VENDA, TIPO_COMPOSICAO FROM PRODUTO WHERE CD_PRODUTO = :PRODUTO",
       {{"PRODUTO", db::Value(product)}});
   if (product.empty() || rows.Empty()) {
-    args[9] = db::Value("Produto não cadastrado: " + product);
+    args.Set<"V_ERRO">(db::Value("Produto não cadastrado: " + product));
     return;
   }
   if (TextOf(rows.rows[0][0]) == "N") {
-    args[9] = db::Value("Produto inativo: " + product);
+    args.Set<"V_ERRO">(db::Value("Produto inativo: " + product));
     return;
   }
-  const std::optional<double> quantity = NumberOf(args[3]);
+  const std::optional<double> quantity = NumberOf(args.Get<"V_QUANTIDADE">());
   if (!quantity || *quantity <= 0) {
-    args[9] = db::Value("Quantidade inválida para o produto " + product + ": " + TextOf(args[3]));
+    args.Set<"V_ERRO">(db::Value("Quantidade inválida para o produto " + product + ": " +
+                                 TextOf(args.Get<"V_QUANTIDADE">())));
     return;
   }
-  double unit = NumberOf(args[4]).value_or(NumberOf(rows.rows[0][2]).value_or(0.0));
-  if (const std::optional<double> tier = NumberOf(args[13]); tier && *tier > 0) unit = *tier;
-  const double discount = NumberOf(args[5]).value_or(0.0);
-  const double surcharge = NumberOf(args[6]).value_or(0.0);
+  double unit =
+      NumberOf(args.Get<"V_VL_UNITARIO">()).value_or(NumberOf(rows.rows[0][2]).value_or(0.0));
+  const std::optional<double> tier = NumberOf(args.Get<"V_VL_UNITARIO_ESCALONADO">());
+  if (tier && *tier > 0) unit = *tier;
+  const double discount = NumberOf(args.Get<"V_VL_DESCONTO">()).value_or(0.0);
+  const double surcharge = NumberOf(args.Get<"V_VL_ACRESCIMO">()).value_or(0.0);
   const double weight = NumberOf(rows.rows[0][1]).value_or(0.0) * *quantity;
   const int64_t nreg = NextKey(connection, kind->products, "NREG");
 
@@ -245,32 +251,37 @@ void GeraItensPedido(db::Connection& connection, Args& args) {
       ":TP_CONTRATO, :ESCALONADO, :OBSERVACAO";
   db::Binds binds = {
       {"NREG", db::Value(nreg)},
-      {"CODIGO", args[1]},
+      {"CODIGO", args.Get<"V_CODIGO">()},
       {"PRODUTO", db::Value(product)},
       {"QTD", db::Value(*quantity)},
       {"UNITARIO", db::Value(unit)},
       {"TOTAL", db::Value(RoundAbnt(unit * *quantity, 2))},
       {"DESCONTO", db::Value(discount)},
       {"PESO", db::Value(weight)},
-      {"CONTRATO", IntegerOf(args[11]).value_or(0) ? args[11] : db::Value()},
-      {"TP_CONTRATO", args[15]},
-      {"ESCALONADO", IntegerOf(args[12]).value_or(0) ? args[12] : db::Value()},
-      {"OBSERVACAO", args[14]},
+      {"CONTRATO", IntegerOf(args.Get<"V_CD_CONTRATO">()).value_or(0) ? args.Get<"V_CD_CONTRATO">()
+                                                                      : db::Value()},
+      {"TP_CONTRATO", args.Get<"V_TP_CONTRATO">()},
+      {"ESCALONADO", IntegerOf(args.Get<"V_NREG_ESCALONADO">()).value_or(0)
+                         ? args.Get<"V_NREG_ESCALONADO">()
+                         : db::Value()},
+      {"OBSERVACAO", args.Get<"V_OBSERVACAO">()},
   };
   if (kind->type != 'S') {
     columns += ", VL_UNITARIO_ACRESCIMO, VL_ACRESCIMO, VL_AGENCIAMENTO, VL_INFO_AGENCIAMENTO";
     values += ", :UNITARIO_ACRES, :ACRESCIMO, :AGENCIAMENTO, :INFO_AGENCIAMENTO";
     binds.push_back({"UNITARIO_ACRES", db::Value(unit + surcharge / *quantity)});
     binds.push_back({"ACRESCIMO", db::Value(surcharge)});
-    binds.push_back({"AGENCIAMENTO", db::Value(NumberOf(args[7]).value_or(0.0))});
-    binds.push_back({"INFO_AGENCIAMENTO", db::Value(NumberOf(args[8]).value_or(0.0))});
+    binds.push_back(
+        {"AGENCIAMENTO", db::Value(NumberOf(args.Get<"V_VL_AGENCIAMENTO">()).value_or(0.0))});
+    binds.push_back({"INFO_AGENCIAMENTO",
+                     db::Value(NumberOf(args.Get<"V_VL_INFO_AGENCIAMENTO">()).value_or(0.0))});
   }
   if (kind->type == 'C' || kind->type == 'S') {
     const db::Value sequence =
         ScalarOf(connection,
                  "SELECT NVL(MAX(CD_SEQUENCIA), 0) + 1 FROM " + Text(kind->products) + " WHERE " +
                      Text(kind->key) + " = :CODIGO",
-                 {{"CODIGO", args[1]}});
+                 {{"CODIGO", args.Get<"V_CODIGO">()}});
     columns += ", CD_SEQUENCIA";
     values += ", :SEQ";
     binds.push_back({"SEQ", sequence});
@@ -290,50 +301,55 @@ void GeraItensPedido(db::Connection& connection, Args& args) {
   }
 }
 
-// P_GERA_ITENS_SERVICO: 0 type, 1 number, 2 service, 3 hours, 4 unit value, 5 contract,
-// 6 observation, 7 in: contract kind, out: error text (empty on success).
-void GeraItensServico(db::Connection& connection, Args& args) {
-  const db::Value contract_kind = args[7];
-  args[7] = db::Value();
-  const DocumentKind* kind = FindDocumentKind(TextOf(args[0]));
+// P_GERA_ITENS_SERVICO: one service line; V_TP_CONTRATO_ERRO carries the contract kind in and
+// the error text out (empty on success).
+void GeraItensServico(db::Connection& connection, ProcedureArguments<sig::kGeraItensServico> args) {
+  const db::Value contract_kind = args.Get<"V_TP_CONTRATO_ERRO">();
+  args.Set<"V_TP_CONTRATO_ERRO">(db::Value());
+  const DocumentKind* kind = FindDocumentKind(TextOf(args.Get<"V_TIPO_PEDIDO">()));
   if (!kind) {
-    args[7] = db::Value("Tipo de pedido inválido: " + TextOf(args[0]));
+    args.Set<"V_TP_CONTRATO_ERRO">(
+        db::Value("Tipo de pedido inválido: " + TextOf(args.Get<"V_TIPO_PEDIDO">())));
     return;
   }
   if (kind->services.empty()) {
-    args[7] = db::Value(Text(kind->label) + " não possui serviços");
+    args.Set<"V_TP_CONTRATO_ERRO">(db::Value(Text(kind->label) + " não possui serviços"));
     return;
   }
-  if (!DocumentExists(connection, *kind, args[1])) {
-    args[7] = db::Value(Text(kind->label) + " não encontrada: " + TextOf(args[1]));
+  if (!DocumentExists(connection, *kind, args.Get<"V_CODIGO">())) {
+    args.Set<"V_TP_CONTRATO_ERRO">(
+        db::Value(Text(kind->label) + " não encontrada: " + TextOf(args.Get<"V_CODIGO">())));
     return;
   }
-  const std::optional<int64_t> service = IntegerOf(args[2]);
+  const std::optional<int64_t> service = IntegerOf(args.Get<"V_CD_SERVICO">());
   db::ResultSet rows;
   if (service) {
     rows = connection.Query("SELECT ATIVO FROM SERVICO WHERE CD_SERVICO = :SERVICO",
                             {{"SERVICO", db::Value(*service)}});
   }
   if (rows.Empty()) {
-    args[7] = db::Value("Serviço não cadastrado: " + TextOf(args[2]));
+    args.Set<"V_TP_CONTRATO_ERRO">(
+        db::Value("Serviço não cadastrado: " + TextOf(args.Get<"V_CD_SERVICO">())));
     return;
   }
   if (TextOf(rows.rows[0][0]) == "N") {
-    args[7] = db::Value("Serviço inativo: " + TextOf(args[2]));
+    args.Set<"V_TP_CONTRATO_ERRO">(
+        db::Value("Serviço inativo: " + TextOf(args.Get<"V_CD_SERVICO">())));
     return;
   }
-  const std::optional<double> hours = NumberOf(args[3]);
+  const std::optional<double> hours = NumberOf(args.Get<"V_QTD_HORAS">());
   if (!hours || *hours <= 0) {
-    args[7] =
-        db::Value("Quantidade inválida para o serviço " + TextOf(args[2]) + ": " + TextOf(args[3]));
+    args.Set<"V_TP_CONTRATO_ERRO">(db::Value("Quantidade inválida para o serviço " +
+                                             TextOf(args.Get<"V_CD_SERVICO">()) + ": " +
+                                             TextOf(args.Get<"V_QTD_HORAS">())));
     return;
   }
-  const double unit = NumberOf(args[4]).value_or(0.0);
+  const double unit = NumberOf(args.Get<"V_VL_UNITARIO">()).value_or(0.0);
   const db::Value sequence =
       ScalarOf(connection,
                "SELECT NVL(MAX(CD_SEQUENCIA), 0) + 1 FROM " + Text(kind->services) + " WHERE " +
                    Text(kind->key) + " = :CODIGO",
-               {{"CODIGO", args[1]}});
+               {{"CODIGO", args.Get<"V_CODIGO">()}});
   std::string columns = "NREG, " + Text(kind->key) +
                         ", CD_SEQUENCIA, CD_SERVICO, QTD_HORAS, VL_UNITARIO, VL_TOTAL, "
                         "OBSERVACAO, CD_CONTRATO";
@@ -347,26 +363,45 @@ void GeraItensServico(db::Connection& connection, Args& args) {
   connection.Execute(
       "INSERT INTO " + Text(kind->services) + " (" + columns + ") VALUES (" + values + ")",
       {{"NREG", db::Value(NextKey(connection, kind->services, "NREG"))},
-       {"CODIGO", args[1]},
+       {"CODIGO", args.Get<"V_CODIGO">()},
        {"SEQ", sequence},
        {"SERVICO", db::Value(*service)},
        {"HORAS", db::Value(*hours)},
        {"UNITARIO", db::Value(unit)},
        {"TOTAL", db::Value(RoundAbnt(unit * *hours, 2))},
-       {"OBSERVACAO", args[6]},
-       {"CONTRATO", IntegerOf(args[5]).value_or(0) ? args[5] : db::Value()}});
+       {"OBSERVACAO", args.Get<"V_OBSERVACAO">()},
+       {"CONTRATO", IntegerOf(args.Get<"V_CD_CONTRATO">()).value_or(0) ? args.Get<"V_CD_CONTRATO">()
+                                                                       : db::Value()}});
 }
 
-// P_EXCLUI_ITENS_PEDIDO: 0 type, 1 number, 2 budget sequence (0 = the first). An unknown
-// document is refused with an error, so an update of a document the ERP does not hold fails.
-void ExcluiItensPedido(db::Connection& connection, Args& args) {
-  const DocumentKind* kind = FindDocumentKind(TextOf(args[0]));
+// The document a call of P_EXCLUI_ITENS_PEDIDO or P_ENCERRA_PEDIDO names (V_SEQUENCIA 0: the
+// budget's first sequence) and its key binds; an unknown kind or document is refused with an
+// error.
+struct NamedDocument {
+  const DocumentKind* kind;
+  db::Binds binds;
+};
+template <const db::ProcedureSignature& kSignature>
+NamedDocument ExistingDocument(db::Connection& connection,
+                               const ProcedureArguments<kSignature>& args) {
+  const DocumentKind* kind = FindDocumentKind(TextOf(args.template Get<"V_TIPO_PEDIDO">()));
   if (!kind) {
-    throw db::Error(db::ErrorCategory::kOther, "Tipo de pedido inválido: " + TextOf(args[0]));
+    throw db::Error(db::ErrorCategory::kOther,
+                    "Tipo de pedido inválido: " + TextOf(args.template Get<"V_TIPO_PEDIDO">()));
   }
-  const db::Value sequence = IntegerOf(args[2]).value_or(0) > 0 ? args[2] : db::Value();
-  const db::Binds binds = DocumentBinds(*kind, args[1], sequence);
-  if (!DocumentExists(connection, *kind, binds)) RaiseNotFound(*kind, args[1]);
+  const db::Value& code = args.template Get<"V_CODIGO">();
+  const db::Value& sequence = args.template Get<"V_SEQUENCIA">();
+  db::Binds binds =
+      DocumentBinds(*kind, code, IntegerOf(sequence).value_or(0) > 0 ? sequence : db::Value());
+  if (!DocumentExists(connection, *kind, binds)) RaiseNotFound(*kind, code);
+  return {kind, std::move(binds)};
+}
+
+// P_EXCLUI_ITENS_PEDIDO: V_SEQUENCIA is the budget's sequence (0 = the first). An unknown
+// document is refused with an error, so an update of a document the ERP does not hold fails.
+void ExcluiItensPedido(db::Connection& connection,
+                       ProcedureArguments<sig::kExcluiItensPedido> args) {
+  const auto [kind, binds] = ExistingDocument(connection, args);
   connection.Execute("DELETE FROM ITENS_VENDA_COMPOSTO WHERE TIPO_VENDA = '" +
                          Text(CompositeSaleType(*kind)) + "' AND NREG_PECAS IN (SELECT NREG FROM " +
                          Text(kind->products) + " WHERE " + LinesCondition(*kind) + ")",
@@ -379,65 +414,64 @@ void ExcluiItensPedido(db::Connection& connection, Args& args) {
   }
 }
 
-// P_ENCERRA_PEDIDO: 0 type, 1 number, 2 budget sequence (0 = the first); an unknown document
+// P_ENCERRA_PEDIDO: V_SEQUENCIA is the budget's sequence (0 = the first); an unknown document
 // is refused with an error.
-void EncerraPedido(db::Connection& connection, Args& args) {
-  const DocumentKind* kind = FindDocumentKind(TextOf(args[0]));
-  if (!kind) {
-    throw db::Error(db::ErrorCategory::kOther, "Tipo de pedido inválido: " + TextOf(args[0]));
-  }
-  const db::Value sequence = IntegerOf(args[2]).value_or(0) > 0 ? args[2] : db::Value();
-  const db::Binds binds = DocumentBinds(*kind, args[1], sequence);
-  if (!DocumentExists(connection, *kind, binds)) RaiseNotFound(*kind, args[1]);
+void EncerraPedido(db::Connection& connection, ProcedureArguments<sig::kEncerraPedido> args) {
+  const auto [kind, binds] = ExistingDocument(connection, args);
   connection.Execute("UPDATE " + Text(kind->header) +
                          " SET AOENCERRAMENTO = 'S', DT_ENCERRAMENTO = SYSDATE WHERE " +
                          HeaderCondition(*kind),
                      binds);
 }
 
-// P_CANCELA_PEDIDO: 0 type, 1 number, 2 sequence, 3 status, 4 observation, 5 operator,
-// 6 out error (NULL when cancelled).
-void CancelaPedido(db::Connection& connection, Args& args) {
-  args[6] = db::Value();
-  const DocumentKind* kind = FindDocumentKind(TextOf(args[0]));
+// P_CANCELA_PEDIDO: V_ERRO answers why the cancellation was refused (NULL when cancelled).
+void CancelaPedido(db::Connection& connection, ProcedureArguments<sig::kCancelaPedido> args) {
+  args.Set<"V_ERRO">(db::Value());
+  const DocumentKind* kind = FindDocumentKind(TextOf(args.Get<"V_TIPO">()));
   if (!kind) {
-    args[6] = db::Value("Tipo de documento inválido: " + TextOf(args[0]));
+    args.Set<"V_ERRO">(db::Value("Tipo de documento inválido: " + TextOf(args.Get<"V_TIPO">())));
     return;
   }
-  const db::Value sequence = IntegerOf(args[2]).value_or(0) > 0 ? args[2] : db::Value();
-  const db::Binds binds = DocumentBinds(*kind, args[1], sequence);
+  const db::Value sequence = IntegerOf(args.Get<"V_SEQUENCIA">()).value_or(0) > 0
+                                 ? args.Get<"V_SEQUENCIA">()
+                                 : db::Value();
+  const db::Binds binds = DocumentBinds(*kind, args.Get<"V_CODIGO">(), sequence);
   const std::string invoice = kind->type == 'S' ? "NULL" : "NR_NOTA";
   db::ResultSet rows = connection.Query("SELECT NVL(AO_CANCELADO, 'N'), " + invoice + " FROM " +
                                             Text(kind->header) + " WHERE " + HeaderCondition(*kind),
                                         binds);
   if (rows.Empty()) {
-    args[6] = db::Value(Text(kind->label) + " não encontrada: " + TextOf(args[1]));
+    args.Set<"V_ERRO">(
+        db::Value(Text(kind->label) + " não encontrada: " + TextOf(args.Get<"V_CODIGO">())));
     return;
   }
   if (TextOf(rows.rows[0][0]) == "S") {
-    args[6] = db::Value(Text(kind->label) + " já está cancelada: " + TextOf(args[1]));
+    args.Set<"V_ERRO">(
+        db::Value(Text(kind->label) + " já está cancelada: " + TextOf(args.Get<"V_CODIGO">())));
     return;
   }
   if (!IsNull(rows.rows[0][1])) {
-    args[6] = db::Value(Text(kind->label) +
-                        " com nota fiscal emitida não pode ser cancelada: " + TextOf(args[1]));
+    args.Set<"V_ERRO">(db::Value(
+        Text(kind->label) +
+        " com nota fiscal emitida não pode ser cancelada: " + TextOf(args.Get<"V_CODIGO">())));
     return;
   }
   std::string update =
       "UPDATE " + Text(kind->header) + " SET AO_CANCELADO = 'S', DT_CANCELAMENTO = SYSDATE";
   db::Binds update_binds = binds;
-  if (IntegerOf(args[3])) {
+  if (IntegerOf(args.Get<"V_STATUS">())) {
     update += ", CD_STATUS = :STATUS";
-    update_binds.push_back({"STATUS", args[3]});
+    update_binds.push_back({"STATUS", args.Get<"V_STATUS">()});
   }
   connection.Execute(update + " WHERE " + HeaderCondition(*kind), update_binds);
-  if (!kind->history.empty() && !IsNull(args[4])) {
-    std::string text = TextOf(args[4]);
-    if (!IsNull(args[5])) text = "Cancelado pelo operador " + TextOf(args[5]) + ": " + text;
+  if (!kind->history.empty() && !IsNull(args.Get<"V_OBSERVACAO">())) {
+    std::string text = TextOf(args.Get<"V_OBSERVACAO">());
+    if (!IsNull(args.Get<"V_CD_OPERADOR">()))
+      text = "Cancelado pelo operador " + TextOf(args.Get<"V_CD_OPERADOR">()) + ": " + text;
     connection.Execute("INSERT INTO " + Text(kind->history) + " (" + Text(kind->history_key) +
                            ", " + Text(kind->history_link) + ", OBS) VALUES (:NREG, :CODIGO, :OBS)",
                        {{"NREG", db::Value(NextKey(connection, kind->history, kind->history_key))},
-                        {"CODIGO", args[1]},
+                        {"CODIGO", args.Get<"V_CODIGO">()},
                         {"OBS", db::Value(text.substr(0, 1000))}});
   }
 }
@@ -445,13 +479,12 @@ void CancelaPedido(db::Connection& connection, Args& args) {
 }  // namespace
 
 void RegisterOrderProcedures(db::sqlite::RoutineRegistry& registry) {
-  namespace sig = db::procedures;
-  registry.AddProcedure(Routine(sig::kGeraPedido), GeraPedido);
-  registry.AddProcedure(Routine(sig::kGeraItensPedido), GeraItensPedido);
-  registry.AddProcedure(Routine(sig::kGeraItensServico), GeraItensServico);
-  registry.AddProcedure(Routine(sig::kExcluiItensPedido), ExcluiItensPedido);
-  registry.AddProcedure(Routine(sig::kEncerraPedido), EncerraPedido);
-  registry.AddProcedure(Routine(sig::kCancelaPedido), CancelaPedido);
+  AddProcedure<sig::kGeraPedido, GeraPedido>(registry);
+  AddProcedure<sig::kGeraItensPedido, GeraItensPedido>(registry);
+  AddProcedure<sig::kGeraItensServico, GeraItensServico>(registry);
+  AddProcedure<sig::kExcluiItensPedido, ExcluiItensPedido>(registry);
+  AddProcedure<sig::kEncerraPedido, EncerraPedido>(registry);
+  AddProcedure<sig::kCancelaPedido, CancelaPedido>(registry);
 }
 
 }  // namespace erp

@@ -9,6 +9,7 @@
 #include "db/sqlite/routine_registry.h"
 #include "erp/functions/pure_functions.h"
 #include "erp/procedures/document_kind.h"
+#include "erp/procedures/procedure_arguments.h"
 #include "erp/procedures/working_calendar.h"
 #include "erp/routine_def.h"
 #include "erp/routine_values.h"
@@ -18,7 +19,7 @@ namespace erp {
 
 namespace {
 
-using Args = std::vector<db::Value>;
+namespace sig = db::procedures;
 
 std::string Text(std::string_view s) { return std::string(s); }
 
@@ -33,11 +34,12 @@ std::string LinesOf(const DocumentKind& kind) {
   return condition;
 }
 
-// P_ATUALIZA_GRADE_ACRESCIMO: 0 number, 1 sequence, 2 grade table ("COTACAO",
-// "VENDA_BALCAO", "COTACAO_NEW", "ORCAMENTO"), 3 company. Spreads each line's surcharge over
-// its unit value (VL_UNITARIO_ACRESCIMO), which the history and the documents show.
-void AtualizaGradeAcrescimo(db::Connection& connection, Args& args) {
-  const std::string table = TextOf(args[2]);
+// P_ATUALIZA_GRADE_ACRESCIMO: V_TABELA names the grade table ("COTACAO", "VENDA_BALCAO",
+// "COTACAO_NEW", "ORCAMENTO"). Spreads each line's surcharge over its unit value
+// (VL_UNITARIO_ACRESCIMO), which the history and the documents show.
+void AtualizaGradeAcrescimo(db::Connection& connection,
+                            ProcedureArguments<sig::kAtualizaGradeAcrescimo> args) {
+  const std::string table = TextOf(args.Get<"V_TABELA">());
   const DocumentKind* kind = table == "COTACAO"        ? FindDocumentKind("C")
                              : table == "VENDA_BALCAO" ? FindDocumentKind("V")
                              : table == "COTACAO_NEW"  ? FindDocumentKind("S")
@@ -50,7 +52,7 @@ void AtualizaGradeAcrescimo(db::Connection& connection, Args& args) {
                          " SET VL_UNITARIO_ACRESCIMO = NVL(VL_UNITARIO, 0) + CASE WHEN NVL(" +
                          quantity + ", 0) > 0 THEN NVL(VL_ACRESCIMO, 0) / " + quantity +
                          " ELSE 0 END WHERE " + LinesOf(*kind),
-                     {{"CODIGO", args[0]}});
+                     {{"CODIGO", args.Get<"V_CODIGO">()}});
 }
 
 // Writes IPI, ICMS, ICMS-ST, PIS and COFINS of the row NREG = `nreg` of `table`: `base` times
@@ -71,12 +73,12 @@ void WriteTaxes(db::Connection& connection, const std::string& table, const db::
                       {"NREG", nreg}});
 }
 
-// PCK_FISCAL.P_CALCULA_IMPOSTO: 0 tax key ("COTACAO-P", "VENDAS BALCAO", ...), 1 number,
-// 2 sequence, 3 company. Product lines ("-P", and the counter sale's one key) get IPI, ICMS,
-// ICMS-ST, PIS and COFINS from the product's rates over the line value less its discount.
+// PCK_FISCAL.P_CALCULA_IMPOSTO: V_TIPO is the tax key ("COTACAO-P", "VENDAS BALCAO", ...).
+// Product lines ("-P", and the counter sale's one key) get IPI, ICMS, ICMS-ST, PIS and COFINS
+// from the product's rates over the line value less its discount.
 // Services ("-S") bear no tax in the embedded ERP.
-void CalculaImposto(db::Connection& connection, Args& args) {
-  const std::string key = TextOf(args[0]);
+void CalculaImposto(db::Connection& connection, ProcedureArguments<sig::kCalculaImposto> args) {
+  const std::string key = TextOf(args.Get<"V_TIPO">());
   const DocumentKind* kind = nullptr;
   bool products = true;
   if (key == "VENDAS BALCAO") {
@@ -99,7 +101,7 @@ void CalculaImposto(db::Connection& connection, Args& args) {
       "NVL(P.TIPO_COMPOSICAO, 'S') FROM " +
           Text(kind->products) + " L, PRODUTO P WHERE P.CD_PRODUTO = L.CD_PRODUTO AND L." +
           LinesOf(*kind),
-      {{"CODIGO", args[1]}});
+      {{"CODIGO", args.Get<"V_CODIGO">()}});
   for (const auto& line : lines.rows) {
     const double base = NumberOf(line[1]).value_or(0.0);
     WriteTaxes(connection, Text(kind->products), line[0], base, line, 2);
@@ -123,15 +125,14 @@ void CalculaImposto(db::Connection& connection, Args& args) {
   }
 }
 
-// PCK_FINANCEIRO.P_GERA_VENCIMENTO: 0 payment form, 1 payment type, 2 first due date
-// ('DD/MM/RRRR'), 3 carrier, 4 freight, 5 number, 6 sequence, 7 document type. Replaces the
-// document's instalments (table VENCIMENTO): the form's number of instalments, its interval in
-// days, the net total split in equal parts with the cents left over on the last one.
-void GeraVencimento(db::Connection& connection, Args& args) {
-  const std::string type = TextOf(args[7]);
+// PCK_FINANCEIRO.P_GERA_VENCIMENTO: V_DT_ENTRADA is the first due date ('DD/MM/RRRR').
+// Replaces the document's instalments (table VENCIMENTO): the form's number of instalments, its
+// interval in days, the net total split in equal parts with the cents left over on the last one.
+void GeraVencimento(db::Connection& connection, ProcedureArguments<sig::kGeraVencimento> args) {
+  const std::string type = TextOf(args.Get<"V_TIPO_PEDIDO">());
   const DocumentKind* kind = FindDocumentKind(type);
   if (!kind) Fail("Tipo de pedido inválido: " + type);
-  const db::Value code = args[5];
+  const db::Value code = args.Get<"V_CODIGO">();
   double total = NumberOf(ScalarOf(connection,
                                    "SELECT VL_TOTAL_LIQUIDO FROM " + Text(kind->header) +
                                        " WHERE " + Text(kind->key) + " = :CODIGO" +
@@ -158,15 +159,15 @@ void GeraVencimento(db::Connection& connection, Args& args) {
   db::ResultSet form = connection.Query(
       "SELECT NVL(QTD_PARCELAS, 1), NVL(INTERVALO_DIAS, 30) FROM FORMAS_DE_PAGAMENTO "
       "WHERE CD_FORMA_PAGTO = :FORMA",
-      {{"FORMA", args[0]}});
+      {{"FORMA", args.Get<"V_CD_FORMA_PAGTO">()}});
   if (!form.Empty()) {
     count = std::max<int64_t>(1, std::min<int64_t>(IntegerOf(form.rows[0][0]).value_or(1), 120));
     interval = std::max<int64_t>(0, IntegerOf(form.rows[0][1]).value_or(30));
   }
-  std::optional<db::Date> first = DateOf(args[2]);
+  std::optional<db::Date> first = DateOf(args.Get<"V_DT_ENTRADA">());
   if (!first) first = DateOf(ScalarOf(connection, "SELECT TRUNC(SYSDATE) FROM DUAL"));
-  if (!first) Fail("Data de entrada inválida: " + TextOf(args[2]));
-  const int64_t first_day = DaysFromCivil(first->year, first->month, first->day);
+  if (!first) Fail("Data de entrada inválida: " + TextOf(args.Get<"V_DT_ENTRADA">()));
+  const int64_t first_day = db::DaysFromCivil(first->year, first->month, first->day);
 
   connection.Execute("DELETE FROM VENCIMENTO WHERE TIPO_DOCUMENTO = :TIPO AND CHAVE = :CODIGO",
                      {{"TIPO", db::Value(type)}, {"CODIGO", code}});
@@ -182,25 +183,27 @@ void GeraVencimento(db::Connection& connection, Args& args) {
         {{"NREG", db::Value(nreg++)},
          {"TIPO", db::Value(type)},
          {"CODIGO", code},
-         {"SEQUENCIA", db::Value(IntegerOf(args[6]).value_or(0))},
+         {"SEQUENCIA", db::Value(IntegerOf(args.Get<"V_SEQUENCIA">()).value_or(0))},
          {"PARCELA", db::Value(i + 1)},
-         {"VENCIMENTO", db::Value(CivilFromDays(first_day + i * interval))},
+         {"VENCIMENTO", db::Value(db::CivilFromDays(first_day + i * interval))},
          {"VALOR", db::Value(value)},
-         {"FORMA", args[0]},
-         {"TIPO_PAGTO", args[1]},
-         {"TRANSP",
-          IntegerOf(args[3]).value_or(0) ? db::Value(*IntegerOf(args[3])) : db::Value()}});
+         {"FORMA", args.Get<"V_CD_FORMA_PAGTO">()},
+         {"TIPO_PAGTO", args.Get<"V_CD_TIPO_PAGTO">()},
+         {"TRANSP", IntegerOf(args.Get<"V_CD_TRANSPORTADORA">()).value_or(0)
+                        ? db::Value(*IntegerOf(args.Get<"V_CD_TRANSPORTADORA">()))
+                        : db::Value()}});
   }
 }
 
-// PCK_MOBILE.P_ENVIA_MENSAGEM_AVISO_MOBILE: 0 key, 1 sending operator, 2 message, 3 kind,
-// 4 name of the parameter holding the operator to notify, 5 customer.
-void EnviaMensagemAvisoMobile(db::Connection& connection, Args& args) {
-  if (IsNull(args[2])) Fail("Mensagem de aviso não informada");
+// PCK_MOBILE.P_ENVIA_MENSAGEM_AVISO_MOBILE: V_CD_OPERADOR is the sending operator,
+// V_PARAMETRO_DESTINO names the parameter holding the operator to notify.
+void EnviaMensagemAvisoMobile(db::Connection& connection,
+                              ProcedureArguments<sig::kEnviaMensagemAvisoMobile> args) {
+  if (IsNull(args.Get<"V_MENSAGEM">())) Fail("Mensagem de aviso não informada");
   db::Value target;
-  if (!IsNull(args[4])) {
-    target =
-        ScalarOf(connection, "SELECT F_VERIFICA_PARAMETRO(:CHAVE) FROM DUAL", {{"CHAVE", args[4]}});
+  if (!IsNull(args.Get<"V_PARAMETRO_DESTINO">())) {
+    target = ScalarOf(connection, "SELECT F_VERIFICA_PARAMETRO(:CHAVE) FROM DUAL",
+                      {{"CHAVE", args.Get<"V_PARAMETRO_DESTINO">()}});
   }
   const std::optional<int64_t> target_code = IntegerOf(target);
   connection.Execute(
@@ -208,12 +211,16 @@ void EnviaMensagemAvisoMobile(db::Connection& connection, Args& args) {
       "CHAVE, TIPO, CD_CLIENTE, MENSAGEM, DT_MENSAGEM, AO_LIDA) VALUES (:CODIGO, :ORIGEM, "
       ":DESTINO, :CHAVE, :TIPO, :CLIENTE, :MENSAGEM, SYSDATE, 'N')",
       {{"CODIGO", db::Value(NextKey(connection, "MENSAGEM_AVISO_MOBILE", "CD_MENSAGEM"))},
-       {"ORIGEM", IntegerOf(args[1]) ? db::Value(*IntegerOf(args[1])) : db::Value()},
+       {"ORIGEM", IntegerOf(args.Get<"V_CD_OPERADOR">())
+                      ? db::Value(*IntegerOf(args.Get<"V_CD_OPERADOR">()))
+                      : db::Value()},
        {"DESTINO", target_code ? db::Value(*target_code) : db::Value()},
-       {"CHAVE", args[0]},
-       {"TIPO", args[3]},
-       {"CLIENTE", IntegerOf(args[5]) ? db::Value(*IntegerOf(args[5])) : db::Value()},
-       {"MENSAGEM", db::Value(TextOf(args[2]).substr(0, 1000))}});
+       {"CHAVE", args.Get<"V_CHAVE">()},
+       {"TIPO", args.Get<"V_TIPO">()},
+       {"CLIENTE", IntegerOf(args.Get<"V_CD_CLIENTE">())
+                       ? db::Value(*IntegerOf(args.Get<"V_CD_CLIENTE">()))
+                       : db::Value()},
+       {"MENSAGEM", db::Value(TextOf(args.Get<"V_MENSAGEM">()).substr(0, 1000))}});
 }
 
 WorkingCalendar LoadCalendar(db::Connection& connection) {
@@ -228,43 +235,42 @@ WorkingCalendar LoadCalendar(db::Connection& connection) {
   }
   for (const auto& row : connection.Query("SELECT DT_FERIADO FROM FERIADO").rows) {
     if (const std::optional<db::Date> day = DateOf(row[0])) {
-      calendar.days_off.insert(DaysFromCivil(day->year, day->month, day->day));
+      calendar.days_off.insert(db::DaysFromCivil(day->year, day->month, day->day));
     }
   }
   return calendar;
 }
 
-// PCK_UTILITARIOS.P_ENCONTRA_DATA_FIM: 0 operator, 1 start, 2 seconds of work, 3 out end.
-void EncontraDataFim(db::Connection& connection, Args& args) {
-  const std::optional<db::Date> start = DateOf(args[1]);
+// PCK_UTILITARIOS.P_ENCONTRA_DATA_FIM: the end of V_SEGUNDOS of work from V_DATA_INI.
+void EncontraDataFim(db::Connection& connection, ProcedureArguments<sig::kEncontraDataFim> args) {
+  const std::optional<db::Date> start = DateOf(args.Get<"V_DATA_INI">());
   if (!start) Fail("Data inicial não informada");
-  const int64_t seconds = IntegerOf(args[2]).value_or(0);
-  args[3] = db::Value(FindEndDate(LoadCalendar(connection), *start, seconds));
+  const int64_t seconds = IntegerOf(args.Get<"V_SEGUNDOS">()).value_or(0);
+  args.Set<"V_DATA_FIM">(db::Value(FindEndDate(LoadCalendar(connection), *start, seconds)));
 }
 
-// PCK_ESTOQUE.P_MOVIMENTA_NUMERO_DE_SERIE: 0 serial NREG, 1 movement ('S' out, 'E' in), 2
-// company, 3 stock, 4 customer, 5 key, 6 sequence, 7 type, 8 operator, 9 lot, 10 conference,
-// 11 production item, 12 storage address, 13 exit address, 14 exit operator, 15 destination
-// key, 16 destination sequence, 17 observation. Moves the unit (out of stock: inactive; into
+// PCK_ESTOQUE.P_MOVIMENTA_NUMERO_DE_SERIE: V_TIPO_MOV is the movement ('S' out, 'E' in). Moves
+// the unit (out of stock: inactive; into
 // stock: active in the given stock), records its destination and keeps a movement line.
-void MovimentaNumeroDeSerie(db::Connection& connection, Args& args) {
-  const std::optional<int64_t> nreg = IntegerOf(args[0]);
+void MovimentaNumeroDeSerie(db::Connection& connection,
+                            ProcedureArguments<sig::kMovimentaNumeroDeSerie> args) {
+  const std::optional<int64_t> nreg = IntegerOf(args.Get<"V_NREG_NUMERO_SERIE">());
   if (!nreg || IsNull(ScalarOf(connection, "SELECT NREG FROM NUMERO_DE_SERIE WHERE NREG = :NREG",
                                {{"NREG", db::Value(*nreg)}}))) {
     throw db::Error(db::ErrorCategory::kNoData,
-                    "Número de série não encontrado: " + TextOf(args[0]));
+                    "Número de série não encontrado: " + TextOf(args.Get<"V_NREG_NUMERO_SERIE">()));
   }
-  const std::string movement = TextOf(args[1]);
+  const std::string movement = TextOf(args.Get<"V_TIPO_MOV">());
   if (movement != "S" && movement != "E") Fail("Tipo de movimento inválido: " + movement);
   const bool out = movement == "S";
   connection.Execute(
       std::string("UPDATE NUMERO_DE_SERIE SET ATIVO = '") + (out ? "N" : "S") +
           "', CD_ESTOQUE = NVL(:ESTOQUE, CD_ESTOQUE), CD_CLIENTE = :CLIENTE, "
           "CHAVE_DEST_CTL = :DESTINO, SEQ_DEST_CTL = :SEQ_DESTINO WHERE NREG = :NREG",
-      {{"ESTOQUE", args[3]},
-       {"CLIENTE", args[4]},
-       {"DESTINO", args[15]},
-       {"SEQ_DESTINO", args[16]},
+      {{"ESTOQUE", args.Get<"V_CD_ESTOQUE">()},
+       {"CLIENTE", args.Get<"V_CD_CLIENTE">()},
+       {"DESTINO", args.Get<"V_CHAVE_DEST_CTL">()},
+       {"SEQ_DESTINO", args.Get<"V_SEQ_DEST_CTL">()},
        {"NREG", db::Value(*nreg)}});
   connection.Execute(
       "INSERT INTO MOVIMENTO_NUMERO_SERIE (NREG, NREG_NUMERO_SERIE, TIPO_MOV, ID, CD_ESTOQUE, "
@@ -275,30 +281,30 @@ void MovimentaNumeroDeSerie(db::Connection& connection, Args& args) {
       {{"NREG", db::Value(NextKey(connection, "MOVIMENTO_NUMERO_SERIE", "NREG"))},
        {"SERIE", db::Value(*nreg)},
        {"MOV", db::Value(movement)},
-       {"ID", args[2]},
-       {"ESTOQUE", args[3]},
-       {"CLIENTE", args[4]},
-       {"CHAVE", args[5]},
-       {"SEQUENCIA", args[6]},
-       {"TIPO", args[7]},
-       {"OPERADOR", args[8]},
-       {"OPERADOR_SAIDA", args[14]},
-       {"DESTINO", args[15]},
-       {"SEQ_DESTINO", args[16]},
-       {"OBSERVACAO",
-        IsNull(args[17]) ? db::Value() : db::Value(TextOf(args[17]).substr(0, 500))}});
+       {"ID", args.Get<"V_ID">()},
+       {"ESTOQUE", args.Get<"V_CD_ESTOQUE">()},
+       {"CLIENTE", args.Get<"V_CD_CLIENTE">()},
+       {"CHAVE", args.Get<"V_CHAVE">()},
+       {"SEQUENCIA", args.Get<"V_SEQUENCIA">()},
+       {"TIPO", args.Get<"V_TIPO">()},
+       {"OPERADOR", args.Get<"V_CD_OPERADOR">()},
+       {"OPERADOR_SAIDA", args.Get<"V_CD_OPERADOR_SAIDA_CTL">()},
+       {"DESTINO", args.Get<"V_CHAVE_DEST_CTL">()},
+       {"SEQ_DESTINO", args.Get<"V_SEQ_DEST_CTL">()},
+       {"OBSERVACAO", IsNull(args.Get<"V_OBSERVACAO">())
+                          ? db::Value()
+                          : db::Value(TextOf(args.Get<"V_OBSERVACAO">()).substr(0, 500))}});
 }
 
 }  // namespace
 
 void RegisterOtherProcedures(db::sqlite::RoutineRegistry& registry) {
-  namespace sig = db::procedures;
-  registry.AddProcedure(Routine(sig::kAtualizaGradeAcrescimo), AtualizaGradeAcrescimo);
-  registry.AddProcedure(Routine(sig::kCalculaImposto), CalculaImposto);
-  registry.AddProcedure(Routine(sig::kGeraVencimento), GeraVencimento);
-  registry.AddProcedure(Routine(sig::kEnviaMensagemAvisoMobile), EnviaMensagemAvisoMobile);
-  registry.AddProcedure(Routine(sig::kEncontraDataFim), EncontraDataFim);
-  registry.AddProcedure(Routine(sig::kMovimentaNumeroDeSerie), MovimentaNumeroDeSerie);
+  AddProcedure<sig::kAtualizaGradeAcrescimo, AtualizaGradeAcrescimo>(registry);
+  AddProcedure<sig::kCalculaImposto, CalculaImposto>(registry);
+  AddProcedure<sig::kGeraVencimento, GeraVencimento>(registry);
+  AddProcedure<sig::kEnviaMensagemAvisoMobile, EnviaMensagemAvisoMobile>(registry);
+  AddProcedure<sig::kEncontraDataFim, EncontraDataFim>(registry);
+  AddProcedure<sig::kMovimentaNumeroDeSerie, MovimentaNumeroDeSerie>(registry);
 }
 
 }  // namespace erp

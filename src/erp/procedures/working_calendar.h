@@ -7,16 +7,11 @@
 #include <cstdint>
 #include <set>
 
+#include "db/civil_date.h"
 #include "db/value.h"
 
 namespace erp {
 
-// Days since 1970-01-01 of a civil date, and back (proleptic Gregorian).
-int64_t DaysFromCivil(int year, int month, int day);
-db::Date CivilFromDays(int64_t days);
-// Seconds since 1970-01-01 00:00:00 of a date-time, and back.
-int64_t ToEpochSeconds(const db::Date& date);
-db::Date FromEpochSeconds(int64_t seconds);
 // 1 = Sunday ... 7 = Saturday, as Oracle's TO_CHAR(date, 'D') under Brazilian settings.
 int WeekdayOf(const db::Date& date);
 

@@ -3,6 +3,7 @@
 // collectable products, the products per customer and the expected items of every collection,
 // recyclables and residues. Every device gets the same rows: none of them reads the operator or
 // the date, and none has child arrays.
+#include "db/error.h"
 #include "entities/ut_coleta.h"
 #include "entities/ut_coleta_nota.h"
 #include "entities/ut_coleta_produto.h"
@@ -12,7 +13,7 @@
 #include "entities/ut_item_coleta_residuo.h"
 #include "server/lists/list_query.h"
 #include "server/server_methods.h"
-#include "server/uploads/text_number.h"
+#include "text/number_text.h"
 
 namespace server {
 namespace {
@@ -39,7 +40,7 @@ std::string ColetaSelect(const lists::ListCall&, const ColetaKind& kind) {
 }
 
 // The check-in status of the selected kind, from its checked-in quantity read as an integer
-// (a quantity that is none fails the call as a conversion error).
+// (a stored quantity that is none fails the call as the database's error).
 void ColetaStatus(TColeta& coleta, const lists::Row& row, ColetaKind& kind) {
   std::string_view column;
   if (kind.vTipoColeta == "S") {
@@ -49,7 +50,13 @@ void ColetaStatus(TColeta& coleta, const lists::Row& row, ColetaKind& kind) {
   } else {
     return;
   }
-  coleta.FStatus = StrToInt(row.Text(column)) == 0 ? "Não conferido" : "Parcialmente conferido";
+  int32_t checked_in = 0;
+  try {
+    checked_in = text::StrToInt(row.Text(column));
+  } catch (const text::ConversionError& e) {
+    throw db::Error(db::ErrorCategory::kInvalidStatement, e.what());
+  }
+  coleta.FStatus = checked_in == 0 ? "Não conferido" : "Parcialmente conferido";
 }
 
 const lists::List<TListaColeta, TColeta, ColetaKind> kColeta{

@@ -4,10 +4,13 @@
 // nothing else.
 #include <algorithm>
 #include <cstdlib>
+#include <variant>
 
 #include "server/lists/historico_statements.h"
 #include "server/lists/list_query.h"
 #include "server/server_methods.h"
+#include "text/decimal_text.h"
+#include "text/number_text.h"
 
 namespace server {
 namespace {
@@ -27,6 +30,18 @@ struct HistoricoCall {
   db::Connection* connection = nullptr;
   Register* register_ = nullptr;
 };
+
+// A money column as the history sends it (text::MoneyText); null reads 0, a text is read with
+// a decimal comma or point (0 when it is no number).
+std::string Money(const db::Value& value) {
+  double number = 0;
+  if (const auto* i = std::get_if<int64_t>(&value)) number = static_cast<double>(*i);
+  if (const auto* d = std::get_if<double>(&value)) number = *d;
+  if (const auto* t = std::get_if<std::string>(&value)) {
+    number = text::ParseDecimal(*t, text::DecimalMark::kEither).value_or(0.0);
+  }
+  return text::MoneyText(number);
+}
 
 // The history frames its own rows: LINHA_SYNC numbers them, the window counts
 // LINHA_SYNC.
@@ -52,10 +67,10 @@ void FillHistorico(THistorico_Pedido& record, const lists::Row& row, HistoricoCa
   if (!listed) {
     documents.push_back({record.FTipo, record.FCodigo, row.Text("SEQUENCIA"), record.FCd_Cliente});
   }
-  record.FValor = lists::MoneyText(row.Cell("VALOR"));
-  record.FVl_Devolucao = lists::MoneyText(row.Cell("VL_DEVOLUCAO"));
-  record.FVl_Conferido = lists::MoneyText(row.Cell("VL_CONFERIDO"));
-  record.FVl_Produto = lists::MoneyText(row.Cell("VL_PRODUTO"));
+  record.FValor = Money(row.Cell("VALOR"));
+  record.FVl_Devolucao = Money(row.Cell("VL_DEVOLUCAO"));
+  record.FVl_Conferido = Money(row.Cell("VL_CONFERIDO"));
+  record.FVl_Produto = Money(row.Cell("VL_PRODUTO"));
 
   const int64_t nota = std::strtoll(record.FNota_Fiscal.c_str(), nullptr, 10);
   const char letter = record.FTipo.empty() ? ' ' : record.FTipo[0];
@@ -74,8 +89,8 @@ void FillHistorico(THistorico_Pedido& record, const lists::Row& row, HistoricoCa
     item.FCd_Produto = db::Render(std::move(cells[produto]));
     item.FNo_Produto = db::Render(std::move(cells[nome]));
     item.FQuantidade = db::Render(cells[quantidade]);
-    item.FValor_Unitario = lists::MoneyText(cells[unitario]);
-    item.FValor_Total = lists::MoneyText(cells[total]);
+    item.FValor_Unitario = Money(cells[unitario]);
+    item.FValor_Total = Money(cells[total]);
     item.FQtd_Devolucao = db::Render(cells[devolucao]);
   }
 }
@@ -148,11 +163,11 @@ std::unique_ptr<TListaHistorico_Itens> TServerMethods1::GetListaHistorico_Itens(
       item.FQuantidade = db::Render(cells[columns[3]]);
       item.FQtd_Entregar = db::Render(cells[columns[4]]);
       item.FQtd_Devolucao = db::Render(cells[columns[5]]);
-      item.FVl_Unitario = lists::MoneyText(cells[columns[6]]);
+      item.FVl_Unitario = Money(cells[columns[6]]);
     }
   }
   context.log("Atualização de histórico de itens de pedido - Processo Finalizado.");
-  context.log(std::string(lists::kSeparator));
+  context.log(std::string(infra::kLogSeparator));
   return result;
 }
 

@@ -1,10 +1,6 @@
 #include "server/lists/historico_statements.h"
 
-#include <charconv>
-#include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <variant>
 
 #include "base/input_error.h"
 #include "server/statement_text.h"
@@ -443,39 +439,6 @@ std::string ItemsToDeliver(bool budget, std::string_view codigo, std::string_vie
   static const QuotedTemplate kCounterSale(BuildItemsToDeliver(false, M(0), M(1)), 2);
   static const QuotedTemplate kBudget(BuildItemsToDeliver(true, M(0), M(1)), 2);
   return (budget ? kBudget : kCounterSale).Fill({codigo, sequencia});
-}
-
-}  // namespace server::lists
-
-namespace server::lists {
-
-std::string MoneyText(const db::Value& value) {
-  double number = 0;
-  if (const auto* i = std::get_if<int64_t>(&value)) number = static_cast<double>(*i);
-  if (const auto* d = std::get_if<double>(&value)) number = *d;
-  if (const auto* t = std::get_if<std::string>(&value)) {
-    std::string text = *t;
-    for (char& c : text) {
-      if (c == ',') c = '.';
-    }
-    number = std::strtod(text.c_str(), nullptr);
-  }
-  // Half away from zero on the cents, as the mask rounds.
-  const long long cents = std::llround(number * 100.0);
-  const unsigned long long magnitude = cents < 0 ? 0ULL - cents : cents;
-  char whole[24];
-  const size_t digits = std::to_chars(whole, whole + sizeof whole, magnitude / 100).ptr - whole;
-  std::string text;
-  text.reserve(digits + digits / 3 + 4);
-  if (cents < 0) text += '-';
-  for (size_t i = 0; i < digits; ++i) {
-    if (i > 0 && (digits - i) % 3 == 0) text += '.';
-    text += whole[i];
-  }
-  text += ',';
-  text += static_cast<char>('0' + magnitude % 100 / 10);
-  text += static_cast<char>('0' + magnitude % 10);
-  return text;
 }
 
 }  // namespace server::lists

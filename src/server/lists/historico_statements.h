@@ -54,14 +54,3 @@ std::string LatestObservation(std::string_view table, std::string_view key, std:
 std::string PerUnit(std::string_view value, std::string_view quantity);
 
 }  // namespace server::lists
-
-#include "db/value.h"
-
-namespace server::lists {
-
-// A money value as the history lists send it: mask "#,##0.00" under the
-// server's Brazilian conventions (1234.5 -> "1.234,50"); null reads 0. Text is
-// read as a number with a decimal comma or point.
-std::string MoneyText(const db::Value& value);
-
-}  // namespace server::lists

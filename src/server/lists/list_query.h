@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "db/connection.h"
+#include "infra/log.h"
 #include "server/statement_text.h"
 
 namespace infra {
@@ -52,7 +53,6 @@ enum class Mode { kCount, kWindow, kAll };
 // "T" -> kCount, "I" -> kWindow, anything else (also "t", "i", "") -> kAll.
 Mode ModeOf(std::string_view vTipo);
 
-inline constexpr std::string_view kSeparator = "----------------------------";        // 28
 inline constexpr std::string_view kLongSeparator = "------------------------------";  // 30
 
 // The arguments of one list call. Lists without modes leave vTipo empty; the parameter list
@@ -260,7 +260,7 @@ struct List {
   std::string_view count_prefix{};   // count mode: followed by QTD (empty: no count line)
   std::vector<LinePart> row_line{};  // other modes, per row
   std::string_view closing{};        // empty: none
-  std::string_view separator = kSeparator;
+  std::string_view separator = infra::kLogSeparator;
 
   // Hooks: the prelude runs before the statement is built; the fill hook after each record's
   // fields and children, with its row.

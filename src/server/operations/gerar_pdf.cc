@@ -7,6 +7,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -18,6 +19,7 @@
 #include "server/server_methods.h"
 #include "server/statement_text.h"
 #include "text/decimal_text.h"
+#include "text/number_text.h"
 
 namespace server {
 namespace {
@@ -74,21 +76,12 @@ bool IsPlainCode(std::string_view code) {
   return true;
 }
 
-// The quote number is bound as an integer: text that is not one is the device's fault and
-// fails the call before anything runs.
+// The quote number is bound as an integer: text that is not one is the device's
+// fault and fails the call before anything runs.
 int64_t QuoteNumber(const std::string& text) {
-  size_t used = 0;
-  long long number = 0;
-  try {
-    number = std::stoll(text, &used);
-  } catch (const std::exception&) {
-    used = 0;
-  }
-  while (used < text.size() && text[used] == ' ') ++used;
-  if (used == 0 || used != text.size()) {
-    throw base::InputError("GerarPDF: número da cotação inválido '" + text + "'");
-  }
-  return number;
+  const std::optional<int64_t> number = text::ParseInteger(text);
+  if (!number) throw text::ConversionError("GerarPDF: número da cotação inválido '" + text + "'");
+  return *number;
 }
 
 std::string Cell(const db::ResultSet& rows, size_t row, std::string_view column) {

@@ -9,9 +9,10 @@
 
 #include "db/connection.h"
 #include "db/erp_procedures.h"
+#include "db/value.h"
 #include "server/server_methods.h"
 #include "server/statement_text.h"
-#include "server/uploads/text_number.h"
+#include "text/number_text.h"
 
 namespace server {
 namespace {
@@ -24,15 +25,12 @@ constexpr std::string_view kTotalServicoOrcamento =
     "SELECT SUM(SC.VL_TOTAL - SC.VL_DESCONTO) SERVICOS, SUM(ROUND(NVL(SC.VL_ACRESCIMO,0),2)) "
     "VL_ACRESCIMO FROM SERVICOS_ORCAMENTO SC WHERE SC.CD_ORCAMENTO = :COD";
 
-// x rounded to two places, ties to even.
-double RT(double x) { return std::nearbyint(x * 100.0) / 100.0; }
-
 // A column of the first row as a number (0 for null or no row).
 double Col(const db::ResultSet& rows, std::string_view column) {
   if (rows.Empty()) return 0.0;
   const int index = rows.ColumnIndex(column);
   if (index < 0) return 0.0;
-  return AsFloat(rows.rows[0][static_cast<size_t>(index)]);
+  return db::AsFloat(rows.rows[0][static_cast<size_t>(index)]);
 }
 
 // A freight the customer collects (TIPO_COLETA_REC "C") is deducted from the quote.
@@ -63,7 +61,7 @@ void TServerMethods1::AtualizaValoresTabelas(const std::string& vTipo, const std
                                            std::string(key) + " = " + q(vCodigo));
   // No header row: nothing to update (editing an empty result would insert a stray row).
   if (h.Empty()) return;
-  const db::Binds cod = {{"COD", db::Value(int64_t{StrToInt(vCodigo)})}};
+  const db::Binds cod = {{"COD", db::Value(int64_t{text::StrToInt(vCodigo)})}};
   const db::ResultSet p = connection.Query(DocumentProductTotals(*linhas), cod);
   db::ResultSet s;
   if (!servicos.empty()) s = connection.Query(servicos, cod);
@@ -75,7 +73,8 @@ void TServerMethods1::AtualizaValoresTabelas(const std::string& vTipo, const std
   std::string update = "UPDATE " + std::string(table) + " SET ";
   db::Binds binds;
   if (vTipo == "V") {
-    const double liquido = RT(Col(p, "PECAS_ACRES") + Col(h, "VL_FRETE") + impostos);
+    const double liquido =
+        text::RoundCentsHalfEven(Col(p, "PECAS_ACRES") + Col(h, "VL_FRETE") + impostos);
     update +=
         "VL_TOTAL_LIQUIDO = :LIQUIDO, VL_TOTAL_PECAS = :PECAS, "
         "VL_TOTAL_DESCONTO = :DESCONTO, VL_TOTAL_ACRESCIMO = :ACRESCIMO";
@@ -87,8 +86,8 @@ void TServerMethods1::AtualizaValoresTabelas(const std::string& vTipo, const std
     const double frete = vTipo == "C"
                              ? VerificaValorFrete(Col(h, "VL_FRETE"), h.Text(0, "TIPO_COLETA_REC"))
                              : Col(h, "VL_FRETE");
-    const double liquido =
-        RT(Col(p, "PECAS_ACRES") + Col(s, "SERVICOS") + frete + Col(s, "VL_ACRESCIMO") + impostos);
+    const double liquido = text::RoundCentsHalfEven(Col(p, "PECAS_ACRES") + Col(s, "SERVICOS") +
+                                                    frete + Col(s, "VL_ACRESCIMO") + impostos);
     update +=
         "VL_TOTAL_LIQUIDO = :LIQUIDO, VL_TOTAL_PECAS = :PECAS, "
         "VL_TOTAL_DESCONTO = :DESCONTO, VL_TOTAL_PRODUTO_ACRESCIMO = :PRODUTO_ACRESCIMO, "

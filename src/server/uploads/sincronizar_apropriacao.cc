@@ -19,14 +19,15 @@
 
 #include "db/connection.h"
 #include "db/erp_procedures.h"
+#include "db/value.h"
 #include "entities/ut_ordem_servico.h"
 #include "media/image_codec.h"
 #include "server/lists/picture_files.h"
 #include "server/server_methods.h"
 #include "server/statement_text.h"
 #include "server/uploads/document_check.h"
-#include "server/uploads/text_number.h"
 #include "server/uploads/upload_frame.h"
+#include "text/number_text.h"
 
 namespace server {
 namespace {
@@ -201,7 +202,7 @@ db::Date TServerMethods1::F_Retorna_Data_Fim_Apropriacao(int32_t vOperador, doub
   db::ProcedureCall<db::procedures::kEncontraDataFim> data_fim(connection);
   data_fim.Set<"V_CD_OPERADOR">(db::Value(int64_t{vOperador}));
   data_fim.Set<"V_DATA_INI">(db::Value(vDataIni));
-  data_fim.Set<"V_SEGUNDOS">(db::Value(AsInteger(segundos.rows.at(0).at(0))));
+  data_fim.Set<"V_SEGUNDOS">(db::Value(db::AsInteger(segundos.rows.at(0).at(0))));
   data_fim.Execute();
   const db::Date* fim = std::get_if<db::Date>(&data_fim.Get<"V_DATA_FIM">());
   if (fim == nullptr) {
@@ -235,7 +236,7 @@ bool TServerMethods1::SincronizarApropriacao(const boost::json::value& JSONOrdem
             if (nova) {
               numero = Sequence(connection, "SEQ_APRO_SERV_ORC");
               fim_previsto = DateTimeToStr(F_Retorna_Data_Fim_Apropriacao(
-                  StrToInt(apropriado.FCd_Operador), StrToFloat(ordem.FQtd_Horas),
+                  text::StrToInt(apropriado.FCd_Operador), text::StrToFloat(ordem.FQtd_Horas),
                   StrToDateTime(apropriado.FDt_Ini_Prev)));
             } else {
               numero = CodigoArquivo(apropriado.FCd_Serv_Apro_Orc);

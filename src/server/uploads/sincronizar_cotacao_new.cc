@@ -5,13 +5,14 @@
 #include <string>
 
 #include "db/connection.h"
+#include "db/value.h"
 #include "entities/ut_sincroniza_conf_saida.h"
 #include "server/server_methods.h"
 #include "server/statement_text.h"
 #include "server/uploads/document_check.h"
-#include "server/uploads/text_number.h"
 #include "server/uploads/upload_frame.h"
 #include "text/decimal_text.h"
+#include "text/number_text.h"
 
 namespace server {
 namespace {
@@ -90,9 +91,9 @@ class Conferencia {
     const db::ResultSet conta = connection_.Query(select);
     const std::string qtd = conta.Text(0, "QTD");
     const std::string vl_total = conta.Text(0, "VL_TOTAL");
-    const int64_t quantidade = AsInteger(conta.rows[0][conta.ColumnIndex("QTD")]);
+    const int64_t quantidade = db::AsInteger(conta.rows[0][conta.ColumnIndex("QTD")]);
     if (quantidade == 0) return;
-    const double unitario = StrToFloat(vl_total) / static_cast<double>(quantidade);
+    const double unitario = text::StrToFloat(vl_total) / static_cast<double>(quantidade);
     std::string update = "UPDATE PECAS_COTACAO_NEW SET QUANTIDADE = " + q(qtd) +
                          ", PESO_TOTAL = " + q(conta.Text(0, "PESO")) +
                          ", VL_TOTAL = " + q(vl_total) +

@@ -25,9 +25,9 @@
 #include "server/statement_text.h"
 #include "server/uploads/document_check.h"
 #include "server/uploads/erp_folders.h"
-#include "server/uploads/text_number.h"
 #include "server/uploads/upload_frame.h"
 #include "text/decimal_text.h"
+#include "text/number_text.h"
 
 namespace server {
 namespace {
@@ -97,8 +97,8 @@ std::vector<ItemLogistica> ItensDe(const TLogistica& logistica) {
   itens.reserve(logistica.FItensLogistica.size());
   for (const TItensLogistica& item : logistica.FItensLogistica) {
     const ItemLogistica& novo = itens.emplace_back(ItemLogistica{
-        StrToInt(item.FNreg_Itens), StrToInt(item.FNreg_Conferencia), item.FCd_Produto,
-        StrToFloat(item.FQuantidade), StrToFloat(item.FQuantidade_Original)});
+        text::StrToInt(item.FNreg_Itens), text::StrToInt(item.FNreg_Conferencia), item.FCd_Produto,
+        text::StrToFloat(item.FQuantidade), text::StrToFloat(item.FQuantidade_Original)});
     if (novo.quantidade < 0 || novo.quantidade > novo.quantidade_original) {
       throw std::runtime_error("Quantidade entregue " + item.FQuantidade + " inválida para a " +
                                "quantidade original " + item.FQuantidade_Original + " do item " +

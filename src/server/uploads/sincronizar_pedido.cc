@@ -9,11 +9,12 @@
 
 #include "db/connection.h"
 #include "db/erp_procedures.h"
+#include "db/value.h"
 #include "entities/ut_pedido.h"
 #include "server/server_methods.h"
 #include "server/statement_text.h"
-#include "server/uploads/text_number.h"
 #include "server/uploads/upload_frame.h"
+#include "text/number_text.h"
 
 namespace server {
 namespace {
@@ -279,11 +280,11 @@ class Documento {
     if (pagto.Empty()) return;
     const auto& row = pagto.rows[0];
     auto& vencimento = sp_.SP_Gera_Vencimento;
-    vencimento.Set<"V_CD_FORMA_PAGTO">(db::Value(AsInteger(row[0])));
-    vencimento.Set<"V_CD_TIPO_PAGTO">(db::Value(AsInteger(row[1])));
+    vencimento.Set<"V_CD_FORMA_PAGTO">(db::Value(db::AsInteger(row[0])));
+    vencimento.Set<"V_CD_TIPO_PAGTO">(db::Value(db::AsInteger(row[1])));
     vencimento.Set<"V_DT_ENTRADA">(Text(pagto.Text(0, "DT_ENTRADA")));
     vencimento.Set<"V_CD_TRANSPORTADORA">(Text(pagto.Text(0, "CD_TRANSPORTADORA")));
-    vencimento.Set<"V_VL_FRETE">(db::Value(AsFloat(row[4])));
+    vencimento.Set<"V_VL_FRETE">(db::Value(db::AsFloat(row[4])));
     vencimento.Set<"V_CODIGO">(Text(numero));
     vencimento.Set<"V_SEQUENCIA">(Zero());
     vencimento.Set<"V_TIPO_PEDIDO">(Text(pedido_.FTipo_Pedido));
@@ -308,7 +309,7 @@ class Documento {
     for (char& c : total) {
       if (c == '.') c = ',';
     }
-    return db::Value(StrToFloat(total));
+    return db::Value(text::StrToFloat(total));
   }
 
   TServerMethods1& module_;
@@ -345,7 +346,7 @@ bool TServerMethods1::SincronizarPedido(const boost::json::value& JSONPedido,
           if (!erro_criacao.empty()) continue;
           documento.GravaItens(numero);
           documento.CalculaGradeEImpostos(numero, id);
-          codigo = StrToInt(numero);
+          codigo = text::StrToInt(numero);
           AtualizaValoresTabelas(pedido.FTipo_Pedido, numero);
           documento.GeraVencimentos(numero);
           documento.Encerra(numero);

@@ -5,6 +5,7 @@
 #include "base/call_outcome.h"
 #include "base/event_counts.h"
 #include "db/connection.h"
+#include "infra/log.h"
 
 namespace server::uploads {
 
@@ -58,11 +59,11 @@ bool RunFrame(db::Connection& connection, const LogLine& log, const GatherLog& g
   if (failed) {
     base::MarkCallFailed();
     log("Erro: " + error);
-    log(std::string(kSeparator));
+    log(std::string(infra::kLogSeparator));
     return false;
   }
   log("Processo Finalizado.");
-  log(std::string(kSeparator));
+  log(std::string(infra::kLogSeparator));
   return true;
 }
 

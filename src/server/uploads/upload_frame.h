@@ -61,8 +61,6 @@ class Connection;
 
 namespace server::uploads {
 
-inline constexpr std::string_view kSeparator = "----------------------------";
-
 // Gathers the log's lines until the token it answers is released (or answers null).
 using GatherLog = std::function<std::shared_ptr<void>()>;
 

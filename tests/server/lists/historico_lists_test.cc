@@ -1,5 +1,5 @@
 // The order history, its register and the order-items list, the checking lists,
-// and the history's money text, against the demo ERP.
+// against the demo ERP.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,25 +10,9 @@
 #include "remote/client.h"
 #include "remote/server.h"
 #include "server/catalogue.h"
-#include "server/lists/historico_statements.h"
 
 namespace server::lists::testing {
 namespace {
-
-TEST(MoneyTextTest, MaskWithBrazilianSeparators) {
-  const std::pair<db::Value, std::string> cases[] = {
-      {1234.5, "1.234,50"},
-      {int64_t{0}, "0,00"},
-      {db::Value{}, "0,00"},
-      {int64_t{1000000}, "1.000.000,00"},
-      {198.925, "198,93"},
-      {-1234.5, "-1.234,50"},
-      {std::string("12,5"), "12,50"},
-      {999.999, "1.000,00"},
-      {0.004, "0,00"},
-  };
-  for (const auto& [value, text] : cases) EXPECT_EQ(MoneyText(value), text);
-}
 
 const std::regex kMoney(R"(-?\d{1,3}(\.\d{3})*,\d{2})");
 

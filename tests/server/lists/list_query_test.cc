@@ -158,9 +158,9 @@ TEST_F(ListQueryTest, CountModeMakesOneRecordWithTheCount) {
   EXPECT_EQ(list->FLista[0].FCd, "");
   EXPECT_TRUE(list->FLista[0].FFilhos.empty());
   EXPECT_EQ(connection_.statements.size(), 1u);  // no child query
-  EXPECT_EQ(log_,
-            (std::vector<std::string>{"Preparando para receber coisas. Total: 0",
-                                      "Coisa - Processo Finalizado.", std::string(kSeparator)}));
+  EXPECT_EQ(log_, (std::vector<std::string>{"Preparando para receber coisas. Total: 0",
+                                            "Coisa - Processo Finalizado.",
+                                            std::string(infra::kLogSeparator)}));
 }
 
 TEST_F(ListQueryTest, RowsAreMappedInOrderWithTheirChildren) {
@@ -188,7 +188,7 @@ TEST_F(ListQueryTest, RowsAreMappedInOrderWithTheirChildren) {
                                       "SELECT CD, NOME FROM FILHO WHERE CD_PAI = 'O''K'"}));
   EXPECT_EQ(log_, (std::vector<std::string>{"Obtendo Coisa: Ana",
                                             "Obtendo Coisa: ", "Coisa - Processo Finalizado.",
-                                            std::string(kSeparator)}));
+                                            std::string(infra::kLogSeparator)}));
 }
 
 // Texts are moved from the result into the records; a column copied into two fields must reach
@@ -317,7 +317,7 @@ TEST_F(ListQueryTest, PreludeAndFillHookSeeTheirValues) {
   EXPECT_EQ(list->FLista[0].FQtd_Registro, "SAna");
   EXPECT_EQ(list->FLista[0].FValor, "x");  // the row is still whole for the hook
   EXPECT_EQ(log_, (std::vector<std::string>{"Inicio - Data: d", "Query aberta", "Linha 1/x",
-                                            std::string(kSeparator)}));
+                                            std::string(infra::kLogSeparator)}));
 }
 
 }  // namespace

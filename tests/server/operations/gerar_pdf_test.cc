@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "base/input_error.h"
-#include "db/error.h"
 #include "entities/envelope_writer.h"
 #include "entities/ut_pedido.h"
 #include "remote/client.h"
@@ -20,6 +19,7 @@
 #include "report/pdf_tools.h"
 #include "server/catalogue.h"
 #include "server/uploads/erp_module_fixture.h"
+#include "text/number_text.h"
 
 namespace server {
 namespace {
@@ -203,7 +203,7 @@ TEST_F(GerarPdfTest, RefusesOperatorCodesThatAreNotPlainAndQuoteNumbersThatAreNo
     EXPECT_THROW(module_->GerarPDF("C", "7001", "1", op, size), base::InputError) << op;
   }
   for (const char* codigo : {"", "abc", "7001 OR 1=1", "70.01"}) {
-    EXPECT_THROW(module_->GerarPDF("C", codigo, "1", "7", size), base::InputError) << codigo;
+    EXPECT_THROW(module_->GerarPDF("C", codigo, "1", "7", size), text::ConversionError) << codigo;
   }
   EXPECT_FALSE(fs::exists(folder_ / "Relatorio" / "Operador_7_Cotacao.pdf"));
   EXPECT_EQ(size, 0);
