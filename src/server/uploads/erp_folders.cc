@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "base/input_error.h"
-#include "server/lists/picture_files.h"
+#include "server/erp_path.h"
 
 namespace server::uploads {
 
@@ -30,10 +30,6 @@ void CheckPathPart(std::string_view value, std::string_view what) {
     throw base::InputError(std::string(what) + " inválido para o nome de um arquivo: \"" +
                            std::string(value) + "\"");
   }
-}
-
-fs::path LocalPath(std::string_view windows_path, const std::string& exe_folder) {
-  return lists::CaminhoLocal(windows_path, exe_folder);
 }
 
 void CreateFolder(std::string_view windows_folder, const std::string& exe_folder) {
