@@ -26,6 +26,7 @@
 #include "alternate.h"
 #include "db/sqlite/sqlite_connection.h"
 #include "entities/envelope_writer.h"
+#include "entities/ut_historico_pedido.h"
 #include "erp/demo_database.h"
 #include "generated_erp.h"
 #include "http_run.h"
@@ -124,7 +125,8 @@ void BM_HistoricoHttpOverRaw(benchmark::State& state) {
       remote::RestTarget("GetJSONListaHistorico_Pedido", {"", kOperador, customer, "", "0", "0"}),
       4);
   RawRun raw([&](server::TServerMethods1& m) {
-    m.GetListaHistorico_Pedido("", kOperador, customer, "", 0, 0);
+    server::Call<std::unique_ptr<entities::TListaHistorico_Pedido>>(
+        m, "GetListaHistorico_Pedido", "", kOperador, customer, "", 0, 0);
   });
   Alternate(state, http, raw);
 }
@@ -140,21 +142,23 @@ void BM_HistoricoModuleOverRaw(benchmark::State& state) {
   module.DSServerModuleCreate();
   std::string envelope;
   auto call = [&] {
-    auto lista = module.GetListaHistorico_Pedido("", kOperador, customer, "", 0, 0);
+    auto lista = server::Call<std::unique_ptr<entities::TListaHistorico_Pedido>>(
+        module, "GetListaHistorico_Pedido", "", kOperador, customer, "", 0, 0);
     envelope.clear();
     if (lista) entities::AppendEnvelope(envelope, *lista);
     module.EndCall();
   };
   for (int i = 0; i < 4; ++i) call();
   RawRun raw([&](server::TServerMethods1& m) {
-    m.GetListaHistorico_Pedido("", kOperador, customer, "", 0, 0);
+    server::Call<std::unique_ptr<entities::TListaHistorico_Pedido>>(
+        m, "GetListaHistorico_Pedido", "", kOperador, customer, "", 0, 0);
   });
   bench::Alternate(state, call, [&] { raw.Run(); });
 }
 BENCHMARK(BM_HistoricoModuleOverRaw)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_DashboardHttpOverRaw(benchmark::State& state) {
-  const std::string today = server::Hoje();
+  const std::string today = server::Today();
   bench::HttpRun http(Fixture::Get().Dados(),
                       remote::RestTarget("RetornaSelect", {"DASHBOARD_META_OPERADOR_TOTAL", "NULL",
                                                            kOperador, today, "NULL", "NULL"}),

@@ -25,6 +25,7 @@
 #include "alternate.h"
 #include "db/sqlite/sqlite_connection.h"
 #include "entities/envelope_writer.h"
+#include "entities/ut_cliente.h"
 #include "erp/demo_database.h"
 #include "generated_erp.h"
 #include "http_run.h"
@@ -71,11 +72,14 @@ void BM_ClienteInProcess(benchmark::State& state) {
   connection->Open(db::Account{"", "", dados->vDataBase});
   auto* sqlite = connection.get();
   module.FDConnection = std::move(connection);
-  size_t customers = module.GetListaCliente("", kOperador, "", 0, 0)->FListaCliente.size();
+  size_t customers = server::Call<std::unique_ptr<entities::TListaCliente>>(
+                         module, "GetListaCliente", "", kOperador, "", 0, 0)
+                         ->FListaCliente.size();
   int64_t before = sqlite->PrepareCount();
   int64_t calls = 0;
   for (auto _ : state) {
-    auto list = module.GetListaCliente("", kOperador, "", 0, 0);
+    auto list = server::Call<std::unique_ptr<entities::TListaCliente>>(module, "GetListaCliente",
+                                                                       "", kOperador, "", 0, 0);
     std::string reply = entities::EnvelopeText(list.get());
     benchmark::DoNotOptimize(reply.data());
     ++calls;
@@ -94,7 +98,8 @@ void BM_ClienteRecordsOnly(benchmark::State& state) {
   connection->Open(db::Account{"", "", dados->vDataBase});
   module.FDConnection = std::move(connection);
   for (auto _ : state) {
-    auto list = module.GetListaCliente("", kOperador, "", 0, 0);
+    auto list = server::Call<std::unique_ptr<entities::TListaCliente>>(module, "GetListaCliente",
+                                                                       "", kOperador, "", 0, 0);
     benchmark::DoNotOptimize(list.get());
   }
 }
@@ -149,7 +154,8 @@ class RawRun {
     capture->Open(db::Account{"", "", dados->vDataBase});
     Capture* cap = capture.get();
     module.FDConnection = std::move(capture);
-    module.GetListaCliente("", kOperador, "I", 1, 1);
+    server::Call<std::unique_ptr<entities::TListaCliente>>(module, "GetListaCliente", "", kOperador,
+                                                           "I", 1, 1);
     if (cap->sent.size() != 3) throw std::runtime_error("expected three statements");
     main_ = cap->sent[0].substr(0, cap->sent[0].rfind(" WHERE LINHA BETWEEN"));
     cap->inner.Close();

@@ -21,11 +21,13 @@
 #include <vector>
 
 #include "db/connection.h"
+#include "entities/ut_imagem_produto.h"
 #include "erp/demo_database.h"
 #include "infra/data_module.h"
 #include "media/image_codec.h"
 #include "raw_pictures.h"
-#include "server/lists/picture_files.h"
+#include "server/catalogue.h"
+#include "server/erp_path.h"
 #include "server/lists/produto_statements.h"
 #include "server/server_methods.h"
 
@@ -61,7 +63,7 @@ class Fixture {
     for (size_t i = 0; i < rows.RowCount(); ++i) {
       const std::string imagem = rows.Text(i, "IMAGEM");
       if (imagem.empty()) continue;
-      fs::path file = server::lists::CaminhoLocal(imagem, dados_->RetornaCaminhoEXE());
+      fs::path file = server::LocalPath(imagem, dados_->RetornaCaminhoEXE());
       if (fs::exists(file)) files_.push_back(file);
     }
   }
@@ -76,7 +78,8 @@ void BM_ImagemLista(benchmark::State& state) {
   module.DSServerModuleCreate();
   size_t pictures = 0;
   for (auto _ : state) {
-    auto list = module.GetListaImagem_Produto("1", "I", 1, 1000);
+    auto list = server::Call<std::unique_ptr<entities::TListaImagem_Produto>>(
+        module, "GetListaImagem_Produto", "1", "I", 1, 1000);
     pictures = list ? list->FListaImagem_Produto.size() : 0;
     benchmark::DoNotOptimize(list);
   }

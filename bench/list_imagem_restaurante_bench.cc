@@ -21,12 +21,14 @@
 
 #include "alternate.h"
 #include "db/connection.h"
+#include "entities/ut_imagem_produto.h"
 #include "erp/demo_database.h"
 #include "generated_erp.h"
 #include "infra/data_module.h"
 #include "media/image_codec.h"
 #include "raw_pictures.h"
-#include "server/lists/picture_files.h"
+#include "server/catalogue.h"
+#include "server/erp_path.h"
 #include "server/lists/restaurante_statements.h"
 #include "server/server_methods.h"
 
@@ -66,7 +68,7 @@ class Fixture {
     for (size_t i = 0; i < rows.RowCount(); ++i) {
       const std::string imagem = rows.Text(i, "IMAGEM");
       if (imagem.empty()) continue;
-      fs::path file = server::lists::CaminhoLocal(imagem, dados_->RetornaCaminhoEXE());
+      fs::path file = server::LocalPath(imagem, dados_->RetornaCaminhoEXE());
       if (fs::exists(file)) files_.push_back(file);
     }
   }
@@ -84,7 +86,8 @@ void BM_ImagemRestaurante(benchmark::State& state) {
   bench::Alternate(
       state,
       [&] {
-        auto list = module.GetListaImagemProduto_Restaurante("", "4", "I", 1, 1000);
+        auto list = server::Call<std::unique_ptr<entities::TListaImagem_Produto>>(
+            module, "GetListaImagemProduto_Restaurante", "", "4", "I", 1, 1000);
         pictures = list ? list->FListaImagem_Produto.size() : 0;
         benchmark::DoNotOptimize(list);
         module.EndCall();

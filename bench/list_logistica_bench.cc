@@ -21,6 +21,7 @@
 
 #include "alternate.h"
 #include "db/sqlite/sqlite_connection.h"
+#include "entities/ut_logistica.h"
 #include "erp/demo_database.h"
 #include "generated_erp.h"
 #include "http_run.h"
@@ -84,7 +85,8 @@ class RawRun {
     capture->Open(db::Account{"", "", dados->vDataBase});
     CaptureAll* cap = capture.get();
     module.FDConnection = std::move(capture);
-    auto list = module.GetListaLogistica("", kTransportadora, "", 0, 0);
+    auto list = server::Call<std::unique_ptr<entities::TListaLogistica>>(
+        module, "GetListaLogistica", "", kTransportadora, "", 0, 0);
     if (!list || list->FListaLogistica.size() != kDeliveries) {
       throw std::runtime_error("expected every delivery listed");
     }

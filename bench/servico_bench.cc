@@ -23,6 +23,7 @@
 
 #include "alternate.h"
 #include "db/sqlite/sqlite_connection.h"
+#include "entities/ut_ordem_servico.h"
 #include "erp/demo_database.h"
 #include "generated_erp.h"
 #include "http_run.h"
@@ -138,7 +139,10 @@ void BM_OrdemServicoHttpOverRaw(benchmark::State& state) {
   bench::HttpRun http(
       Erp().Dados(), remote::RestTarget("GetJSONListaOrdemServico", {"", "3", "I", "", "1", "200"}),
       4);
-  RawRun raw([](server::TServerMethods1& m) { m.GetListaOrdemServico("", "3", "I", "", 1, 200); });
+  RawRun raw([](server::TServerMethods1& m) {
+    server::Call<std::unique_ptr<entities::TListaOrdemServico>>(m, "GetListaOrdemServico", "", "3",
+                                                                "I", "", 1, 200);
+  });
   Alternate(state, http, raw);
 }
 BENCHMARK(BM_OrdemServicoHttpOverRaw)->Unit(benchmark::kMillisecond)->UseManualTime();

@@ -24,6 +24,7 @@
 #include "erp/demo_database.h"
 #include "erp/routines.h"
 #include "infra/data_module.h"
+#include "server/catalogue.h"
 #include "server/server_methods.h"
 #include "server/statement_text.h"
 
@@ -316,7 +317,9 @@ void BM_SincronizarCotacao_new(benchmark::State& state) {
   static int64_t offset = 0;  // later runs of the benchmark take later documents
   Run(
       state, [](int64_t k) { return Envelope(Conferencia(Block(offset + k, false))); },
-      [](Workspace& w, const boost::json::value& v) { return w.module->SincronizarCotacao_new(v); },
+      [](Workspace& w, const boost::json::value& v) {
+        return server::Call<bool>(*w.module, "SincronizarCotacao_new", v);
+      },
       [](db::Connection& c, int64_t k) {
         ReplayConferencia(c, Conferencia(Block(offset + k, true)));
       });
@@ -327,7 +330,9 @@ void BM_SincronizarEspelho(benchmark::State& state) {
   static int64_t offset = 0;
   Run(
       state, [](int64_t k) { return Envelope(Espelho(Block(offset + k, false))); },
-      [](Workspace& w, const boost::json::value& v) { return w.module->SincronizarEspelho(v); },
+      [](Workspace& w, const boost::json::value& v) {
+        return server::Call<bool>(*w.module, "SincronizarEspelho", v);
+      },
       [](db::Connection& c, int64_t k) { ReplayEspelho(c, Espelho(Block(offset + k, true))); });
   offset += state.iterations() + 1;
 }
@@ -335,14 +340,18 @@ void BM_SincronizarEspelho(benchmark::State& state) {
 void BM_SincronizarInventario(benchmark::State& state) {
   Run(
       state, [](int64_t k) { return Envelope(Contagem(k, false)); },
-      [](Workspace& w, const boost::json::value& v) { return w.module->SincronizarInventario(v); },
+      [](Workspace& w, const boost::json::value& v) {
+        return server::Call<bool>(*w.module, "SincronizarInventario", v);
+      },
       [](db::Connection& c, int64_t k) { ReplayContagem(c, Contagem(k, true)); });
 }
 
 void BM_SincronizarCompra(benchmark::State& state) {
   Run(
       state, [](int64_t) { return Envelope(Compras()); },
-      [](Workspace& w, const boost::json::value& v) { return w.module->SincronizarCompra(v); },
+      [](Workspace& w, const boost::json::value& v) {
+        return server::Call<bool>(*w.module, "SincronizarCompra", v);
+      },
       [](db::Connection& c, int64_t) { ReplayCompras(c, Compras()); });
 }
 

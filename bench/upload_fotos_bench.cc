@@ -24,6 +24,7 @@
 #include "entities/envelope_writer.h"
 #include "entities/ut_fotos.h"
 #include "media/base64.h"
+#include "server/catalogue.h"
 #include "server/server_methods.h"
 
 namespace {
@@ -134,7 +135,7 @@ void BM_FotosOverReplay(benchmark::State& state) {
   bench::RatioCounter counter;
   for (auto _ : state) {
     auto t0 = Clock::now();
-    if (!w.module->SincronizarFotos(json)) {
+    if (!server::Call<bool>(*w.module, "SincronizarFotos", json)) {
       state.SkipWithError("upload failed");
       break;
     }

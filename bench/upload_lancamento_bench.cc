@@ -23,6 +23,7 @@
 #include "erp/demo_database.h"
 #include "erp/routines.h"
 #include "infra/data_module.h"
+#include "server/catalogue.h"
 #include "server/server_methods.h"
 #include "server/statement_text.h"
 
@@ -127,7 +128,7 @@ void BM_SincronizarLancamento(benchmark::State& state) {
   bench::Alternate(
       state,
       [&] {
-        failed = !upload.module->SincronizarLancamento(json) || failed;
+        failed = !server::Call<bool>(*upload.module, "SincronizarLancamento", json) || failed;
         upload.module->EndCall();
       },
       [&] {

@@ -28,6 +28,7 @@
 #include "infra/allocator.h"
 #include "infra/data_module.h"
 #include "media/base64.h"
+#include "server/catalogue.h"
 #include "server/server_methods.h"
 
 namespace {
@@ -179,7 +180,7 @@ void BM_LogisticaUploadOverReplay(benchmark::State& state) {
     auto a = std::make_unique<Workspace>();
     auto b = std::make_unique<Workspace>();
     const auto t0 = Clock::now();
-    if (!a->module->SincronizarLogistica(json)) {
+    if (!server::Call<bool>(*a->module, "SincronizarLogistica", json)) {
       state.SkipWithError("upload failed");
       break;
     }

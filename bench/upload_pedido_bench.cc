@@ -14,6 +14,7 @@
 #include "demo_workspace.h"
 #include "entities/envelope_writer.h"
 #include "entities/ut_pedido.h"
+#include "server/catalogue.h"
 #include "server/server_methods.h"
 
 namespace {
@@ -67,7 +68,7 @@ void BM_SincronizarPedido(benchmark::State& state) {
     auto w = std::make_unique<Workspace>();
     int64_t codigo = 0;
     state.ResumeTiming();
-    if (!w->module->SincronizarPedido(json, codigo)) {
+    if (!server::Call<bool>(*w->module, "SincronizarPedido", json, codigo)) {
       state.SkipWithError("upload failed");
       break;
     }

@@ -1,11 +1,13 @@
 // The catalogue template: remote methods registered as member-function pointers of one module
-// class, with argument decoding and result encoding derived from their signatures.
+// class, or as functions taking the module first, with argument decoding and result encoding
+// derived from their signatures.
 //
 //   const remote::MethodEntry<TServerMethods1> kMethods[] = {
 //       {"EchoString", &TServerMethods1::EchoString},
 //   };
 //   auto dispatcher = std::make_shared<remote::MethodTable<TServerMethods1>>(kMethods, factory);
 //
+// A function entry is a std::function<R(M&, P...)>; its parameters P follow the same rules.
 // Parameter types: std::string (text), int32_t, boost::json::value, int64_t& (in/out, answered
 // after the result), bool; by value or const reference. The result is void or any type with an
 // AppendJson overload (json_writer.h); a remote::Stream result follows the stream rules.
@@ -13,6 +15,7 @@
 // A method that raises base::InputError is answered as a bad request (400) with its message.
 #pragma once
 
+#include <any>
 #include <boost/json/value.hpp>
 #include <cstdint>
 #include <functional>
@@ -110,8 +113,9 @@ void AppendOutArguments(std::string& out, bool first, [[maybe_unused]] const Tup
   (void)append;  // unused for a method without parameters
 }
 
-template <class M, class R, class... P, class Fn>
-void InvokeMember(std::string_view name, InstanceSource& source, Fn fn, Arguments& arguments,
+template <class M, class R, class... P>
+void InvokeMember(std::string_view name, InstanceSource& source,
+                  const std::function<R(M&, P...)>& fn, Arguments& arguments,
                   const CallOptions& options, Reply& reply) {
   constexpr size_t required = RequiredCount<P...>();
   if (arguments.size() < required || arguments.size() > sizeof...(P)) {
@@ -140,7 +144,7 @@ void InvokeMember(std::string_view name, InstanceSource& source, Fn fn, Argument
   auto call = [&]() -> decltype(auto) {
     try {
       return [&]<size_t... I>(std::index_sequence<I...>)->decltype(auto) {
-        return (module.*fn)(Pass<P>(std::get<I>(values))...);
+        return fn(module, Pass<P>(std::get<I>(values))...);
       }
       (std::index_sequence_for<P...>{});
     } catch (const base::InputError& e) {
@@ -180,30 +184,48 @@ void InvokeMember(std::string_view name, InstanceSource& source, Fn fn, Argument
 
 }  // namespace detail
 
-// One line of the catalogue: a name, a member function of M and whether it may block.
+// One line of the catalogue: a name, a member function of M (or a function taking an M first)
+// and whether it may block.
 template <class M>
 class MethodEntry final : public Method {
  public:
   template <class R, class... P>
-  MethodEntry(std::string_view name, R (M::*fn)(P...), Blocking blocking = Blocking::kMayBlock)
-      : name_(name),
+  MethodEntry(std::string name, R (M::*fn)(P...), Blocking blocking = Blocking::kMayBlock)
+      : MethodEntry(std::move(name), std::function<R(M&, P...)>([fn](M& m, P... p) -> R {
+                      return (m.*fn)(std::forward<P>(p)...);
+                    }),
+                    blocking) {}
+
+  template <class R, class... P>
+  MethodEntry(std::string name, R (M::*fn)(P...) const, Blocking blocking = Blocking::kMayBlock)
+      : MethodEntry(std::move(name), std::function<R(M&, P...)>([fn](M& m, P... p) -> R {
+                      return (m.*fn)(std::forward<P>(p)...);
+                    }),
+                    blocking) {}
+
+  template <class R, class... P>
+  MethodEntry(std::string name, R (*fn)(M&, P...), Blocking blocking = Blocking::kMayBlock)
+      : MethodEntry(std::move(name), std::function<R(M&, P...)>(fn), blocking) {}
+
+  template <class R, class... P>
+  MethodEntry(std::string name, std::function<R(M&, P...)> fn,
+              Blocking blocking = Blocking::kMayBlock)
+      : name_(std::move(name)),
         blocking_(blocking),
         parameter_kinds_{detail::ParameterKind<P>()...},
-        invoke_([fn](std::string_view n, InstanceSource& source, Arguments& arguments,
-                     const CallOptions& options, Reply& reply) {
+        typed_(fn),
+        invoke_([fn = std::move(fn)](std::string_view n, InstanceSource& source,
+                                     Arguments& arguments, const CallOptions& options,
+                                     Reply& reply) {
           detail::InvokeMember<M, R, P...>(n, source, fn, arguments, options, reply);
         }) {}
 
-  template <class R, class... P>
-  MethodEntry(std::string_view name, R (M::*fn)(P...) const,
-              Blocking blocking = Blocking::kMayBlock)
-      : name_(name),
-        blocking_(blocking),
-        parameter_kinds_{detail::ParameterKind<P>()...},
-        invoke_([fn](std::string_view n, InstanceSource& source, Arguments& arguments,
-                     const CallOptions& options, Reply& reply) {
-          detail::InvokeMember<M, R, P...>(n, source, fn, arguments, options, reply);
-        }) {}
+  // The entry's function when its signature is exactly F (R(M&, P...)), else null: in-process
+  // callers (tests, benchmarks) call a catalogue method directly, without the wire encoding.
+  template <class F>
+  const std::function<F>* Typed() const {
+    return std::any_cast<std::function<F>>(&typed_);
+  }
 
   std::string_view name() const override { return name_; }
   Blocking blocking() const override { return blocking_; }
@@ -221,9 +243,10 @@ class MethodEntry final : public Method {
   static M& Module(Instance& instance) { return *static_cast<Holder&>(instance).module; }
 
  private:
-  std::string_view name_;
+  std::string name_;
   Blocking blocking_;
   std::vector<std::string_view> parameter_kinds_;
+  std::any typed_;
   std::function<void(std::string_view, InstanceSource&, Arguments&, const CallOptions&, Reply&)>
       invoke_;
 };

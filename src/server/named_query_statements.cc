@@ -102,8 +102,7 @@ std::string OperatorMember(bool budget, bool invoiced, const Context& c, bool cl
   if (invoiced) {
     sql += "PCK_FISCAL.F_RETORNA_DATA_NF(L.CD_LOGISTICA,0,'L') DATA_NF";
   } else {
-    sql += budget ? "PCK_FISCAL.F_RETORNA_DATA_NF(IA.CD_ORCAMENTO,IA.CD_"
-                    "SEQUENCIA,'O') DATA_NF"
+    sql += budget ? "PCK_FISCAL.F_RETORNA_DATA_NF(IA.CD_ORCAMENTO,IA.CD_SEQUENCIA,'O') DATA_NF"
                   : "PCK_FISCAL.F_RETORNA_DATA_NF(IA.NR_VENDA,0,'V') DATA_NF";
   }
   sql +=
@@ -237,65 +236,21 @@ std::string ItemsFrame(const Context& c, bool returned) {
 std::string ItensDevolvido(const Context& c) { return ItemsFrame(c, true); }
 std::string ItensRestante(const Context& c) { return ItemsFrame(c, false); }
 
-// R(x): the ERP's two-decimal rounding.
-std::string R(const std::string& x) { return "PCK_UTILITARIOS.F_ROUND_ABNT(" + x + ",2,'S')"; }
-
-// A tax of the quote's lines: the line's own, or a composition's rounded
-// component sum; `flag` counts it only for lines exempt under the free-trade
-// zone.
-std::string QuoteTax(std::string_view column, std::string_view flag, std::string_view alias) {
-  const std::string col(column);
-  std::string own = "NVL(PC." + col + ",0)";
-  std::string composed = "(SELECT " + R("SUM(NVL(I." + col + ",0))") +
-                         " FROM ITENS_VENDA_COMPOSTO I WHERE I.TIPO_VENDA = 'COT' "
-                         "AND I.NREG_PECAS = PC.NREG)";
-  std::string value =
-      "CASE WHEN PT.TIPO_COMPOSICAO <> 'C' THEN " + own + " ELSE NVL(" + composed + ",0) END";
-  if (!flag.empty()) {
-    value = "CASE WHEN PC." + std::string(flag) + " = 'S' THEN " + value + " ELSE 0 END";
-  }
-  return R("SUM(" + value + ")") + " " + std::string(alias);
-}
-
-// Key 8: totals and taxes of one quote.
+// Key 8: totals and taxes of one quote, from the same product totals as the quote's stored
+// totals and its document.
 std::string ImpostoPedidoCotacao(const Context& c) {
   const std::string cot = q(c.arguments.vOutrasInformacoes);
-  const std::string price =
-      "DECODE(NVL(PC.VL_INFO_AGENCIAMENTO,0),0,NVL(PC.VL_"
-      "UNITARIO,0),NVL(PC.VL_INFO_AGENCIAMENTO,"
-      "0))";
-  const std::string gross = price + " * NVL(PC.QUANTIDADE,0)";
-  const std::string discount = R("NVL(PC.VL_DESCONTO,0)");
-  return "SELECT (PECAS_ACRES + NVL((SELECT SUM(SC.VL_TOTAL - SC.VL_DESCONTO) "
-         "FROM "
-         "SERVICOS_COTACAO SC WHERE SC.CD_COTACAO = " +
-         cot +
-         " AND SC.ITEM_REJEITADO = 'N'),0) + VL_FRETE + VL_ICMS_SUB + VL_IPI - "
-         "VL_ICMS_ZF - "
-         "VL_PIS_ZF - VL_COFINS_ZF) VL_TOTAL, VL_IPI, VL_ICMS_SUB FROM "
-         "(SELECT " +
-         R("SUM(" + R(gross) + " - " + discount + ")") + " PECAS, " +
-         R("SUM(" + R(gross + " + NVL(PC.VL_ACRESCIMO,0)") + " - " + discount + ")") +
-         " PECAS_ACRES, " + R("SUM(" + R(gross) + ")") +
-         " PECAS_BRUTO, "
-         "PCK_UTILITARIOS.F_ROUND_ABNT(SUM(NVL(PC.VL_DESCONTO,0)),2,'S') "
-         "DESCONTO, "
-         "PCK_UTILITARIOS.F_ROUND_ABNT(SUM(NVL(PC.VL_AGENCIAMENTO,0)),2,'S') "
-         "AGENCIAMENTO, "
-         "PCK_UTILITARIOS.F_ROUND_ABNT(SUM(NVL(PC.VL_ACRESCIMO,0)),2,'S') "
-         "VL_ACRESCIMO, "
-         "SUM(NVL(PESO_TOTAL,0)) PESO, " +
-         QuoteTax("VL_ICMS_SUB", "", "VL_ICMS_SUB") + ", " + QuoteTax("VL_IPI", "", "VL_IPI") +
-         ", " + QuoteTax("VL_ICMS", "AO_ICMS_ZF", "VL_ICMS_ZF") + ", " +
-         QuoteTax("VL_PIS", "AO_PIS_ZF", "VL_PIS_ZF") + ", " +
-         QuoteTax("VL_COFINS", "AO_COFINS_ZF", "VL_COFINS_ZF") +
-         ", MAX(C.VL_FRETE) VL_FRETE FROM  PECAS_COTACAO PC, PRODUTO       PT, "
-         "COTACAO       C "
-         "WHERE PC.CD_COTACAO       = " +
-         cot +
-         " AND   C.CD_COTACAO        = PC.CD_COTACAO AND   PC.ITEM_REJEITADO   "
-         "= 'N' "
-         "AND   PC.CD_PRODUTO       = PT.CD_PRODUTO)";
+  return R"sql(
+SELECT (PECAS_ACRES
+        + NVL((SELECT SUM(SC.VL_TOTAL - SC.VL_DESCONTO) FROM SERVICOS_COTACAO SC
+                WHERE SC.CD_COTACAO = )sql" +
+         cot + R"sql( AND SC.ITEM_REJEITADO = 'N'), 0)
+        + VL_FRETE + VL_ICMS_SUB + VL_IPI - VL_ICMS_ZF - VL_PIS_ZF - VL_COFINS_ZF) VL_TOTAL,
+       VL_IPI, VL_ICMS_SUB
+  FROM ()sql" +
+         DocumentProductTotals(kQuoteLines, cot) + R"sql() T,
+       (SELECT MAX(VL_FRETE) VL_FRETE FROM COTACAO WHERE CD_COTACAO = )sql" +
+         cot + ") C";
 }
 
 std::string Inventario(const Context&) {

@@ -6,6 +6,7 @@
 #include "infra/byte_budget.h"
 #include "remote/call_context.h"
 #include "remote/call_error.h"
+#include "server/families.h"
 #include "text/utf8.h"
 
 namespace server {
@@ -130,6 +131,49 @@ std::shared_ptr<void> TServerMethods1::GatherLog() {
   if (log_batch_) return nullptr;
   log_batch_ = std::make_unique<infra::Log::Batch>(DmDados.log());
   return std::shared_ptr<void>(nullptr, [this](void*) { log_batch_.reset(); });
+}
+
+Entries ModuleMethods() {
+  using M = TServerMethods1;
+  Entries entries;
+  entries.emplace_back("FormataFone", &M::FormataFone, remote::Blocking::kCannotBlock);
+  entries.emplace_back("EchoString", &M::EchoString, remote::Blocking::kCannotBlock);
+  entries.emplace_back("ReverseString", &M::ReverseString, remote::Blocking::kCannotBlock);
+  entries.emplace_back("MudaSQL", &M::MudaSQL);
+  entries.emplace_back("P_Gera_Log", &M::P_Gera_Log);
+  // Orders and small utilities.
+  entries.emplace_back("CancelaPedido", &M::CancelaPedido);
+  entries.emplace_back(
+      "Checa_Parametro",
+      static_cast<std::string (M::*)(const std::string&, bool, const boost::json::value&)>(
+          &M::Checa_Parametro));
+  entries.emplace_back("ProximoCodigo", &M::ProximoCodigo);
+  entries.emplace_back("RemoveArquivo", &M::RemoveArquivo);
+  // Documents.
+  entries.emplace_back("GerarPDF", &M::GerarPDF);
+  // Service orders and inventory counting.
+  entries.emplace_back("RetornaQtdProdutoInventario", &M::RetornaQtdProdutoInventario);
+  entries.emplace_back("AtualizaProdutoInventario", &M::AtualizaProdutoInventario);
+  // Serial numbers, lots; quote, mirror, inventory and purchase uploads.
+  entries.emplace_back(
+      "F_Movimenta_Numero_de_Serie",
+      static_cast<bool (M::*)(
+          const std::string&, const std::string&, const std::string&, const std::string&,
+          const std::string&, const std::string&, const std::string&, const std::string&,
+          const std::string&, const std::string&, const std::string&, const std::string&,
+          const std::string&, const std::string&, const std::string&, const std::string&,
+          const std::string&, const std::string&)>(&M::F_Movimenta_Numero_de_Serie));
+  entries.emplace_back("F_Gera_Lote", &M::F_Gera_Lote);
+  // Logistics.
+  entries.emplace_back("RetornaSQLItensLogistica", &M::RetornaSQLItensLogistica);
+  entries.emplace_back("DesignaLogisticaTransportadora", &M::DesignaLogisticaTransportadora);
+  // Collection.
+  // Restaurant: postings, customer ties, closings and the checks before them.
+  entries.emplace_back("SolicitaFechamentoRestaurante", &M::SolicitaFechamentoRestaurante);
+  entries.emplace_back("VerificaStatusComandaMesa", &M::VerificaStatusComandaMesa);
+  // Named read queries (the reply is a dataset list).
+  entries.emplace_back("RetornaSelect", &M::RetornaSelect);
+  return entries;
 }
 
 }  // namespace server

@@ -1,6 +1,7 @@
 // TServerMethods1: the server class. One instance per client session, created by the session's
 // first call (DSServerModuleCreate runs right after construction) and destroyed when the session
-// ends; its public methods listed in catalogue.cc are the remote interface. An instance is used
+// ends; the catalogue (catalogue.h) holds its remote methods: the members ModuleMethods()
+// registers, and the lists and uploads, which run on it without being members. An instance is used
 // by one call at a time (the transport runs a session's calls one after another), so its members
 // need no lock. What a session keeps between calls lives in its members; its database connection
 // is the current call's, borrowed from a pool (call_connection.h) and given back by EndCall().
@@ -14,53 +15,6 @@
 #include <vector>
 
 #include "db/connection.h"
-#include "entities/ut_cliente.h"
-#include "entities/ut_codigo_barra.h"
-#include "entities/ut_coleta.h"
-#include "entities/ut_coleta_conferido.h"
-#include "entities/ut_coleta_nota.h"
-#include "entities/ut_coleta_produto.h"
-#include "entities/ut_coleta_produto_cliente.h"
-#include "entities/ut_coleta_tipo.h"
-#include "entities/ut_comanda.h"
-#include "entities/ut_contrato_produto.h"
-#include "entities/ut_cotacao_new.h"
-#include "entities/ut_dados_basico.h"
-#include "entities/ut_dinamico.h"
-#include "entities/ut_escalonado.h"
-#include "entities/ut_espelho_entrada.h"
-#include "entities/ut_estoque.h"
-#include "entities/ut_fornecedor.h"
-#include "entities/ut_fotos.h"
-#include "entities/ut_grupo_produto.h"
-#include "entities/ut_historico_itens.h"
-#include "entities/ut_historico_pedido.h"
-#include "entities/ut_imagem_produto.h"
-#include "entities/ut_item_coleta_reciclado.h"
-#include "entities/ut_item_coleta_residuo.h"
-#include "entities/ut_km_informado.h"
-#include "entities/ut_logistica.h"
-#include "entities/ut_logistica_ausencia.h"
-#include "entities/ut_mesa.h"
-#include "entities/ut_modulo.h"
-#include "entities/ut_nr_serie_cotacao_new.h"
-#include "entities/ut_operador.h"
-#include "entities/ut_pagamento.h"
-#include "entities/ut_parametro.h"
-#include "entities/ut_produto.h"
-#include "entities/ut_produto_complemento.h"
-#include "entities/ut_produto_semana.h"
-#include "entities/ut_produtos_cotacao_new.h"
-#include "entities/ut_servico.h"
-#include "entities/ut_status_cancela.h"
-#include "entities/ut_tabela_preco.h"
-// Service orders and inventory counting.
-#include "entities/ut_inventario.h"
-#include "entities/ut_inventario_barra.h"
-#include "entities/ut_operador_tecnica.h"
-#include "entities/ut_ordem_servico.h"
-#include "entities/ut_transportadora.h"
-#include "entities/ut_veiculo_transportadora.h"
 #include "infra/data_module.h"
 #include "remote/json_writer.h"
 #include "server/call_connection.h"
@@ -93,13 +47,7 @@ class TServerMethods1 {
   // call is one line whoever sends it.
   void P_Gera_Log(const std::string& vErro);
 
-  // Orders: upload, totals, cancellation (uploads/sincronizar_pedido.cc,
-  // operations/order_totals.cc).
-  // Creates or updates every document of the list in one transaction; true when the list was
-  // processed to its end and committed, false for no list, a failure, or a refused last
-  // creation (everything rolled back). After a true answer `vCodigoRetorno` holds the number of
-  // the last document that got its taxes; otherwise it keeps the value sent.
-  bool SincronizarPedido(const boost::json::value& JSONPedido, int64_t& vCodigoRetorno);
+  // Orders: totals and cancellation (operations/order_totals.cc).
   // Recomputes the stored totals of quote "C", counter sale "V" or budget "O" `vCodigo` inside
   // the caller's transaction; other types change nothing. Database errors propagate.
   void AtualizaValoresTabelas(const std::string& vTipo, const std::string& vCodigo);
@@ -144,92 +92,7 @@ class TServerMethods1 {
                           const std::string& vTipoRelatorio, const std::string& vOperador,
                           int64_t& Size);
 
-  // Customer and reference lists (server/lists/): GetLista<X> answers the list object or none;
-  // the catalogue serves GetJSONLista<X> by the same member, since the transport writes the
-  // same envelope (or JSON null) for both. Database errors propagate.
-  std::unique_ptr<entities::TListaCliente> GetListaCliente(const std::string& vData,
-                                                           const std::string& vCd_Operador,
-                                                           const std::string& vTipo,
-                                                           int32_t vInicio, int32_t vFim);
-  std::unique_ptr<entities::TListaOperador> GetListaOperador(const std::string& vData,
-                                                             const std::string& vCd_Operador,
-                                                             const std::string& vTipo,
-                                                             int32_t vInicio, int32_t vFim);
-  std::unique_ptr<entities::TListaModulo> GetListaModulo(const std::string& vData,
-                                                         const std::string& vCd_Operador,
-                                                         const std::string& vTipo, int32_t vInicio,
-                                                         int32_t vFim);
-  std::unique_ptr<entities::TListaParametro> GetListaParametro(const std::string& vModulo);
-  std::unique_ptr<entities::TListaDadosBasico> GetListaDadosBasico(const std::string& vData,
-                                                                   const std::string& vCd_Operador);
-  std::unique_ptr<entities::TListaDinamico> GetListaDinamico(const std::string& vData,
-                                                             const std::string& vCd_Operador);
-  std::unique_ptr<entities::TListaPagamento> GetListaPagamento(const std::string& vData,
-                                                               const std::string& vCd_Operador,
-                                                               const std::string& vTipo,
-                                                               int32_t vInicio, int32_t vFim);
-  std::unique_ptr<entities::TListaServico> GetListaServico(const std::string& vData,
-                                                           const std::string& vCd_Operador,
-                                                           const std::string& vTipo,
-                                                           int32_t vInicio, int32_t vFim);
-  std::unique_ptr<entities::TListaStatusCancela> GetListaStatusCancela(
-      const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
-      int32_t vInicio, int32_t vFim);
-
-  // Product, price and stock lists and the product pictures (server/lists/produto_lists.cc,
-  // imagem_produto_list.cc).
-  std::unique_ptr<entities::TListaProduto> GetListaProduto(const std::string& vData,
-                                                           const std::string& vCd_Operador,
-                                                           const std::string& vTipo,
-                                                           int32_t vInicio, int32_t vFim);
-  std::unique_ptr<entities::TListaTabela_Preco> GetListaTabela_Preco(
-      const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
-      int32_t vInicio, int32_t vFim);
-  std::unique_ptr<entities::TListaGrupo_Produto> GetListaGrupo_Produto(
-      const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
-      int32_t vInicio, int32_t vFim);
-  std::unique_ptr<entities::TListaEstoque> GetListaEstoque(const std::string& vData,
-                                                           const std::string& vCd_Operador,
-                                                           const std::string& vTipo,
-                                                           int32_t vInicio, int32_t vFim);
-  std::unique_ptr<entities::TListaCodigo_Barra> GetListaCodigo_Barra(
-      const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
-      int32_t vInicio, int32_t vFim);
-  std::unique_ptr<entities::TListaEscalonado> GetListaEscalonado(const std::string& vData,
-                                                                 const std::string& vCd_Operador,
-                                                                 const std::string& vTipo,
-                                                                 int32_t vInicio, int32_t vFim);
-  std::unique_ptr<entities::TListaContratoProduto> GetListaContratoProduto(
-      const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
-      int32_t vInicio, int32_t vFim);
-  std::unique_ptr<entities::TListaImagem_Produto> GetListaImagem_Produto(
-      const std::string& vCd_Operador, const std::string& vTipo, int32_t vInicio, int32_t vFim);
-
-  // Until the returned guard is released, P_Gera_Log gathers its lines and the guard appends
-  // them together (infra::Log::Batch): a list writes one line per row. A guard taken while
-  // another is held changes nothing.
-  std::unique_ptr<entities::TListaHistorico_Pedido> GetListaHistorico_Pedido(
-      const std::string& vData, const std::string& vCd_Operador, const std::string& vCd_Cliente,
-      const std::string& vTipo, int32_t vInicio, int32_t vFim);
-  std::unique_ptr<entities::TListaHistorico_Itens> GetListaHistorico_Itens(
-      const std::string& vData, const std::string& vCd_Operador, const std::string& vCd_Cliente);
-  std::unique_ptr<entities::TListaCotacao_new> GetListaCotacao_new(const std::string& vData,
-                                                                   const std::string& vCd_Operador,
-                                                                   const std::string& vTipo,
-                                                                   int32_t vInicio, int32_t vFim);
-  std::unique_ptr<entities::TListaProdutos_Cotacao_new> GetListaProdutos_Cotacao_new(
-      const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
-      int32_t vInicio, int32_t vFim);
-  std::unique_ptr<entities::TListaNrSerie_Cotacao_new> GetListaNrSerie_Cotacao_new(
-      const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
-      int32_t vInicio, int32_t vFim);
-  std::unique_ptr<entities::TListaEspelho_Entrada> GetListaEspelho_Entrada(
-      const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
-      int32_t vInicio, int32_t vFim);
-
-  // Serial numbers, lots; quote, mirror, inventory and purchase uploads
-  // (operations/serie_lote.cc, uploads/sincronizar_cotacao_new.cc, sincronizar_espelho.cc,
-  // sincronizar_inventario.cc, sincronizar_compra.cc).
+  // Serial numbers and lots (operations/serie_lote.cc).
   // One movement of a serial-numbered unit through PCK_ESTOQUE.P_MOVIMENTA_NUMERO_DE_SERIE on
   // `vConexao`, inside whatever transaction is open there. True when the procedure ran; a
   // database error is logged ("Erro: F_Movimenta_Numero_de_Serie - ...") and answers false.
@@ -257,75 +120,7 @@ class TServerMethods1 {
   // (the product code as its first bind, when it has one). A failing formula throws db::Error
   // naming the placeholder; it runs inside the caller's transaction when one is open.
   std::string F_Gera_Lote(const std::string& CodProduto);
-  // The four uploads: true when the list was written and committed; false for no list or a
-  // failure, everything rolled back.
-  bool SincronizarCotacao_new(const boost::json::value& JSONConferenciaSaida);
-  bool SincronizarEspelho(const boost::json::value& JSONEspelho_Preenchido);
-  bool SincronizarInventario(const boost::json::value& JSONInventario_Conferido);
-  bool SincronizarCompra(const boost::json::value& JSONCompra);
-  // Collection family (lists/coleta_lists.cc, uploads/sincronizar_coleta.cc,
-  // uploads/sincronizar_fotos.cc). GetListaColeta's vTipoColeta picks the kind: "S" residues,
-  // "R" recyclables, anything else both. The uploads answer true when the list was written and
-  // committed; false for no list or a failure (rolled back, the call's files deleted).
-  // SincronizarFotos skips (and logs) a picture it cannot store and commits the others.
-  std::unique_ptr<entities::TListaColeta> GetListaColeta(const std::string& vData,
-                                                         const std::string& vCd_Operador,
-                                                         const std::string& vTipoColeta,
-                                                         const std::string& vTipo, int32_t vInicio,
-                                                         int32_t vFim);
-  std::unique_ptr<entities::TListaColetaNota> GetListaColetaNota(const std::string& vData,
-                                                                 const std::string& vCd_Operador,
-                                                                 const std::string& vTipo,
-                                                                 int32_t vInicio, int32_t vFim);
-  std::unique_ptr<entities::TListaColetaTipo> GetListaColetaTipo(const std::string& vData,
-                                                                 const std::string& vCd_Operador,
-                                                                 const std::string& vTipo,
-                                                                 int32_t vInicio, int32_t vFim);
-  std::unique_ptr<entities::TListaColetaProduto> GetListaColetaProduto(
-      const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
-      int32_t vInicio, int32_t vFim);
-  std::unique_ptr<entities::TListaColetaProdutoCliente> GetListaColetaProdutoCliente(
-      const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
-      int32_t vInicio, int32_t vFim);
-  std::unique_ptr<entities::TListaItemColetaReciclado> GetListaItemColetaReciclado(
-      const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
-      int32_t vInicio, int32_t vFim);
-  std::unique_ptr<entities::TListaItemColetaResiduo> GetListaItemColetaResiduo(
-      const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
-      int32_t vInicio, int32_t vFim);
-  bool SincronizarColeta(const boost::json::value& JSONColetaConferido);
-  bool SincronizarFotos(const boost::json::value& JSONFotos);
-  // Restaurant: tabs, tables, menu, postings and closings (server/lists/restaurante_*.cc,
-  // uploads/sincronizar_lancamento.cc, uploads/sincronizar_fechamento_restaurante.cc,
-  // operations/restaurante_status.cc).
-  std::unique_ptr<entities::TListaComanda> GetListaComanda(const std::string& vData,
-                                                           const std::string& vCd_Operador,
-                                                           const std::string& vTipo,
-                                                           int32_t vInicio, int32_t vFim);
-  std::unique_ptr<entities::TListaMesa> GetListaMesa(const std::string& vData,
-                                                     const std::string& vCd_Operador,
-                                                     const std::string& vTipo, int32_t vInicio,
-                                                     int32_t vFim);
-  std::unique_ptr<entities::TListaProdutoComplemento> GetListaProdutoComplemento(
-      const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
-      int32_t vInicio, int32_t vFim);
-  std::unique_ptr<entities::TListaGrupo_Produto> GetListaGrupo_Restaurante(
-      const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
-      int32_t vInicio, int32_t vFim);
-  std::unique_ptr<entities::TListaProduto> GetListaProduto_Restaurante(
-      const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
-      int32_t vInicio, int32_t vFim);
-  std::unique_ptr<entities::TListaImagem_Produto> GetListaImagemProduto_Restaurante(
-      const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
-      int32_t vInicio, int32_t vFim);
-  std::unique_ptr<entities::TListaProduto_Semana> GetListaProduto_Semana(
-      const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
-      int32_t vInicio, int32_t vFim);
-  // Each upload writes its whole list in one transaction: true when committed, false for no
-  // list or a failure (everything rolled back).
-  bool SincronizarLancamento(const boost::json::value& JSONLancamento);
-  bool SincronizarControleClienteComanda(const boost::json::value& JSONControleClienteComanda);
-  bool SincronizarFechamentoRestaurante(const boost::json::value& JSONFechamentoRestaurante);
+  // Restaurant closings and checks (operations/restaurante_status.cc).
   // Notifies the cashier's operator (ERP parameter CD_OPERADOR_MOBILE_AVISO); false on any error.
   bool SolicitaFechamentoRestaurante(const std::string& vCdOperador, const std::string& vMensagem);
   // The empty text when tab or table `vCodigo` may take a posting ("LANCAMENTO") or a customer
@@ -339,30 +134,8 @@ class TServerMethods1 {
                                 const std::string& vOutrasInformacoes2,
                                 const std::string& vOutrasInformacoes3);
 
-  // Service orders with time appropriation, and inventory counting
-  // (lists/ordem_servico_lists.cc, lists/inventario_lists.cc, uploads/sincronizar_apropriacao.cc,
-  // operations/inventario.cc).
-  // The technician's work list: service lines of service quotes (all of quote
-  // `vCdOrdemServico` when given), plus the technician's open appropriations of quotes and
-  // budgets, each with its open appropriations, their hours, the signature and the equipment.
-  std::unique_ptr<entities::TListaOrdemServico> GetListaOrdemServico(
-      const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
-      const std::string& vCdOrdemServico, int32_t vInicio, int32_t vFim);
-  std::unique_ptr<entities::TListaOperadorTecnica> GetListaOperadorTecnica(
-      const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
-      int32_t vInicio, int32_t vFim);
-  std::unique_ptr<entities::TListaInventario> GetListaInventario(const std::string& vData,
-                                                                 const std::string& vCd_Operador,
-                                                                 const std::string& vTipo,
-                                                                 int32_t vInicio, int32_t vFim);
-  // Every mode but the count lists every row: this list has no window.
-  std::unique_ptr<entities::TListaInventario_barra> GetListaInventario_barra(
-      const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
-      int32_t vInicio, int32_t vFim);
-  // Writes the appropriations, worked hours, signatures and photos of the list in one
-  // transaction; true when committed, false for no list or a failure (rolled back, the call's
-  // image files deleted).
-  bool SincronizarApropriacao(const boost::json::value& JSONOrdemServico);
+  // Service-order hours (uploads/sincronizar_apropriacao.cc) and inventory counting
+  // (operations/inventario.cc).
   // The moment `vTotalHoras` hours of work starting at `vDataIni` end for operator `vOperador`,
   // by the ERP's working calendar. Database errors propagate.
   db::Date F_Retorna_Data_Fim_Apropriacao(int32_t vOperador, double vTotalHoras,
@@ -377,26 +150,7 @@ class TServerMethods1 {
   // Replaces the counted quantity of inventory line `vNreg`; false on any error.
   bool AtualizaProdutoInventario(const std::string& vNreg, const std::string& vNrInventario,
                                  const std::string& vCdProduto, const std::string& vQuantidade);
-  // Logistics (server/lists/logistica_lists.cc, uploads/sincronizar_logistica.cc,
-  // operations/designa_logistica.cc). The lists take the carrier's code where the others take
-  // the operator's.
-  std::unique_ptr<entities::TListaTransportadora> GetListaTransportadora(
-      const std::string& vData, const std::string& vCd_Transportadora, const std::string& vTipo,
-      int32_t vInicio, int32_t vFim);
-  std::unique_ptr<entities::TListaVeiculoTransportadora> GetListaVeiculoTransportadora(
-      const std::string& vData, const std::string& vCd_Transportadora, const std::string& vTipo,
-      int32_t vInicio, int32_t vFim);
-  std::unique_ptr<entities::TListaCliente> GetListaClienteLogistica(
-      const std::string& vData, const std::string& vCd_Transportadora, const std::string& vTipo,
-      int32_t vInicio, int32_t vFim);
-  std::unique_ptr<entities::TListaFornecedor> GetListaFornecedorLogistica(
-      const std::string& vData, const std::string& vCd_Transportadora, const std::string& vTipo,
-      int32_t vInicio, int32_t vFim);
-  // The pending deliveries with items and volumes; each one assembled is marked as downloaded
-  // (committed at once; only the first download dates it).
-  std::unique_ptr<entities::TListaLogistica> GetListaLogistica(
-      const std::string& vData, const std::string& vCd_Transportadora, const std::string& vTipo,
-      int32_t vInicio, int32_t vFim);
+  // Logistics (lists/logistica_lists.cc, operations/designa_logistica.cc).
   // The statement of one delivery's items (the three values enter quoted).
   std::string RetornaSQLItensLogistica(const std::string& vCdLogistica,
                                        const std::string& vTipoVenda, const std::string& vNrVenda);
@@ -404,11 +158,10 @@ class TServerMethods1 {
   // some were found, "1<message>" when none.
   std::string DesignaLogisticaTransportadora(const std::string& vCdTransportadora,
                                              const std::string& vChave);
-  // Delivery uploads: true when the whole list was written and committed.
-  bool SincronizarLogisticaAusencia(const boost::json::value& JSONLogisticaAusencia);
-  bool SincronizarLogistica(const boost::json::value& JSONLogistica);
-  bool SincronizarKM_Informado(const boost::json::value& JSONKM_Informado);
 
+  // Until the returned guard is released, P_Gera_Log gathers its lines and the guard appends
+  // them together (infra::Log::Batch): a list writes one line per row. A guard taken while
+  // another is held changes nothing.
   std::shared_ptr<void> GatherLog();
 
   // A document the order history listed in this session; the order-items list reads them.

@@ -71,7 +71,7 @@ std::string QuotedTemplate::Fill(std::initializer_list<std::string_view> values)
   return sql;
 }
 
-std::string Hoje() {
+std::string Today() {
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
@@ -114,43 +114,45 @@ std::string OperatorCustomerCodes(std::string_view vCd_Operador) {
   return "SELECT C.CD_CLIENTE " + OperatorCustomersFrom(vCd_Operador);
 }
 
-std::string DocumentProductTotals(const DocumentLines& l) {
-  const auto& R = Rounded;
-  const auto& N = ZeroIfNull;
-  const std::string price = "DECODE(" + N("PC.VL_INFO_AGENCIAMENTO") + ", 0, " +
-                            N("PC.VL_UNITARIO") + ", PC.VL_INFO_AGENCIAMENTO)";
-  const std::string qty = N("PC." + std::string(l.quantity));
-  const std::string desconto = R(N("PC.VL_DESCONTO"));
-  const std::string acrescimo = N("PC.VL_ACRESCIMO");
-  std::string sql =
-      "SELECT " + R("SUM(" + R(price + " * " + qty) + " - " + desconto + ")") + " PECAS, ";
+std::string DocumentProductTotals(const DocumentLines& l, std::string_view document) {
+  const std::string price = "DECODE(" + ZeroIfNull("PC.VL_INFO_AGENCIAMENTO") + ", 0, " +
+                            ZeroIfNull("PC.VL_UNITARIO") + ", PC.VL_INFO_AGENCIAMENTO)";
+  const std::string qty = ZeroIfNull("PC." + std::string(l.quantity));
+  const std::string desconto = Rounded(ZeroIfNull("PC.VL_DESCONTO"));
+  const std::string acrescimo = ZeroIfNull("PC.VL_ACRESCIMO");
+  std::string sql = "SELECT " +
+                    Rounded("SUM(" + Rounded(price + " * " + qty) + " - " + desconto + ")") +
+                    " PECAS, ";
   if (l.counter_sale) {
-    sql += "SUM(" + R(R(N("PC.VL_UNITARIO") + " * " + qty) + " - " + desconto + " + " + acrescimo) +
+    sql += "SUM(" +
+           Rounded(Rounded(ZeroIfNull("PC.VL_UNITARIO") + " * " + qty) + " - " + desconto + " + " +
+                   acrescimo) +
            ") PECAS_ACRES, ";
   } else {
-    sql += R("SUM(" + R(price + " * " + qty + " + " + acrescimo) + " - " + desconto + ")") +
+    sql += Rounded("SUM(" + Rounded(price + " * " + qty + " + " + acrescimo) + " - " + desconto +
+                   ")") +
            " PECAS_ACRES, ";
   }
-  sql += R("SUM(" + R(price + " * " + qty) + ")") + " PECAS_BRUTO, ";
-  sql += R("SUM(" + N("PC.VL_DESCONTO") + ")") + " DESCONTO, ";
-  sql += R("SUM(" + N("PC.VL_AGENCIAMENTO") + ")") + " AGENCIAMENTO, ";
-  sql += R("SUM(" + acrescimo + ")") + " VL_ACRESCIMO, ";
-  sql += "SUM(" + N("PC.PESO_TOTAL") + ") PESO";
+  sql += Rounded("SUM(" + Rounded(price + " * " + qty) + ")") + " PECAS_BRUTO, ";
+  sql += Rounded("SUM(" + ZeroIfNull("PC.VL_DESCONTO") + ")") + " DESCONTO, ";
+  sql += Rounded("SUM(" + ZeroIfNull("PC.VL_AGENCIAMENTO") + ")") + " AGENCIAMENTO, ";
+  sql += Rounded("SUM(" + acrescimo + ")") + " VL_ACRESCIMO, ";
+  sql += "SUM(" + ZeroIfNull("PC.PESO_TOTAL") + ") PESO";
   for (std::string_view c : {"VL_ICMS_SUB", "VL_IPI", "VL_ICMS_SUB_POBR", "VL_ICMS_SUB_RET_POBR"}) {
-    sql += ", " + R("SUM(" + N(Tax(l, c)) + ")") + " " + std::string(c);
+    sql += ", " + Rounded("SUM(" + ZeroIfNull(Tax(l, c)) + ")") + " " + std::string(c);
   }
   const std::pair<std::string_view, std::string_view> zona_franca[] = {
       {"VL_ICMS_ZF", "ICMS"}, {"VL_PIS_ZF", "PIS"}, {"VL_COFINS_ZF", "COFINS"}};
   for (const auto& [name, tax] : zona_franca) {
     const std::string t(tax);
-    sql +=
-        ", " +
-        R("SUM(CASE WHEN PC.AO_" + t + "_ZF = 'S' THEN " + N(Tax(l, "VL_" + t)) + " ELSE 0 END)") +
-        " " + std::string(name);
+    sql += ", " +
+           Rounded("SUM(CASE WHEN PC.AO_" + t + "_ZF = 'S' THEN " + ZeroIfNull(Tax(l, "VL_" + t)) +
+                   " ELSE 0 END)") +
+           " " + std::string(name);
   }
   sql += " FROM " + std::string(l.table) +
          " PC INNER JOIN PRODUTO PT ON PT.CD_PRODUTO = PC.CD_PRODUTO WHERE PC." +
-         std::string(l.key) + " = :COD";
+         std::string(l.key) + " = " + std::string(document);
   if (l.rejection) sql += " AND PC.ITEM_REJEITADO = 'N'";
   return sql;
 }

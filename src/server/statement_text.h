@@ -42,7 +42,7 @@ class QuotedTemplate {
 
 // Today's date in the server's local time, "DD/MM/YYYY" (the date several list statements compare
 // with).
-std::string Hoje();
+std::string Today();
 
 // A device date "DD/MM/YYYY HH24:MI:SS", converted by the database.
 std::string D(std::string_view text);
@@ -78,11 +78,13 @@ inline constexpr DocumentLines kCounterSaleLines{
 inline constexpr DocumentLines kBudgetLines{
     "PECAS_ORCAMENTO", "CD_ORCAMENTO", "QUANTIDADE", true, false, "ORC"};
 
-// The product totals of document :COD, with the ERP's rounding: PECAS, PECAS_ACRES, PECAS_BRUTO,
+// The product totals of one document, with the ERP's rounding: PECAS, PECAS_ACRES, PECAS_BRUTO,
 // DESCONTO, AGENCIAMENTO, VL_ACRESCIMO, PESO and the taxes VL_ICMS_SUB, VL_IPI,
-// VL_ICMS_SUB_POBR, VL_ICMS_SUB_RET_POBR, VL_ICMS_ZF, VL_PIS_ZF, VL_COFINS_ZF (a composite
-// product's taxes are the sums of its components'). One row; the stored totals and the quote
-// document both read it.
-std::string DocumentProductTotals(const DocumentLines& lines);
+// VL_ICMS_SUB_POBR, VL_ICMS_SUB_RET_POBR, VL_ICMS_ZF, VL_PIS_ZF, VL_COFINS_ZF. A line whose
+// product has TIPO_COMPOSICAO 'C' takes the sums of its components' taxes; any other line, also
+// one whose TIPO_COMPOSICAO is null, its own. One row; the stored totals, the quote document and
+// the quote-totals named query all read it. `document` is the document's code as the statement
+// names it: the bind ":COD" or a quoted literal.
+std::string DocumentProductTotals(const DocumentLines& lines, std::string_view document = ":COD");
 
 }  // namespace server

@@ -19,8 +19,22 @@
 #include "db/oracle/driver_options.h"
 #include "db/oracle/session_pool.h"
 #include "entities/envelope_writer.h"
+#include "entities/ut_cliente.h"
+#include "entities/ut_dados_basico.h"
+#include "entities/ut_dinamico.h"
+#include "entities/ut_estoque.h"
+#include "entities/ut_grupo_produto.h"
+#include "entities/ut_modulo.h"
+#include "entities/ut_operador.h"
+#include "entities/ut_pagamento.h"
+#include "entities/ut_parametro.h"
 #include "entities/ut_pedido.h"
+#include "entities/ut_produto.h"
+#include "entities/ut_servico.h"
+#include "entities/ut_status_cancela.h"
+#include "entities/ut_tabela_preco.h"
 #include "infra/data_module.h"
+#include "server/catalogue.h"
 #include "server/server_methods.h"
 #include "support/oracle_test_account.h"
 #include "support/temp_dir.h"
@@ -114,7 +128,8 @@ TEST_F(OracleLiveModuleTest, CustomerAndProductListsPageConsistently) {
     SCOPED_TRACE("GetListaCliente");
     ListCall<TListaCliente, TCliente> clientes = [&](const std::string& tipo, int32_t i,
                                                      int32_t f) {
-      return module_->GetListaCliente("", operador_, tipo, i, f);
+      return server::Call<std::unique_ptr<entities::TListaCliente>>(*module_, "GetListaCliente", "",
+                                                                    operador_, tipo, i, f);
     };
     CheckPaging(clientes, &TListaCliente::FListaCliente, &TCliente::FCd_Cliente);
   }
@@ -122,7 +137,8 @@ TEST_F(OracleLiveModuleTest, CustomerAndProductListsPageConsistently) {
     SCOPED_TRACE("GetListaProduto");
     ListCall<TListaProduto, TProduto> produtos = [&](const std::string& tipo, int32_t i,
                                                      int32_t f) {
-      return module_->GetListaProduto("", operador_, tipo, i, f);
+      return server::Call<std::unique_ptr<entities::TListaProduto>>(*module_, "GetListaProduto", "",
+                                                                    operador_, tipo, i, f);
     };
     CheckPaging(produtos, &TListaProduto::FListaProduto, &TProduto::FCd_Produto);
   }
@@ -130,17 +146,61 @@ TEST_F(OracleLiveModuleTest, CustomerAndProductListsPageConsistently) {
 
 TEST_F(OracleLiveModuleTest, ReferenceListsAnswerOnTheErp) {
   const std::vector<std::pair<std::string, std::function<void()>>> calls = {
-      {"GetListaOperador", [&] { module_->GetListaOperador("", operador_, "", 0, 0); }},
-      {"GetListaModulo", [&] { module_->GetListaModulo("", operador_, "", 0, 0); }},
-      {"GetListaParametro", [&] { module_->GetListaParametro("1"); }},
-      {"GetListaDadosBasico", [&] { module_->GetListaDadosBasico("", operador_); }},
-      {"GetListaDinamico", [&] { module_->GetListaDinamico("", operador_); }},
-      {"GetListaPagamento", [&] { module_->GetListaPagamento("", operador_, "", 0, 0); }},
-      {"GetListaServico", [&] { module_->GetListaServico("", operador_, "", 0, 0); }},
-      {"GetListaStatusCancela", [&] { module_->GetListaStatusCancela("", operador_, "", 0, 0); }},
-      {"GetListaTabela_Preco", [&] { module_->GetListaTabela_Preco("", operador_, "", 0, 0); }},
-      {"GetListaGrupo_Produto", [&] { module_->GetListaGrupo_Produto("", operador_, "", 0, 0); }},
-      {"GetListaEstoque", [&] { module_->GetListaEstoque("", operador_, "", 0, 0); }},
+      {"GetListaOperador",
+       [&] {
+         server::Call<std::unique_ptr<entities::TListaOperador>>(*module_, "GetListaOperador", "",
+                                                                 operador_, "", 0, 0);
+       }},
+      {"GetListaModulo",
+       [&] {
+         server::Call<std::unique_ptr<entities::TListaModulo>>(*module_, "GetListaModulo", "",
+                                                               operador_, "", 0, 0);
+       }},
+      {"GetListaParametro",
+       [&] {
+         server::Call<std::unique_ptr<entities::TListaParametro>>(*module_, "GetListaParametro",
+                                                                  "1");
+       }},
+      {"GetListaDadosBasico",
+       [&] {
+         server::Call<std::unique_ptr<entities::TListaDadosBasico>>(*module_, "GetListaDadosBasico",
+                                                                    "", operador_);
+       }},
+      {"GetListaDinamico",
+       [&] {
+         server::Call<std::unique_ptr<entities::TListaDinamico>>(*module_, "GetListaDinamico", "",
+                                                                 operador_);
+       }},
+      {"GetListaPagamento",
+       [&] {
+         server::Call<std::unique_ptr<entities::TListaPagamento>>(*module_, "GetListaPagamento", "",
+                                                                  operador_, "", 0, 0);
+       }},
+      {"GetListaServico",
+       [&] {
+         server::Call<std::unique_ptr<entities::TListaServico>>(*module_, "GetListaServico", "",
+                                                                operador_, "", 0, 0);
+       }},
+      {"GetListaStatusCancela",
+       [&] {
+         server::Call<std::unique_ptr<entities::TListaStatusCancela>>(
+             *module_, "GetListaStatusCancela", "", operador_, "", 0, 0);
+       }},
+      {"GetListaTabela_Preco",
+       [&] {
+         server::Call<std::unique_ptr<entities::TListaTabela_Preco>>(
+             *module_, "GetListaTabela_Preco", "", operador_, "", 0, 0);
+       }},
+      {"GetListaGrupo_Produto",
+       [&] {
+         server::Call<std::unique_ptr<entities::TListaGrupo_Produto>>(
+             *module_, "GetListaGrupo_Produto", "", operador_, "", 0, 0);
+       }},
+      {"GetListaEstoque",
+       [&] {
+         server::Call<std::unique_ptr<entities::TListaEstoque>>(*module_, "GetListaEstoque", "",
+                                                                operador_, "", 0, 0);
+       }},
   };
   for (const auto& [name, call] : calls) {
     SCOPED_TRACE(name);
@@ -156,9 +216,12 @@ TEST_F(OracleLiveModuleTest, ReferenceListsAnswerOnTheErp) {
 // A quote for the operator's first customer with the first product of the catalogue, paid by
 // the first payment term the operator's lists offer that customer.
 TEST_F(OracleLiveModuleTest, AnUploadedQuoteIsStoredWithItsItems) {
-  auto clientes = module_->GetListaCliente("", operador_, "I", 1, 1);
-  auto produtos = module_->GetListaProduto("", operador_, "I", 1, 1);
-  auto pagamentos = module_->GetListaPagamento("", operador_, "", 0, 0);
+  auto clientes = server::Call<std::unique_ptr<entities::TListaCliente>>(
+      *module_, "GetListaCliente", "", operador_, "I", 1, 1);
+  auto produtos = server::Call<std::unique_ptr<entities::TListaProduto>>(
+      *module_, "GetListaProduto", "", operador_, "I", 1, 1);
+  auto pagamentos = server::Call<std::unique_ptr<entities::TListaPagamento>>(
+      *module_, "GetListaPagamento", "", operador_, "", 0, 0);
   module_->EndCall();
   if (!clientes || !produtos || !pagamentos) {
     GTEST_SKIP() << "operator " << operador_ << " has no customer, product or payment term";
@@ -190,7 +253,8 @@ TEST_F(OracleLiveModuleTest, AnUploadedQuoteIsStoredWithItsItems) {
   entities::WriteEnvelope(envelope, lista);
 
   int64_t codigo = -1;
-  const bool stored = module_->SincronizarPedido(boost::json::parse(envelope), codigo);
+  const bool stored =
+      server::Call<bool>(*module_, "SincronizarPedido", boost::json::parse(envelope), codigo);
   module_->EndCall();
   ASSERT_TRUE(stored);
   ASSERT_GT(codigo, 0);

@@ -1,8 +1,8 @@
 // The customer list: the customers of the operator's categories and the final consumer, each
 // with its addresses and contacts.
+#include "entities/ut_cliente.h"
 #include "server/lists/cliente_statements.h"
-#include "server/lists/list_query.h"
-#include "server/server_methods.h"
+#include "server/lists/list_catalogue.h"
 
 namespace server {
 namespace {
@@ -126,11 +126,14 @@ const lists::List<TListaCliente, TCliente> kCliente{
 
 }  // namespace
 
-std::unique_ptr<TListaCliente> TServerMethods1::GetListaCliente(const std::string& vData,
-                                                                const std::string& vCd_Operador,
-                                                                const std::string& vTipo,
-                                                                int32_t vInicio, int32_t vFim) {
-  return lists::Run(lists::ContextOf(*this), kCliente, {vData, vCd_Operador, vTipo, vInicio, vFim});
+namespace lists {
+
+Entries ClienteLists() {
+  Entries entries;
+  lists::AddList(entries, "Cliente", lists::kWindowed, kCliente);
+  return entries;
 }
+
+}  // namespace lists
 
 }  // namespace server

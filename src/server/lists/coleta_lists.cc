@@ -11,6 +11,7 @@
 #include "entities/ut_coleta_tipo.h"
 #include "entities/ut_item_coleta_reciclado.h"
 #include "entities/ut_item_coleta_residuo.h"
+#include "server/lists/list_catalogue.h"
 #include "server/lists/list_query.h"
 #include "server/server_methods.h"
 #include "text/number_text.h"
@@ -23,10 +24,14 @@ using namespace entities;  // NOLINT: the record names are the lists' vocabulary
 // ---- Collections
 
 // The kind of collection the device asks for: "S" residues, "R" recyclables, anything else both
-// (compared exactly).
+// (compared exactly), kept for the fill hook.
 struct ColetaKind {
   std::string_view vTipoColeta;
 };
+
+void ReadColetaKind(const lists::ListContext&, const lists::ListCall& call, ColetaKind& kind) {
+  kind.vTipoColeta = call.vTipoColeta;
+}
 
 std::string ColetaSelect(const lists::ListCall&, const ColetaKind& kind) {
   std::string sql = "SELECT * FROM V_COLETA_MOBILE ";
@@ -75,6 +80,7 @@ const lists::List<TListaColeta, TColeta, ColetaKind> kColeta{
     .count_prefix = "Preparando para receber coleta. Total: ",
     .row_line = {{"Obtendo coleta: ", "CD_COLETA"}},
     .closing = "Coleta - Processo Finalizado.",
+    .prelude = ReadColetaKind,
     .fill = ColetaStatus,
 };
 
@@ -211,56 +217,24 @@ const lists::List<TListaItemColetaResiduo, TItemColetaResiduo> kItemColetaResidu
 
 }  // namespace
 
-std::unique_ptr<TListaColeta> TServerMethods1::GetListaColeta(const std::string& vData,
-                                                              const std::string& vCd_Operador,
-                                                              const std::string& vTipoColeta,
-                                                              const std::string& vTipo,
-                                                              int32_t vInicio, int32_t vFim) {
-  ColetaKind kind{vTipoColeta};
-  return lists::Run(lists::ContextOf(*this), kColeta, {vData, vCd_Operador, vTipo, vInicio, vFim},
-                    kind);
+namespace lists {
+
+Entries ColetaLists() {
+  Entries entries;
+  lists::AddList(entries, "Coleta",
+                 lists::Arguments<&lists::ListCall::vData, &lists::ListCall::vCd_Operador,
+                                  &lists::ListCall::vTipoColeta, &lists::ListCall::vTipo,
+                                  &lists::ListCall::vInicio, &lists::ListCall::vFim>{},
+                 kColeta);
+  lists::AddList(entries, "ColetaNota", lists::kWindowed, kColetaNota);
+  lists::AddList(entries, "ColetaTipo", lists::kWindowed, kColetaTipo);
+  lists::AddList(entries, "ColetaProduto", lists::kWindowed, kColetaProduto);
+  lists::AddList(entries, "ColetaProdutoCliente", lists::kWindowed, kColetaProdutoCliente);
+  lists::AddList(entries, "ItemColetaReciclado", lists::kWindowed, kItemColetaReciclado);
+  lists::AddList(entries, "ItemColetaResiduo", lists::kWindowed, kItemColetaResiduo);
+  return entries;
 }
 
-std::unique_ptr<TListaColetaNota> TServerMethods1::GetListaColetaNota(
-    const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
-    int32_t vInicio, int32_t vFim) {
-  return lists::Run(lists::ContextOf(*this), kColetaNota,
-                    {vData, vCd_Operador, vTipo, vInicio, vFim});
-}
-
-std::unique_ptr<TListaColetaTipo> TServerMethods1::GetListaColetaTipo(
-    const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
-    int32_t vInicio, int32_t vFim) {
-  return lists::Run(lists::ContextOf(*this), kColetaTipo,
-                    {vData, vCd_Operador, vTipo, vInicio, vFim});
-}
-
-std::unique_ptr<TListaColetaProduto> TServerMethods1::GetListaColetaProduto(
-    const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
-    int32_t vInicio, int32_t vFim) {
-  return lists::Run(lists::ContextOf(*this), kColetaProduto,
-                    {vData, vCd_Operador, vTipo, vInicio, vFim});
-}
-
-std::unique_ptr<TListaColetaProdutoCliente> TServerMethods1::GetListaColetaProdutoCliente(
-    const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
-    int32_t vInicio, int32_t vFim) {
-  return lists::Run(lists::ContextOf(*this), kColetaProdutoCliente,
-                    {vData, vCd_Operador, vTipo, vInicio, vFim});
-}
-
-std::unique_ptr<TListaItemColetaReciclado> TServerMethods1::GetListaItemColetaReciclado(
-    const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
-    int32_t vInicio, int32_t vFim) {
-  return lists::Run(lists::ContextOf(*this), kItemColetaReciclado,
-                    {vData, vCd_Operador, vTipo, vInicio, vFim});
-}
-
-std::unique_ptr<TListaItemColetaResiduo> TServerMethods1::GetListaItemColetaResiduo(
-    const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
-    int32_t vInicio, int32_t vFim) {
-  return lists::Run(lists::ContextOf(*this), kItemColetaResiduo,
-                    {vData, vCd_Operador, vTipo, vInicio, vFim});
-}
+}  // namespace lists
 
 }  // namespace server

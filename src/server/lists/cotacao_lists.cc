@@ -1,8 +1,11 @@
 // The checking lists: the open service-control quotations, their products and
 // the serial numbers available for them, and the stock receipts waiting for
 // their first conference. These lists are the same for every operator.
-#include "server/lists/list_query.h"
-#include "server/server_methods.h"
+#include "entities/ut_cotacao_new.h"
+#include "entities/ut_espelho_entrada.h"
+#include "entities/ut_nr_serie_cotacao_new.h"
+#include "entities/ut_produtos_cotacao_new.h"
+#include "server/lists/list_catalogue.h"
 
 namespace server {
 namespace {
@@ -197,31 +200,17 @@ const lists::List<TListaEspelho_Entrada, TEspelho_Entrada> kEspelhoEntrada{
 
 }  // namespace
 
-std::unique_ptr<TListaCotacao_new> TServerMethods1::GetListaCotacao_new(
-    const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
-    int32_t vInicio, int32_t vFim) {
-  return lists::Run(lists::ContextOf(*this), kCotacao, {vData, vCd_Operador, vTipo, vInicio, vFim});
+namespace lists {
+
+Entries CotacaoLists() {
+  Entries entries;
+  lists::AddList(entries, "Cotacao_new", lists::kWindowed, kCotacao);
+  lists::AddList(entries, "Produtos_Cotacao_new", lists::kWindowed, kProdutosCotacao);
+  lists::AddList(entries, "NrSerie_Cotacao_new", lists::kWindowed, kNrSerieCotacao);
+  lists::AddList(entries, "Espelho_Entrada", lists::kWindowed, kEspelhoEntrada);
+  return entries;
 }
 
-std::unique_ptr<TListaProdutos_Cotacao_new> TServerMethods1::GetListaProdutos_Cotacao_new(
-    const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
-    int32_t vInicio, int32_t vFim) {
-  return lists::Run(lists::ContextOf(*this), kProdutosCotacao,
-                    {vData, vCd_Operador, vTipo, vInicio, vFim});
-}
-
-std::unique_ptr<TListaNrSerie_Cotacao_new> TServerMethods1::GetListaNrSerie_Cotacao_new(
-    const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
-    int32_t vInicio, int32_t vFim) {
-  return lists::Run(lists::ContextOf(*this), kNrSerieCotacao,
-                    {vData, vCd_Operador, vTipo, vInicio, vFim});
-}
-
-std::unique_ptr<TListaEspelho_Entrada> TServerMethods1::GetListaEspelho_Entrada(
-    const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
-    int32_t vInicio, int32_t vFim) {
-  return lists::Run(lists::ContextOf(*this), kEspelhoEntrada,
-                    {vData, vCd_Operador, vTipo, vInicio, vFim});
-}
+}  // namespace lists
 
 }  // namespace server

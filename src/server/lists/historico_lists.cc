@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <variant>
 
+#include "entities/ut_historico_itens.h"
+#include "entities/ut_historico_pedido.h"
 #include "server/lists/historico_statements.h"
-#include "server/lists/list_query.h"
+#include "server/lists/list_catalogue.h"
 #include "server/server_methods.h"
 #include "text/decimal_text.h"
 #include "text/number_text.h"
@@ -118,26 +120,25 @@ const lists::List<TListaHistorico_Pedido, THistorico_Pedido, HistoricoCall> kHis
     .fill = FillHistorico,
 };
 
-}  // namespace
-
-std::unique_ptr<TListaHistorico_Pedido> TServerMethods1::GetListaHistorico_Pedido(
-    const std::string& vData, const std::string& vCd_Operador, const std::string& vCd_Cliente,
-    const std::string& vTipo, int32_t vInicio, int32_t vFim) {
+std::unique_ptr<TListaHistorico_Pedido> RunHistoricoPedido(TServerMethods1& module,
+                                                           const lists::ListCall& call) {
   HistoricoCall extra;
-  extra.dudir = Checa_Parametro("AO_UTILIZA_INTEGRACAO_DUDIR") == "S";
-  extra.vCd_Cliente = vCd_Cliente == "null" ? "" : vCd_Cliente;
-  extra.register_ = &CDSPedidos;
-  CDSPedidos.clear();  // in every mode, the count call included
-  lists::ListContext context = lists::ContextOf(*this);
+  extra.dudir = module.Checa_Parametro("AO_UTILIZA_INTEGRACAO_DUDIR") == "S";
+  extra.vCd_Cliente = call.vCd_Cliente == "null" ? "" : call.vCd_Cliente;
+  extra.register_ = &module.CDSPedidos;
+  module.CDSPedidos.clear();  // in every mode, the count call included
+  lists::ListContext context = lists::ContextOf(module);
   extra.connection = &context.connection;
-  return lists::Run(context, kHistorico, {vData, vCd_Operador, vTipo, vInicio, vFim}, extra);
+  return lists::Run(context, kHistorico, call, extra);
 }
 
-std::unique_ptr<TListaHistorico_Itens> TServerMethods1::GetListaHistorico_Itens(
-    const std::string&, const std::string&, const std::string&) {
-  lists::ListContext context = lists::ContextOf(*this);
+// The items of the documents the last history call of the session registered; the arguments
+// are accepted and not used.
+std::unique_ptr<TListaHistorico_Itens> RunHistoricoItens(TServerMethods1& module,
+                                                         const lists::ListCall&) {
+  lists::ListContext context = lists::ContextOf(module);
   std::unique_ptr<TListaHistorico_Itens> result;
-  for (const TPedidoRegistrado& document : CDSPedidos) {
+  for (const TServerMethods1::TPedidoRegistrado& document : module.CDSPedidos) {
     if (document.TIPO == "Cotação") continue;
     if (!result) result = std::make_unique<TListaHistorico_Itens>();
     context.log("Tipo: " + document.TIPO + " - Código: " + document.CODIGO);
@@ -170,5 +171,24 @@ std::unique_ptr<TListaHistorico_Itens> TServerMethods1::GetListaHistorico_Itens(
   context.log(std::string(infra::kLogSeparator));
   return result;
 }
+
+}  // namespace
+
+namespace lists {
+
+Entries HistoricoLists() {
+  using C = ListCall;
+  Entries entries;
+  AddList<TListaHistorico_Pedido>(
+      entries, "Historico_Pedido",
+      Arguments<&C::vData, &C::vCd_Operador, &C::vCd_Cliente, &C::vTipo, &C::vInicio, &C::vFim>{},
+      RunHistoricoPedido);
+  AddList<TListaHistorico_Itens>(entries, "Historico_Itens",
+                                 Arguments<&C::vData, &C::vCd_Operador, &C::vCd_Cliente>{},
+                                 RunHistoricoItens);
+  return entries;
+}
+
+}  // namespace lists
 
 }  // namespace server

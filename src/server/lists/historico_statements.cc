@@ -393,7 +393,7 @@ std::string BuildItemsToDeliver(bool budget, std::string_view codigo, std::strin
   return sql;
 }
 
-std::string M(size_t i) { return QuotedTemplate::Marker(i); }
+std::string Marker(size_t i) { return QuotedTemplate::Marker(i); }
 
 }  // namespace
 
@@ -401,8 +401,8 @@ std::string M(size_t i) { return QuotedTemplate::Marker(i); }
 // built once and only its values change per call.
 
 std::string RankedDocuments(std::string_view vCd_Operador, std::string_view vCd_Cliente) {
-  static const QuotedTemplate kEveryCustomer(BuildRankedDocuments(M(0), ""), 1);
-  static const QuotedTemplate kOneCustomer(BuildRankedDocuments(M(0), M(1)), 2);
+  static const QuotedTemplate kEveryCustomer(BuildRankedDocuments(Marker(0), ""), 1);
+  static const QuotedTemplate kOneCustomer(BuildRankedDocuments(Marker(0), Marker(1)), 2);
   return vCd_Cliente.empty() ? kEveryCustomer.Fill({vCd_Operador})
                              : kOneCustomer.Fill({vCd_Operador, vCd_Cliente});
 }
@@ -424,7 +424,7 @@ std::string DocumentItems(char letter, std::string_view codigo, int64_t nota, bo
     for (char l : kLetters) {
       for (bool invoiced : {false, true}) {
         for (bool d : {false, true}) {
-          forms.emplace_back(BuildDocumentItems(l, M(0), invoiced ? M(1) : "", d), 2);
+          forms.emplace_back(BuildDocumentItems(l, Marker(0), invoiced ? Marker(1) : "", d), 2);
         }
       }
     }
@@ -436,8 +436,8 @@ std::string DocumentItems(char letter, std::string_view codigo, int64_t nota, bo
 }
 
 std::string ItemsToDeliver(bool budget, std::string_view codigo, std::string_view sequencia) {
-  static const QuotedTemplate kCounterSale(BuildItemsToDeliver(false, M(0), M(1)), 2);
-  static const QuotedTemplate kBudget(BuildItemsToDeliver(true, M(0), M(1)), 2);
+  static const QuotedTemplate kCounterSale(BuildItemsToDeliver(false, Marker(0), Marker(1)), 2);
+  static const QuotedTemplate kBudget(BuildItemsToDeliver(true, Marker(0), Marker(1)), 2);
   return (budget ? kBudget : kCounterSale).Fill({codigo, sequencia});
 }
 

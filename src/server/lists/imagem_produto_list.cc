@@ -5,7 +5,8 @@
 // statement gave rows, count call included) and a per-row guard: a picture that
 // fails, whatever the reason, leaves FImagem empty and an "Erro na imagem: "
 // line, and the list goes on (picture_copies.h).
-#include "server/lists/list_query.h"
+#include "entities/ut_imagem_produto.h"
+#include "server/lists/list_catalogue.h"
 #include "server/lists/picture_copies.h"
 #include "server/lists/produto_statements.h"
 #include "server/server_methods.h"
@@ -35,17 +36,28 @@ const lists::List<TListaImagem_Produto, TImagem_Produto, lists::PictureCall> kIm
                lists::PictureCall &pictures) { pictures.Fill(record.FImagem, row.Text("IMAGEM")); },
 };
 
-}  // namespace
-
-std::unique_ptr<TListaImagem_Produto> TServerMethods1::GetListaImagem_Produto(
-    const std::string &vCd_Operador, const std::string &vTipo, int32_t vInicio, int32_t vFim) {
+// The count call empties the folder too, when there were rows (it always has one: QTD).
+std::unique_ptr<TListaImagem_Produto> RunImagemProduto(TServerMethods1 &module,
+                                                       const lists::ListCall &call) {
   lists::PictureCall pictures;
-  auto list = lists::Run(
-      lists::ContextOf(*this), kImagemProduto,
-      {.vCd_Operador = vCd_Operador, .vTipo = vTipo, .vInicio = vInicio, .vFim = vFim}, pictures);
-  // The count call empties the folder too, when there were rows (it always has one: QTD).
+  auto list = lists::Run(lists::ContextOf(module), kImagemProduto, call, pictures);
   pictures.Finish(list != nullptr);
   return list;
 }
+
+}  // namespace
+
+namespace lists {
+
+Entries ImagemProdutoLists() {
+  Entries entries;
+  AddList<TListaImagem_Produto>(
+      entries, "Imagem_Produto",
+      Arguments<&ListCall::vCd_Operador, &ListCall::vTipo, &ListCall::vInicio, &ListCall::vFim>{},
+      RunImagemProduto);
+  return entries;
+}
+
+}  // namespace lists
 
 }  // namespace server

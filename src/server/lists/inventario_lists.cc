@@ -1,8 +1,9 @@
 // The lists of the inventory application: the open stock inventories with their items, and the
 // bar codes of the products under inventory (a product's own bar codes count one stock unit, a
 // package's count the package quantity).
-#include "server/lists/list_query.h"
-#include "server/server_methods.h"
+#include "entities/ut_inventario.h"
+#include "entities/ut_inventario_barra.h"
+#include "server/lists/list_catalogue.h"
 
 namespace server {
 namespace {
@@ -120,18 +121,15 @@ const lists::List<TListaInventario_barra, TInventario_barra> kInventarioBarra{
 
 }  // namespace
 
-std::unique_ptr<TListaInventario> TServerMethods1::GetListaInventario(
-    const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
-    int32_t vInicio, int32_t vFim) {
-  return lists::Run(lists::ContextOf(*this), kInventario,
-                    {vData, vCd_Operador, vTipo, vInicio, vFim});
+namespace lists {
+
+Entries InventarioLists() {
+  Entries entries;
+  lists::AddList(entries, "Inventario", lists::kWindowed, kInventario);
+  lists::AddList(entries, "Inventario_barra", lists::kWindowed, kInventarioBarra);
+  return entries;
 }
 
-std::unique_ptr<TListaInventario_barra> TServerMethods1::GetListaInventario_barra(
-    const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
-    int32_t vInicio, int32_t vFim) {
-  return lists::Run(lists::ContextOf(*this), kInventarioBarra,
-                    {vData, vCd_Operador, vTipo, vInicio, vFim});
-}
+}  // namespace lists
 
 }  // namespace server

@@ -55,14 +55,19 @@ Mode ModeOf(std::string_view vTipo);
 
 inline constexpr std::string_view kLongSeparator = "------------------------------";  // 30
 
-// The arguments of one list call. Lists without modes leave vTipo empty; the parameter list
-// passes its vModulo as vCd_Operador.
+// The arguments of one list call, by their wire names; a list's catalogue entry names the ones it
+// takes, in wire order (list_catalogue.h), and the others stay empty. The logistics lists take
+// the carrier's code (vCd_Transportadora on the wire) in vCd_Operador's place.
 struct ListCall {
   std::string_view vData{};
   std::string_view vCd_Operador{};
   std::string_view vTipo{};
   int32_t vInicio = 0;
   int32_t vFim = 0;
+  std::string_view vCd_Cliente{};
+  std::string_view vTipoColeta{};
+  std::string_view vCdOrdemServico{};
+  std::string_view vModulo{};
 };
 
 // What a list call works with: the session's connection, its module log and the data module

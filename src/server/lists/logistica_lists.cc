@@ -3,8 +3,13 @@
 // items and volumes. The call's carrier code (vCd_Transportadora) takes the place of the
 // operator code; every list but the carriers' reads only the carrier's deliveries pending
 // delivery (STATUS 'D'). Assembling a delivery marks it as sent to the device.
+#include "entities/ut_cliente.h"
+#include "entities/ut_fornecedor.h"
+#include "entities/ut_logistica.h"
+#include "entities/ut_transportadora.h"
+#include "entities/ut_veiculo_transportadora.h"
 #include "server/lists/cliente_statements.h"
-#include "server/lists/list_query.h"
+#include "server/lists/list_catalogue.h"
 #include "server/lists/logistica_statements.h"
 #include "server/server_methods.h"
 
@@ -161,7 +166,7 @@ void PreparaMontagem(const lists::ListContext& context, const lists::ListCall&, 
 
 // After the items and volumes: each volume's items, then the delivery is marked as downloaded.
 // The marking commits as it runs (no transaction is open), and only the first download dates it.
-void CompletaLogistica(TLogistica& delivery, const lists::Row&, Montagem& m) {
+void CompleteDelivery(TLogistica& delivery, const lists::Row&, Montagem& m) {
   for (TVolumeLogistica& volume : delivery.FVolumeLogistica) {
     kItensDoVolume.Fill(*m.connection, volume, m.volume_itens);
   }
@@ -300,45 +305,24 @@ const lists::List<TListaLogistica, TLogistica, Montagem> kLogistica{
                  {" - Código: ", "NR_VENDA"}},
     .closing = "Logística - Processo Finalizado.",
     .prelude = PreparaMontagem,
-    .fill = CompletaLogistica,
+    .fill = CompleteDelivery,
 };
 
 }  // namespace
 
-std::unique_ptr<TListaTransportadora> TServerMethods1::GetListaTransportadora(
-    const std::string& vData, const std::string& vCd_Transportadora, const std::string& vTipo,
-    int32_t vInicio, int32_t vFim) {
-  return lists::Run(lists::ContextOf(*this), kTransportadora,
-                    {vData, vCd_Transportadora, vTipo, vInicio, vFim});
+namespace lists {
+
+Entries LogisticaLists() {
+  Entries entries;
+  lists::AddList(entries, "Transportadora", lists::kWindowed, kTransportadora);
+  lists::AddList(entries, "VeiculoTransportadora", lists::kWindowed, kVeiculoTransportadora);
+  lists::AddList(entries, "ClienteLogistica", lists::kWindowed, kClienteLogistica);
+  lists::AddList(entries, "FornecedorLogistica", lists::kWindowed, kFornecedorLogistica);
+  lists::AddList(entries, "Logistica", lists::kWindowed, kLogistica);
+  return entries;
 }
 
-std::unique_ptr<TListaVeiculoTransportadora> TServerMethods1::GetListaVeiculoTransportadora(
-    const std::string& vData, const std::string& vCd_Transportadora, const std::string& vTipo,
-    int32_t vInicio, int32_t vFim) {
-  return lists::Run(lists::ContextOf(*this), kVeiculoTransportadora,
-                    {vData, vCd_Transportadora, vTipo, vInicio, vFim});
-}
-
-std::unique_ptr<TListaCliente> TServerMethods1::GetListaClienteLogistica(
-    const std::string& vData, const std::string& vCd_Transportadora, const std::string& vTipo,
-    int32_t vInicio, int32_t vFim) {
-  return lists::Run(lists::ContextOf(*this), kClienteLogistica,
-                    {vData, vCd_Transportadora, vTipo, vInicio, vFim});
-}
-
-std::unique_ptr<TListaFornecedor> TServerMethods1::GetListaFornecedorLogistica(
-    const std::string& vData, const std::string& vCd_Transportadora, const std::string& vTipo,
-    int32_t vInicio, int32_t vFim) {
-  return lists::Run(lists::ContextOf(*this), kFornecedorLogistica,
-                    {vData, vCd_Transportadora, vTipo, vInicio, vFim});
-}
-
-std::unique_ptr<TListaLogistica> TServerMethods1::GetListaLogistica(
-    const std::string& vData, const std::string& vCd_Transportadora, const std::string& vTipo,
-    int32_t vInicio, int32_t vFim) {
-  return lists::Run(lists::ContextOf(*this), kLogistica,
-                    {vData, vCd_Transportadora, vTipo, vInicio, vFim});
-}
+}  // namespace lists
 
 std::string TServerMethods1::RetornaSQLItensLogistica(const std::string& vCdLogistica,
                                                       const std::string& vTipoVenda,

@@ -11,10 +11,12 @@
 #include <string_view>
 
 #include "base/event_counts.h"
+#include "entities/ut_operador_tecnica.h"
+#include "entities/ut_ordem_servico.h"
 #include "media/base64.h"
 #include "media/image_codec.h"
-#include "server/lists/list_query.h"
-#include "server/lists/picture_files.h"
+#include "server/erp_path.h"
+#include "server/lists/list_catalogue.h"
 #include "server/named_queries.h"
 #include "server/server_methods.h"
 
@@ -178,8 +180,7 @@ std::string OrdemServicoStatement(const lists::ListCall& call, const OrdemServic
 // and is logged, as the picture lists do; the rest of the list is served.
 std::string AssinaturaBase64(const std::string& nome, const OrdemServicoCall& extra) {
   if (nome.empty()) return "";
-  const std::filesystem::path file =
-      lists::CaminhoLocal(extra.pasta_imagem + nome, extra.exe_folder);
+  const std::filesystem::path file = LocalPath(extra.pasta_imagem + nome, extra.exe_folder);
   std::error_code error;
   if (!std::filesystem::exists(file, error)) return "";
   std::string bytes;
@@ -315,42 +316,50 @@ const lists::List<TListaOperadorTecnica, TOperadorTecnica> kOperadorTecnica{
     .closing = "Operador - Processo Finalizado.",
 };
 
-}  // namespace
-
-std::unique_ptr<TListaOrdemServico> TServerMethods1::GetListaOrdemServico(
-    const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
-    const std::string& vCdOrdemServico, int32_t vInicio, int32_t vFim) {
+std::unique_ptr<TListaOrdemServico> RunOrdemServico(TServerMethods1& module,
+                                                    const lists::ListCall& call) {
   OrdemServicoCall extra;
-  extra.status = Checa_Parametro("TRABALHA_APROPRIACAO_STATUS") == "S";
-  extra.aprovado = Checa_Parametro("PAR_APROVADO_COT");
-  extra.vCdOrdemServico = vCdOrdemServico;
-  extra.vCd_Operador = vCd_Operador;
-  extra.exe_folder = DmDados.RetornaCaminhoEXE();
-  lists::ListContext context = lists::ContextOf(*this);
+  extra.status = module.Checa_Parametro("TRABALHA_APROPRIACAO_STATUS") == "S";
+  extra.aprovado = module.Checa_Parametro("PAR_APROVADO_COT");
+  extra.vCdOrdemServico = call.vCdOrdemServico;
+  extra.vCd_Operador = call.vCd_Operador;
+  extra.exe_folder = module.DmDados.RetornaCaminhoEXE();
+  lists::ListContext context = lists::ContextOf(module);
   extra.connection = &context.connection;
   extra.log = context.log;
   const db::ResultSet operador = context.connection.Query(
       "SELECT AO_MOBILE_TODAS_ORDENS FROM OPERADOR WHERE CD_OPERADOR =:COD",
-      {{"COD", db::Value(vCd_Operador)}});
+      {{"COD", db::Value(std::string(call.vCd_Operador))}});
   const std::string flag =
       operador.Empty() ? std::string() : lists::Row(operador, 0).Text("AO_MOBILE_TODAS_ORDENS");
   extra.todas_ordens = flag == "S";
   context.log("Sincroniza todas as ordens: " + flag);
-  if (lists::ModeOf(vTipo) != lists::Mode::kCount) {
+  if (lists::ModeOf(call.vTipo) != lists::Mode::kCount) {
     extra.pasta_imagem =
         lists::FirstRow(context.connection,
                         "SELECT VALOR FROM PARAMETRO WHERE CHAVE = 'CAMINHO_IMAGEM_SERVICO'")
             .Text("VALOR");
     if (!extra.pasta_imagem.ends_with('\\')) extra.pasta_imagem += '\\';
   }
-  return lists::Run(context, kOrdemServico, {vData, vCd_Operador, vTipo, vInicio, vFim}, extra);
+  return lists::Run(context, kOrdemServico, call, extra);
 }
 
-std::unique_ptr<TListaOperadorTecnica> TServerMethods1::GetListaOperadorTecnica(
-    const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
-    int32_t vInicio, int32_t vFim) {
-  return lists::Run(lists::ContextOf(*this), kOperadorTecnica,
-                    {vData, vCd_Operador, vTipo, vInicio, vFim});
+}  // namespace
+
+namespace lists {
+
+Entries OrdemServicoLists() {
+  Entries entries;
+  lists::AddList<TListaOrdemServico>(
+      entries, "OrdemServico",
+      lists::Arguments<&lists::ListCall::vData, &lists::ListCall::vCd_Operador,
+                       &lists::ListCall::vTipo, &lists::ListCall::vCdOrdemServico,
+                       &lists::ListCall::vInicio, &lists::ListCall::vFim>{},
+      RunOrdemServico);
+  lists::AddList(entries, "OperadorTecnica", lists::kWindowed, kOperadorTecnica);
+  return entries;
 }
+
+}  // namespace lists
 
 }  // namespace server

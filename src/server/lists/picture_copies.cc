@@ -8,6 +8,7 @@
 #include "infra/data_module.h"
 #include "media/base64.h"
 #include "media/image_codec.h"
+#include "server/erp_path.h"
 #include "server/lists/picture_files.h"
 
 namespace server::lists {
@@ -59,7 +60,7 @@ media::ImageStatus CopiaImagem(const fs::path& origem, const fs::path& pasta, ui
 
 void PictureCall::Begin(const ListContext& context, const ListCall& call) {
   exe_folder_ = context.dados->RetornaCaminhoEXE();
-  pasta_ = PastaImagemOperador(exe_folder_, std::string(call.vCd_Operador));
+  pasta_ = OperatorPictureFolder(exe_folder_, std::string(call.vCd_Operador));
   max_pixels_ = context.dados->settings.max_picture_pixels;
   log_ = context.log;
   folder_mutex_ = FolderMutex(pasta_);
@@ -68,14 +69,14 @@ void PictureCall::Begin(const ListContext& context, const ListCall& call) {
 
 void PictureCall::PrepareFolder() {
   if (pasta_pronta_) return;
-  EsvaziaPastaImagem(pasta_);
+  EmptyPictureFolder(pasta_);
   pasta_pronta_ = true;
 }
 
 void PictureCall::Fill(std::string& imagem, const std::string& stored) {
   PrepareFolder();
   if (stored.empty()) return;
-  const fs::path origem = CaminhoLocal(stored, exe_folder_);
+  const fs::path origem = LocalPath(stored, exe_folder_);
   std::error_code error;
   if (!fs::exists(origem, error)) return;  // no file: an empty picture, silently
   media::ImageStatus status = media::ImageStatus::Ok();

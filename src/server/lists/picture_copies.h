@@ -22,7 +22,7 @@ namespace server::lists {
 
 class PictureCall {
  public:
-  // Names the operator's folder (a code that is not plain throws, see PastaImagemOperador) and
+  // Names the operator's folder (a code that is not plain throws, see OperatorPictureFolder) and
   // waits until no other picture call of that folder is running. REQUIRES: context.dados.
   void Begin(const ListContext& context, const ListCall& call);
 
@@ -30,7 +30,7 @@ class PictureCall {
   void PrepareFolder();
 
   // `imagem` gets the Base64 copy of the picture stored at `stored` (an ERP path, see
-  // CaminhoLocal). An empty path or a missing file leaves it empty silently; a picture that fails
+  // LocalPath). An empty path or a missing file leaves it empty silently; a picture that fails
   // in any way leaves it empty and logs "Erro na imagem: <stored> - <reason>".
   void Fill(std::string& imagem, const std::string& stored);
 

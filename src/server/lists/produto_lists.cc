@@ -5,9 +5,15 @@
 #include <variant>
 
 #include "base/input_error.h"
-#include "server/lists/list_query.h"
+#include "entities/ut_codigo_barra.h"
+#include "entities/ut_contrato_produto.h"
+#include "entities/ut_escalonado.h"
+#include "entities/ut_estoque.h"
+#include "entities/ut_grupo_produto.h"
+#include "entities/ut_produto.h"
+#include "entities/ut_tabela_preco.h"
+#include "server/lists/list_catalogue.h"
 #include "server/lists/produto_statements.h"
-#include "server/server_methods.h"
 #include "server/statement_text.h"
 #include "text/decimal_text.h"
 
@@ -150,7 +156,7 @@ void TabelaPrecoPrelude(const lists::ListContext &context, const lists::ListCall
     operador.nivel_aprovacao =
         lists::NivelAprovacaoBare(row.Cell("NIVEL_APROVACAO"), call.vCd_Operador);
   }
-  operador.hoje = Hoje();
+  operador.hoje = Today();
 }
 
 const lists::List<TListaTabela_Preco, TTabela_Preco, lists::TabelaPrecoOperador> kTabelaPreco{
@@ -201,53 +207,20 @@ std::string NivelAprovacaoBare(const db::Value &nivel, std::string_view vCd_Oper
 
 }  // namespace lists
 
-std::unique_ptr<TListaProduto> TServerMethods1::GetListaProduto(const std::string &vData,
-                                                                const std::string &vCd_Operador,
-                                                                const std::string &vTipo,
-                                                                int32_t vInicio, int32_t vFim) {
-  return lists::Run(lists::ContextOf(*this), kProduto, {vData, vCd_Operador, vTipo, vInicio, vFim});
+namespace lists {
+
+Entries ProdutoLists() {
+  Entries entries;
+  lists::AddList(entries, "Produto", lists::kWindowed, kProduto);
+  lists::AddList(entries, "Grupo_Produto", lists::kWindowed, kGrupoProduto);
+  lists::AddList(entries, "Estoque", lists::kWindowed, kEstoque);
+  lists::AddList(entries, "Codigo_Barra", lists::kWindowed, kCodigoBarra);
+  lists::AddList(entries, "Escalonado", lists::kWindowed, kEscalonado);
+  lists::AddList(entries, "ContratoProduto", lists::kWindowed, kContratoProduto);
+  lists::AddList(entries, "Tabela_Preco", lists::kWindowed, kTabelaPreco);
+  return entries;
 }
 
-std::unique_ptr<TListaGrupo_Produto> TServerMethods1::GetListaGrupo_Produto(
-    const std::string &vData, const std::string &vCd_Operador, const std::string &vTipo,
-    int32_t vInicio, int32_t vFim) {
-  return lists::Run(lists::ContextOf(*this), kGrupoProduto,
-                    {vData, vCd_Operador, vTipo, vInicio, vFim});
-}
-
-std::unique_ptr<TListaEstoque> TServerMethods1::GetListaEstoque(const std::string &vData,
-                                                                const std::string &vCd_Operador,
-                                                                const std::string &vTipo,
-                                                                int32_t vInicio, int32_t vFim) {
-  return lists::Run(lists::ContextOf(*this), kEstoque, {vData, vCd_Operador, vTipo, vInicio, vFim});
-}
-
-std::unique_ptr<TListaCodigo_Barra> TServerMethods1::GetListaCodigo_Barra(
-    const std::string &vData, const std::string &vCd_Operador, const std::string &vTipo,
-    int32_t vInicio, int32_t vFim) {
-  return lists::Run(lists::ContextOf(*this), kCodigoBarra,
-                    {vData, vCd_Operador, vTipo, vInicio, vFim});
-}
-
-std::unique_ptr<TListaEscalonado> TServerMethods1::GetListaEscalonado(
-    const std::string &vData, const std::string &vCd_Operador, const std::string &vTipo,
-    int32_t vInicio, int32_t vFim) {
-  return lists::Run(lists::ContextOf(*this), kEscalonado,
-                    {vData, vCd_Operador, vTipo, vInicio, vFim});
-}
-
-std::unique_ptr<TListaContratoProduto> TServerMethods1::GetListaContratoProduto(
-    const std::string &vData, const std::string &vCd_Operador, const std::string &vTipo,
-    int32_t vInicio, int32_t vFim) {
-  return lists::Run(lists::ContextOf(*this), kContratoProduto,
-                    {vData, vCd_Operador, vTipo, vInicio, vFim});
-}
-
-std::unique_ptr<TListaTabela_Preco> TServerMethods1::GetListaTabela_Preco(
-    const std::string &vData, const std::string &vCd_Operador, const std::string &vTipo,
-    int32_t vInicio, int32_t vFim) {
-  return lists::Run(lists::ContextOf(*this), kTabelaPreco,
-                    {vData, vCd_Operador, vTipo, vInicio, vFim});
-}
+}  // namespace lists
 
 }  // namespace server

@@ -1,8 +1,15 @@
 // The reference lists a device loads before it can work: operators, modules, app parameters,
 // basic data, dynamic fields, payment forms, services and cancel reasons.
+#include "entities/ut_dados_basico.h"
+#include "entities/ut_dinamico.h"
+#include "entities/ut_modulo.h"
+#include "entities/ut_operador.h"
+#include "entities/ut_pagamento.h"
+#include "entities/ut_parametro.h"
+#include "entities/ut_servico.h"
+#include "entities/ut_status_cancela.h"
 #include "infra/data_module.h"
-#include "server/lists/list_query.h"
-#include "server/server_methods.h"
+#include "server/lists/list_catalogue.h"
 
 namespace server {
 namespace {
@@ -138,9 +145,8 @@ std::string ParametroRow(std::string_view chave, std::string_view valor_column =
   return sql;
 }
 
-// The parameter list passes its vModulo as the call's operator.
 std::string ParametroStatement(const lists::ListCall& call) {
-  const std::string_view vModulo = call.vCd_Operador;
+  const std::string_view vModulo = call.vModulo;
   std::vector<std::string> rows;
   if (vModulo == "LOGISTICA") {
     rows = {ParametroRow("UTILIZA_VOLUME_LOGISTICA"), ParametroRow("PERMITE_LOGISTICA_PARCIAL")};
@@ -356,55 +362,21 @@ const lists::List<TListaStatusCancela, TStatusCancela> kStatusCancela{
 
 }  // namespace
 
-std::unique_ptr<TListaOperador> TServerMethods1::GetListaOperador(const std::string& vData,
-                                                                  const std::string& vCd_Operador,
-                                                                  const std::string& vTipo,
-                                                                  int32_t vInicio, int32_t vFim) {
-  return lists::Run(lists::ContextOf(*this), kOperador,
-                    {vData, vCd_Operador, vTipo, vInicio, vFim});
+namespace lists {
+
+Entries ReferenceLists() {
+  Entries entries;
+  lists::AddList(entries, "Operador", lists::kWindowed, kOperador);
+  lists::AddList(entries, "Modulo", lists::kWindowed, kModulo);
+  lists::AddList(entries, "Parametro", lists::Arguments<&lists::ListCall::vModulo>{}, kParametro);
+  lists::AddList(entries, "DadosBasico", lists::kByOperator, kDadosBasico);
+  lists::AddList(entries, "Dinamico", lists::kByOperator, kDinamico);
+  lists::AddList(entries, "Pagamento", lists::kWindowed, kPagamento);
+  lists::AddList(entries, "Servico", lists::kWindowed, kServico);
+  lists::AddList(entries, "StatusCancela", lists::kWindowed, kStatusCancela);
+  return entries;
 }
 
-std::unique_ptr<TListaModulo> TServerMethods1::GetListaModulo(const std::string& vData,
-                                                              const std::string& vCd_Operador,
-                                                              const std::string& vTipo,
-                                                              int32_t vInicio, int32_t vFim) {
-  return lists::Run(lists::ContextOf(*this), kModulo, {vData, vCd_Operador, vTipo, vInicio, vFim});
-}
-
-std::unique_ptr<TListaParametro> TServerMethods1::GetListaParametro(const std::string& vModulo) {
-  return lists::Run(lists::ContextOf(*this), kParametro, {.vCd_Operador = vModulo});
-}
-
-std::unique_ptr<TListaDadosBasico> TServerMethods1::GetListaDadosBasico(
-    const std::string& vData, const std::string& vCd_Operador) {
-  return lists::Run(lists::ContextOf(*this), kDadosBasico, {vData, vCd_Operador});
-}
-
-std::unique_ptr<TListaDinamico> TServerMethods1::GetListaDinamico(const std::string& vData,
-                                                                  const std::string& vCd_Operador) {
-  return lists::Run(lists::ContextOf(*this), kDinamico, {vData, vCd_Operador});
-}
-
-std::unique_ptr<TListaPagamento> TServerMethods1::GetListaPagamento(const std::string& vData,
-                                                                    const std::string& vCd_Operador,
-                                                                    const std::string& vTipo,
-                                                                    int32_t vInicio, int32_t vFim) {
-  return lists::Run(lists::ContextOf(*this), kPagamento,
-                    {vData, vCd_Operador, vTipo, vInicio, vFim});
-}
-
-std::unique_ptr<TListaServico> TServerMethods1::GetListaServico(const std::string& vData,
-                                                                const std::string& vCd_Operador,
-                                                                const std::string& vTipo,
-                                                                int32_t vInicio, int32_t vFim) {
-  return lists::Run(lists::ContextOf(*this), kServico, {vData, vCd_Operador, vTipo, vInicio, vFim});
-}
-
-std::unique_ptr<TListaStatusCancela> TServerMethods1::GetListaStatusCancela(
-    const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
-    int32_t vInicio, int32_t vFim) {
-  return lists::Run(lists::ContextOf(*this), kStatusCancela,
-                    {vData, vCd_Operador, vTipo, vInicio, vFim});
-}
+}  // namespace lists
 
 }  // namespace server

@@ -2,9 +2,13 @@
 // restaurant catalogue of the operator's main warehouse, the complements of each product and
 // the products of each weekday. The menu groups and the product pictures, which carry picture
 // copies, are in restaurante_picture_lists.cc.
-#include "server/lists/list_query.h"
+#include "entities/ut_comanda.h"
+#include "entities/ut_mesa.h"
+#include "entities/ut_produto.h"
+#include "entities/ut_produto_complemento.h"
+#include "entities/ut_produto_semana.h"
+#include "server/lists/list_catalogue.h"
 #include "server/lists/restaurante_statements.h"
-#include "server/server_methods.h"
 
 namespace server {
 namespace {
@@ -88,26 +92,18 @@ const lists::List<TListaProduto_Semana, TProduto_Semana> kProdutoSemana{
 
 }  // namespace
 
-#define SYNC_RESTAURANT_LIST(X, declaration)                                               \
-  std::unique_ptr<TLista##X> TServerMethods1::GetLista##X(                                 \
-      const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo, \
-      int32_t vInicio, int32_t vFim) {                                                     \
-    return lists::Run(lists::ContextOf(*this), declaration,                                \
-                      {vData, vCd_Operador, vTipo, vInicio, vFim});                        \
-  }
+namespace lists {
 
-SYNC_RESTAURANT_LIST(Comanda, kComanda)
-SYNC_RESTAURANT_LIST(Mesa, kMesa)
-SYNC_RESTAURANT_LIST(ProdutoComplemento, kProdutoComplemento)
-SYNC_RESTAURANT_LIST(Produto_Semana, kProdutoSemana)
-
-#undef SYNC_RESTAURANT_LIST
-
-std::unique_ptr<TListaProduto> TServerMethods1::GetListaProduto_Restaurante(
-    const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
-    int32_t vInicio, int32_t vFim) {
-  return lists::Run(lists::ContextOf(*this), kProdutoRestaurante,
-                    {vData, vCd_Operador, vTipo, vInicio, vFim});
+Entries RestauranteLists() {
+  Entries entries;
+  AddList(entries, "Comanda", kWindowed, kComanda);
+  AddList(entries, "Mesa", kWindowed, kMesa);
+  AddList(entries, "ProdutoComplemento", kWindowed, kProdutoComplemento);
+  AddList(entries, "Produto_Restaurante", kWindowed, kProdutoRestaurante);
+  AddList(entries, "Produto_Semana", kWindowed, kProdutoSemana);
+  return entries;
 }
+
+}  // namespace lists
 
 }  // namespace server

@@ -2,7 +2,9 @@
 // CAMINHO_IMAGEM names) and the product pictures of the restaurant catalogue. Both share the
 // operator's copy folder with the sales picture list; picture_copies.h runs the calls of one
 // operator one after another, so one call never empties the folder under another.
-#include "server/lists/list_query.h"
+#include "entities/ut_grupo_produto.h"
+#include "entities/ut_imagem_produto.h"
+#include "server/lists/list_catalogue.h"
 #include "server/lists/picture_copies.h"
 #include "server/lists/restaurante_statements.h"
 #include "server/server_methods.h"
@@ -63,27 +65,26 @@ const lists::List<TListaImagem_Produto, TImagem_Produto, lists::PictureCall>
 // Runs a picture list; the folder is emptied also by a call that listed rows without copying a
 // picture (the count call).
 template <class L, class R>
-std::unique_ptr<L> RunPictures(TServerMethods1& module,
-                               const lists::List<L, R, lists::PictureCall>& list,
-                               const lists::ListCall& call) {
-  lists::PictureCall pictures;
-  auto result = lists::Run(lists::ContextOf(module), list, call, pictures);
-  pictures.Finish(result != nullptr);
-  return result;
+lists::ListRun<L> WithPictures(const lists::List<L, R, lists::PictureCall>& list) {
+  return [&list](TServerMethods1& module, const lists::ListCall& call) {
+    lists::PictureCall pictures;
+    auto result = lists::Run(lists::ContextOf(module), list, call, pictures);
+    pictures.Finish(result != nullptr);
+    return result;
+  };
 }
 
 }  // namespace
 
-std::unique_ptr<TListaGrupo_Produto> TServerMethods1::GetListaGrupo_Restaurante(
-    const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
-    int32_t vInicio, int32_t vFim) {
-  return RunPictures(*this, kGrupoRestaurante, {vData, vCd_Operador, vTipo, vInicio, vFim});
+namespace lists {
+
+Entries RestaurantePictureLists() {
+  Entries entries;
+  AddList(entries, "Grupo_Restaurante", kWindowed, WithPictures(kGrupoRestaurante));
+  AddList(entries, "ImagemProduto_Restaurante", kWindowed, WithPictures(kImagemProdutoRestaurante));
+  return entries;
 }
 
-std::unique_ptr<TListaImagem_Produto> TServerMethods1::GetListaImagemProduto_Restaurante(
-    const std::string& vData, const std::string& vCd_Operador, const std::string& vTipo,
-    int32_t vInicio, int32_t vFim) {
-  return RunPictures(*this, kImagemProdutoRestaurante, {vData, vCd_Operador, vTipo, vInicio, vFim});
-}
+}  // namespace lists
 
 }  // namespace server

@@ -26,7 +26,7 @@ constexpr std::string_view kTotalServicoOrcamento =
     "VL_ACRESCIMO FROM SERVICOS_ORCAMENTO SC WHERE SC.CD_ORCAMENTO = :COD";
 
 // A column of the first row as a number (0 for null or no row).
-double Col(const db::ResultSet& rows, std::string_view column) {
+double NumberAt(const db::ResultSet& rows, std::string_view column) {
   if (rows.Empty()) return 0.0;
   const int index = rows.ColumnIndex(column);
   if (index < 0) return 0.0;
@@ -66,38 +66,40 @@ void TServerMethods1::AtualizaValoresTabelas(const std::string& vTipo, const std
   db::ResultSet s;
   if (!servicos.empty()) s = connection.Query(servicos, cod);
 
-  const double impostos = Col(p, "VL_ICMS_SUB") + Col(p, "VL_ICMS_SUB_POBR") +
-                          Col(p, "VL_ICMS_SUB_RET_POBR") + Col(p, "VL_IPI") - Col(p, "VL_ICMS_ZF") -
-                          Col(p, "VL_PIS_ZF") - Col(p, "VL_COFINS_ZF");
-  const double desconto = Col(h, "DESCONTO") + Col(p, "DESCONTO");
+  const double impostos = NumberAt(p, "VL_ICMS_SUB") + NumberAt(p, "VL_ICMS_SUB_POBR") +
+                          NumberAt(p, "VL_ICMS_SUB_RET_POBR") + NumberAt(p, "VL_IPI") -
+                          NumberAt(p, "VL_ICMS_ZF") - NumberAt(p, "VL_PIS_ZF") -
+                          NumberAt(p, "VL_COFINS_ZF");
+  const double desconto = NumberAt(h, "DESCONTO") + NumberAt(p, "DESCONTO");
   std::string update = "UPDATE " + std::string(table) + " SET ";
   db::Binds binds;
   if (vTipo == "V") {
     const double liquido =
-        text::RoundCentsHalfEven(Col(p, "PECAS_ACRES") + Col(h, "VL_FRETE") + impostos);
+        text::RoundCentsHalfEven(NumberAt(p, "PECAS_ACRES") + NumberAt(h, "VL_FRETE") + impostos);
     update +=
         "VL_TOTAL_LIQUIDO = :LIQUIDO, VL_TOTAL_PECAS = :PECAS, "
         "VL_TOTAL_DESCONTO = :DESCONTO, VL_TOTAL_ACRESCIMO = :ACRESCIMO";
     binds = {{"LIQUIDO", db::Value(liquido)},
-             {"PECAS", db::Value(Col(p, "PECAS_BRUTO"))},
+             {"PECAS", db::Value(NumberAt(p, "PECAS_BRUTO"))},
              {"DESCONTO", db::Value(desconto)},
-             {"ACRESCIMO", db::Value(Col(p, "VL_ACRESCIMO"))}};
+             {"ACRESCIMO", db::Value(NumberAt(p, "VL_ACRESCIMO"))}};
   } else {
-    const double frete = vTipo == "C"
-                             ? VerificaValorFrete(Col(h, "VL_FRETE"), h.Text(0, "TIPO_COLETA_REC"))
-                             : Col(h, "VL_FRETE");
-    const double liquido = text::RoundCentsHalfEven(Col(p, "PECAS_ACRES") + Col(s, "SERVICOS") +
-                                                    frete + Col(s, "VL_ACRESCIMO") + impostos);
+    const double frete =
+        vTipo == "C" ? VerificaValorFrete(NumberAt(h, "VL_FRETE"), h.Text(0, "TIPO_COLETA_REC"))
+                     : NumberAt(h, "VL_FRETE");
+    const double liquido =
+        text::RoundCentsHalfEven(NumberAt(p, "PECAS_ACRES") + NumberAt(s, "SERVICOS") + frete +
+                                 NumberAt(s, "VL_ACRESCIMO") + impostos);
     update +=
         "VL_TOTAL_LIQUIDO = :LIQUIDO, VL_TOTAL_PECAS = :PECAS, "
         "VL_TOTAL_DESCONTO = :DESCONTO, VL_TOTAL_PRODUTO_ACRESCIMO = :PRODUTO_ACRESCIMO, "
         "VL_TOTAL_SERVICO_ACRESCIMO = :SERVICO_ACRESCIMO, VL_TOTAL_SERVICOS = :SERVICOS";
     binds = {{"LIQUIDO", db::Value(liquido)},
-             {"PECAS", db::Value(Col(p, "PECAS_BRUTO"))},
+             {"PECAS", db::Value(NumberAt(p, "PECAS_BRUTO"))},
              {"DESCONTO", db::Value(desconto)},
-             {"PRODUTO_ACRESCIMO", db::Value(Col(p, "VL_ACRESCIMO"))},
-             {"SERVICO_ACRESCIMO", db::Value(Col(s, "VL_ACRESCIMO"))},
-             {"SERVICOS", db::Value(Col(s, "SERVICOS"))}};
+             {"PRODUTO_ACRESCIMO", db::Value(NumberAt(p, "VL_ACRESCIMO"))},
+             {"SERVICO_ACRESCIMO", db::Value(NumberAt(s, "VL_ACRESCIMO"))},
+             {"SERVICOS", db::Value(NumberAt(s, "SERVICOS"))}};
   }
   connection.Execute(update + " WHERE " + std::string(key) + " = " + q(vCodigo), binds);
 }

@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "base/input_error.h"
-#include "server/lists/picture_files.h"
+#include "server/erp_path.h"
 
 namespace server::uploads {
 
@@ -58,10 +58,6 @@ void CheckPathPart(std::string_view value, std::string_view what) {
 void CheckNamePart(std::string_view value, std::string_view what) {
   if (value.empty()) throw base::InputError(std::string(what) + " vazio no nome de um arquivo");
   CheckPathPart(value, what);
-}
-
-fs::path LocalPath(std::string_view windows_path, const std::string& exe_folder) {
-  return lists::CaminhoLocal(windows_path, exe_folder);
 }
 
 void CreateFolder(std::string_view windows_folder, const std::string& exe_folder) {

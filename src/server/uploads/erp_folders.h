@@ -27,10 +27,7 @@ void CheckPathPart(std::string_view value, std::string_view what);
 // CheckPathPart for a value that is the only variable part of a file name: empty is refused too.
 void CheckNamePart(std::string_view value, std::string_view what);
 
-// A path as the ERP keeps it, on the local file system (relative names below `exe_folder`).
-std::filesystem::path LocalPath(std::string_view windows_path, const std::string& exe_folder);
-
-// Creates the local folder of `windows_folder` with any missing parents. Throws
+// Creates the local folder of `windows_folder` (server/erp_path.h) with any missing parents. Throws
 // std::runtime_error when it cannot be made.
 void CreateFolder(std::string_view windows_folder, const std::string& exe_folder);
 

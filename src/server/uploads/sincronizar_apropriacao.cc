@@ -22,7 +22,8 @@
 #include "db/value.h"
 #include "entities/ut_ordem_servico.h"
 #include "media/image_codec.h"
-#include "server/lists/picture_files.h"
+#include "server/catalogue.h"
+#include "server/erp_path.h"
 #include "server/server_methods.h"
 #include "server/statement_text.h"
 #include "server/uploads/document_check.h"
@@ -137,9 +138,7 @@ class Imagens {
   }
 
  private:
-  std::filesystem::path Local(const std::string& stored) const {
-    return lists::CaminhoLocal(stored, exe_);
-  }
+  std::filesystem::path Local(const std::string& stored) const { return LocalPath(stored, exe_); }
   void Log(const std::string& line) const { module_.P_Gera_Log(line); }
   static void Grava(const std::filesystem::path& file, const std::string& imagem) {
     const media::ImageStatus status = media::WriteFileBytes(file, DecodeFile(imagem));
@@ -211,16 +210,21 @@ db::Date TServerMethods1::F_Retorna_Data_Fim_Apropriacao(int32_t vOperador, doub
   return *fim;
 }
 
-bool TServerMethods1::SincronizarApropriacao(const boost::json::value& JSONOrdemServico) {
+namespace {
+
+// Writes the appropriations, worked hours, signatures and photos of the list in one
+// transaction; true when committed, false for no list or a failure (rolled back, the call's
+// image files deleted).
+bool SincronizarApropriacao(TServerMethods1& module, const boost::json::value& JSONOrdemServico) {
   return uploads::RunUpload(
-      *this, kApropriacao, JSONOrdemServico,
+      module, kApropriacao, JSONOrdemServico,
       [&](const entities::TListaOrdemServico& lista, uploads::RecordedFiles& files) {
-        db::Connection& connection = *FDConnection;
+        db::Connection& connection = *module.FDConnection;
         const db::ResultSet pasta =
             connection.Query("SELECT VALOR FROM PARAMETRO WHERE CHAVE = 'CAMINHO_IMAGEM_SERVICO'");
         std::string base = pasta.Empty() ? std::string() : pasta.Text(0, 0);
         if (!base.ends_with('\\')) base += '\\';
-        Imagens imagens(*this, files, base);
+        Imagens imagens(module, files, base);
         imagens.CriaPastas();
 
         std::string ultima;
@@ -235,7 +239,7 @@ bool TServerMethods1::SincronizarApropriacao(const boost::json::value& JSONOrdem
             std::string fim_previsto;
             if (nova) {
               numero = Sequence(connection, "SEQ_APRO_SERV_ORC");
-              fim_previsto = DateTimeToStr(F_Retorna_Data_Fim_Apropriacao(
+              fim_previsto = DateTimeToStr(module.F_Retorna_Data_Fim_Apropriacao(
                   text::StrToInt(apropriado.FCd_Operador), text::StrToFloat(ordem.FQtd_Horas),
                   StrToDateTime(apropriado.FDt_Ini_Prev)));
             } else {
@@ -302,5 +306,17 @@ bool TServerMethods1::SincronizarApropriacao(const boost::json::value& JSONOrdem
                                           " processada com êxito !");
       });
 }
+
+}  // namespace
+
+namespace uploads {
+
+Entries ApropriacaoUploads() {
+  Entries entries;
+  entries.emplace_back("SincronizarApropriacao", &SincronizarApropriacao);
+  return entries;
+}
+
+}  // namespace uploads
 
 }  // namespace server

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "entities/ut_coleta_conferido.h"
+#include "server/catalogue.h"
+#include "server/erp_path.h"
 #include "server/server_methods.h"
 #include "server/statement_text.h"
 #include "server/uploads/document_check.h"
@@ -29,7 +31,7 @@ const uploads::Upload<TListaColetaConferido> kColetaConferido{
 bool Reciclado(const TColetaConferido& coleta) { return coleta.FTipo == "R"; }
 
 // Everything of one collection but its photos.
-void GravaConferencia(db::Connection& connection, const TColetaConferido& coleta) {
+void WriteCheckIn(db::Connection& connection, const TColetaConferido& coleta) {
   const bool reciclado = Reciclado(coleta);
   if (reciclado) {
     connection.Execute("UPDATE COLETA SET CONFERE_PESO_NOTA = " + q(coleta.FConfere_Peso_Nota) +
@@ -82,12 +84,16 @@ std::string SubpastaFoto(const TColetaConferido& coleta, const TFotoColetaConfer
 
 }  // namespace
 
-bool TServerMethods1::SincronizarColeta(const boost::json::value& JSONColetaConferido) {
-  const std::string exe_folder = DmDados.RetornaCaminhoEXE();
+namespace {
+
+// True when the list was written and committed; false for no list or a failure (rolled back,
+// the call's files deleted).
+bool SincronizarColeta(TServerMethods1& module, const boost::json::value& JSONColetaConferido) {
+  const std::string exe_folder = module.DmDados.RetornaCaminhoEXE();
   return uploads::RunUpload(
-      *this, kColetaConferido, JSONColetaConferido,
+      module, kColetaConferido, JSONColetaConferido,
       [&](const TListaColetaConferido& lista, uploads::RecordedFiles& files) {
-        db::Connection& connection = *FDConnection;
+        db::Connection& connection = *module.FDConnection;
         const db::ResultSet parametro =
             connection.Query("SELECT VALOR FROM PARAMETRO WHERE CHAVE = 'CAMINHO_IMAGEM_PRODUTO'");
         const std::string valor = parametro.Empty() ? std::string() : parametro.Text(0, "VALOR");
@@ -98,7 +104,7 @@ bool TServerMethods1::SincronizarColeta(const boost::json::value& JSONColetaConf
         for (const TColetaConferido& coleta : lista.FListaColetaConferido) {
           uploads::RequireDocument(connection, "COLETA", "CD_COLETA", coleta.FCd_Coleta,
                                    "Coleta " + coleta.FCd_Coleta + " não encontrada");
-          GravaConferencia(connection, coleta);
+          WriteCheckIn(connection, coleta);
           for (const TFotoColetaConferido& foto : coleta.FFotoColetaConferido) {
             const std::string numero =
                 connection.Query("SELECT SEQ_COLETA_FOTO.NEXTVAL QTD FROM DUAL").Text(0, "QTD");
@@ -106,12 +112,12 @@ bool TServerMethods1::SincronizarColeta(const boost::json::value& JSONColetaConf
             uploads::CreateFolder(pasta, exe_folder);
             const std::string arquivo = "Imagem_" + numero + ".jpg";
             const std::string caminho = pasta + arquivo;
-            const std::filesystem::path local = uploads::LocalPath(caminho, exe_folder);
+            const std::filesystem::path local = LocalPath(caminho, exe_folder);
             const std::filesystem::path staged =
                 files.Stage(local, {"COLETA_FOTO", "ARQUIVO_FOTO", caminho});
             uploads::WriteFile(staged, DecodeFile(foto.FFoto));
-            P_Gera_Log("Gravando foto da coleta: " + coleta.FCd_Coleta +
-                       " - Foto: " + pasta_imagem + arquivo);
+            module.P_Gera_Log("Gravando foto da coleta: " + coleta.FCd_Coleta +
+                              " - Foto: " + pasta_imagem + arquivo);
             connection.Execute(
                 "INSERT INTO COLETA_FOTO (CD_COLETA_FOTO, CD_COLETA, DT_FOTO, ARQUIVO_FOTO, "
                 "CD_ITEM_COLETA_RECICLADO) VALUES (" +
@@ -123,5 +129,17 @@ bool TServerMethods1::SincronizarColeta(const boost::json::value& JSONColetaConf
         return uploads::UploadEnd::Commit("Commit - Coleta " + ultima + " processada com êxito !");
       });
 }
+
+}  // namespace
+
+namespace uploads {
+
+Entries ColetaUploads() {
+  Entries entries;
+  entries.emplace_back("SincronizarColeta", &SincronizarColeta);
+  return entries;
+}
+
+}  // namespace uploads
 
 }  // namespace server

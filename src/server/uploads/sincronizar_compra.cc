@@ -5,6 +5,7 @@
 
 #include "db/connection.h"
 #include "entities/ut_compra.h"
+#include "server/catalogue.h"
 #include "server/server_methods.h"
 #include "server/statement_text.h"
 #include "server/uploads/upload_frame.h"
@@ -20,16 +21,18 @@ const uploads::Upload<entities::TListaCompra> kCompra{
 
 }  // namespace
 
-bool TServerMethods1::SincronizarCompra(const boost::json::value& JSONCompra) {
+namespace {
+
+bool SincronizarCompra(TServerMethods1& module, const boost::json::value& JSONCompra) {
   return uploads::RunUpload(
-      *this, kCompra, JSONCompra,
+      module, kCompra, JSONCompra,
       [&](const entities::TListaCompra& lista, uploads::RecordedFiles&) {
-        db::Connection& connection = *FDConnection;
+        db::Connection& connection = *module.FDConnection;
         for (const entities::TCompra& compra : lista.FListaCompra) {
           const std::string numero =
               connection.Query("SELECT SEQ_SOLICITACAO_COMPRAS.NEXTVAL QTD FROM DUAL")
                   .Text(0, "QTD");
-          P_Gera_Log("Inserindo Compra: " + numero);
+          module.P_Gera_Log("Inserindo Compra: " + numero);
           connection.Execute(
               "INSERT INTO SOLICITACAO_COMPRA (NR_SOLICITACAO, DATA_SOLICITACAO, NR_PROCESSO, "
               "SITUACAO, CD_OPERADOR, OBSERVACAO, AO_MOBILE) VALUES (" +
@@ -57,5 +60,17 @@ bool TServerMethods1::SincronizarCompra(const boost::json::value& JSONCompra) {
         return uploads::UploadEnd::Commit("Commit - Processo de compra realizada com êxito !");
       });
 }
+
+}  // namespace
+
+namespace uploads {
+
+Entries CompraUploads() {
+  Entries entries;
+  entries.emplace_back("SincronizarCompra", &SincronizarCompra);
+  return entries;
+}
+
+}  // namespace uploads
 
 }  // namespace server

@@ -7,6 +7,7 @@
 #include "db/connection.h"
 #include "db/value.h"
 #include "entities/ut_sincroniza_conf_saida.h"
+#include "server/catalogue.h"
 #include "server/server_methods.h"
 #include "server/statement_text.h"
 #include "server/uploads/document_check.h"
@@ -113,17 +114,20 @@ class Conferencia {
 
 }  // namespace
 
-bool TServerMethods1::SincronizarCotacao_new(const boost::json::value& JSONConferenciaSaida) {
+namespace {
+
+bool SincronizarCotacao_new(TServerMethods1& module,
+                            const boost::json::value& JSONConferenciaSaida) {
   return uploads::RunUpload(
-      *this, kConfSaida, JSONConferenciaSaida,
+      module, kConfSaida, JSONConferenciaSaida,
       [&](const entities::TListaSincronizaConfSaida& lista, uploads::RecordedFiles&) {
-        Conferencia conferencia(*this);
+        Conferencia conferencia(module);
         std::string cd_cotacao;
         for (const TSincronizaConfSaidaCotacao& cotacao : lista.FListaSincronizaConfSaida) {
           cd_cotacao = cotacao.FCd_Cotacao;
-          uploads::RequireDocument(*FDConnection, "COTACAO_NEW", "CD_COTACAO", cd_cotacao,
+          uploads::RequireDocument(*module.FDConnection, "COTACAO_NEW", "CD_COTACAO", cd_cotacao,
                                    "Controle de serviço " + cd_cotacao + " não encontrado");
-          const db::ResultSet empresa = FDConnection->Query(
+          const db::ResultSet empresa = module.FDConnection->Query(
               "SELECT ID FROM COTACAO_NEW WHERE CD_COTACAO = " + q(cotacao.FCd_Cotacao));
           const std::string id = empresa.Empty() ? std::string() : empresa.Text(0, "ID");
           for (const TSincronizaConfSaidaProduto& item : cotacao.FItensCotacao) {
@@ -141,5 +145,17 @@ bool TServerMethods1::SincronizarCotacao_new(const boost::json::value& JSONConfe
                                           " atualizada com êxito !");
       });
 }
+
+}  // namespace
+
+namespace uploads {
+
+Entries CotacaoNewUploads() {
+  Entries entries;
+  entries.emplace_back("SincronizarCotacao_new", &SincronizarCotacao_new);
+  return entries;
+}
+
+}  // namespace uploads
 
 }  // namespace server

@@ -5,6 +5,7 @@
 
 #include "db/connection.h"
 #include "entities/ut_espelho_preenchido.h"
+#include "server/catalogue.h"
 #include "server/server_methods.h"
 #include "server/statement_text.h"
 #include "server/uploads/document_check.h"
@@ -44,11 +45,13 @@ std::string InsertLote(const TEspelho_Preenchido& entrada, const TItensEspelho_P
 
 }  // namespace
 
-bool TServerMethods1::SincronizarEspelho(const boost::json::value& JSONEspelho_Preenchido) {
+namespace {
+
+bool SincronizarEspelho(TServerMethods1& module, const boost::json::value& JSONEspelho_Preenchido) {
   return uploads::RunUpload(
-      *this, kEspelho, JSONEspelho_Preenchido,
+      module, kEspelho, JSONEspelho_Preenchido,
       [&](const entities::TListaEspelho_Preenchido& lista, uploads::RecordedFiles&) {
-        db::Connection& connection = *FDConnection;
+        db::Connection& connection = *module.FDConnection;
         std::string nr_entrada;
         for (const TEspelho_Preenchido& entrada : lista.FListaEspelho_Preenchido) {
           nr_entrada = entrada.FNr_Entrada;
@@ -59,8 +62,8 @@ bool TServerMethods1::SincronizarEspelho(const boost::json::value& JSONEspelho_P
                                q(item.FQtd_Produto) + " WHERE NREG = " + q(item.FNreg));
             for (const TItensEspelho_Lote& lote : item.FItensEspelho_Lote) {
               if (item.FLote_Automatico == "S") {
-                connection.Execute(
-                    InsertLote(entrada, item, lote, q(F_Gera_Lote(item.FCd_Produto)), "NULL"));
+                connection.Execute(InsertLote(entrada, item, lote,
+                                              q(module.F_Gera_Lote(item.FCd_Produto)), "NULL"));
               } else {
                 connection.Execute(InsertLote(entrada, item, lote, q(lote.FLote), q(lote.FLote)));
               }
@@ -71,5 +74,17 @@ bool TServerMethods1::SincronizarEspelho(const boost::json::value& JSONEspelho_P
                                           " atualizada com êxito !");
       });
 }
+
+}  // namespace
+
+namespace uploads {
+
+Entries EspelhoUploads() {
+  Entries entries;
+  entries.emplace_back("SincronizarEspelho", &SincronizarEspelho);
+  return entries;
+}
+
+}  // namespace uploads
 
 }  // namespace server

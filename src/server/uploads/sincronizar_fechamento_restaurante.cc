@@ -7,6 +7,7 @@
 
 #include "db/connection.h"
 #include "entities/ut_fechamento_restaurante.h"
+#include "server/catalogue.h"
 #include "server/server_methods.h"
 #include "server/statement_text.h"
 #include "server/uploads/upload_frame.h"
@@ -37,17 +38,19 @@ std::string_view BloqueioPorTipo(std::string_view tipo_controle) {
 
 }  // namespace
 
-bool TServerMethods1::SincronizarFechamentoRestaurante(
-    const boost::json::value& JSONFechamentoRestaurante) {
+namespace {
+
+bool SincronizarFechamentoRestaurante(TServerMethods1& module,
+                                      const boost::json::value& JSONFechamentoRestaurante) {
   return uploads::RunUpload(
-      *this, kFechamento, JSONFechamentoRestaurante,
+      module, kFechamento, JSONFechamentoRestaurante,
       [&](const entities::TListaFechamentoRestaurante& lista, uploads::RecordedFiles&) {
-        db::Connection& connection = *FDConnection;
-        const std::string tipo_controle = Checa_Parametro("AO_TIPO_CONTROLE_RESTAURANTE");
+        db::Connection& connection = *module.FDConnection;
+        const std::string tipo_controle = module.Checa_Parametro("AO_TIPO_CONTROLE_RESTAURANTE");
         const std::string_view bloqueio = BloqueioPorTipo(tipo_controle);
         std::string codigo;
         for (const TFechamentoRestaurante& fechamento : lista.FListaFechamentoRestaurante) {
-          codigo = "@$" + ProximoCodigo("SEQ_COMESA_CODIGO_BARRA");
+          codigo = "@$" + module.ProximoCodigo("SEQ_COMESA_CODIGO_BARRA");
           connection.Execute(
               "INSERT INTO COMESA_CODIGO_BARRA (CODIGO, DT_GERACAO, AO_MOBILE, AO_COBRA_COUVERT, "
               "AO_COBRA_TX, QTD_PESSOA) VALUES (" +
@@ -65,5 +68,17 @@ bool TServerMethods1::SincronizarFechamentoRestaurante(
                                           " solicitado com êxito !");
       });
 }
+
+}  // namespace
+
+namespace uploads {
+
+Entries FechamentoRestauranteUploads() {
+  Entries entries;
+  entries.emplace_back("SincronizarFechamentoRestaurante", &SincronizarFechamentoRestaurante);
+  return entries;
+}
+
+}  // namespace uploads
 
 }  // namespace server

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "entities/ut_fotos.h"
+#include "server/catalogue.h"
+#include "server/erp_path.h"
 #include "server/server_methods.h"
 #include "server/statement_text.h"
 #include "server/uploads/erp_folders.h"
@@ -231,7 +233,7 @@ class Fotos {
       return;
     }
     uploads::CreateFolder(anexo.pasta, exe_folder_);
-    const fs::path local = uploads::LocalPath(caminho, exe_folder_);
+    const fs::path local = LocalPath(caminho, exe_folder_);
     fs::path staged;
     try {
       staged = files_.Stage(local, ProbeOf(anexo, caminho));
@@ -252,13 +254,30 @@ class Fotos {
 
 }  // namespace
 
-bool TServerMethods1::SincronizarFotos(const boost::json::value& JSONFotos) {
-  return uploads::RunUpload(*this, kFotos, JSONFotos,
+namespace {
+
+// True when the list was written and committed; false for no list or a failure (rolled back,
+// the call's files deleted). A picture it cannot store is skipped (and logged) and the others
+// are committed.
+bool SincronizarFotos(TServerMethods1& module, const boost::json::value& JSONFotos) {
+  return uploads::RunUpload(module, kFotos, JSONFotos,
                             [&](const TListaFotos& lista, uploads::RecordedFiles& files) {
-                              Fotos fotos(*this, files);
+                              Fotos fotos(module, files);
                               for (const TFotos& foto : lista.FListaFotos) fotos.Store(foto);
                               return uploads::UploadEnd::Commit();
                             });
 }
+
+}  // namespace
+
+namespace uploads {
+
+Entries FotosUploads() {
+  Entries entries;
+  entries.emplace_back("SincronizarFotos", &SincronizarFotos);
+  return entries;
+}
+
+}  // namespace uploads
 
 }  // namespace server

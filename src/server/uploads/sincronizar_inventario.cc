@@ -4,6 +4,7 @@
 
 #include "db/connection.h"
 #include "entities/ut_inventario_conferido.h"
+#include "server/catalogue.h"
 #include "server/server_methods.h"
 #include "server/statement_text.h"
 #include "server/uploads/upload_frame.h"
@@ -19,12 +20,15 @@ const uploads::Upload<entities::TListaInventario_conferido> kInventario{
 
 }  // namespace
 
-bool TServerMethods1::SincronizarInventario(const boost::json::value& JSONInventario_Conferido) {
+namespace {
+
+bool SincronizarInventario(TServerMethods1& module,
+                           const boost::json::value& JSONInventario_Conferido) {
   return uploads::RunUpload(
-      *this, kInventario, JSONInventario_Conferido,
+      module, kInventario, JSONInventario_Conferido,
       [&](const entities::TListaInventario_conferido& lista, uploads::RecordedFiles&) {
         for (const entities::TInventario_conferido& contagem : lista.FListaInventario_conferido) {
-          FDConnection->Execute(
+          module.FDConnection->Execute(
               "UPDATE ITENS_INVENTARIO_ESTOQUE SET QTD_CONTADA = " + q(contagem.FQuantidade) +
               ", QTD_CONFERIDA = " + q(contagem.FQuantidade) +
               ", DT_MOBILE = SYSDATE WHERE CD_PRODUTO = " + q(contagem.FCd_Produto) +
@@ -33,5 +37,17 @@ bool TServerMethods1::SincronizarInventario(const boost::json::value& JSONInvent
         return uploads::UploadEnd::Commit();  // this upload has no commit line
       });
 }
+
+}  // namespace
+
+namespace uploads {
+
+Entries InventarioUploads() {
+  Entries entries;
+  entries.emplace_back("SincronizarInventario", &SincronizarInventario);
+  return entries;
+}
+
+}  // namespace uploads
 
 }  // namespace server

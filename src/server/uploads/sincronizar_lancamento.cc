@@ -13,6 +13,7 @@
 #include "db/connection.h"
 #include "entities/ut_controle_cliente_comanda.h"
 #include "entities/ut_lancamento.h"
+#include "server/catalogue.h"
 #include "server/server_methods.h"
 #include "server/statement_text.h"
 #include "server/uploads/document_check.h"
@@ -53,17 +54,19 @@ std::string Bloqueio(db::Connection& connection, const TLancamento& lancamento) 
 
 }  // namespace
 
-bool TServerMethods1::SincronizarLancamento(const boost::json::value& JSONLancamento) {
+namespace {
+
+bool SincronizarLancamento(TServerMethods1& module, const boost::json::value& JSONLancamento) {
   return uploads::RunUpload(
-      *this, kLancamento, JSONLancamento,
+      module, kLancamento, JSONLancamento,
       [&](const entities::TListaLancamento& lista, uploads::RecordedFiles&) {
-        db::Connection& connection = *FDConnection;
+        db::Connection& connection = *module.FDConnection;
         std::string pedido;
         for (const TLancamento& lancamento : lista.FListaLancamento) {
           if (std::string bloqueio = Bloqueio(connection, lancamento); !bloqueio.empty()) {
             return uploads::UploadEnd::Rollback(bloqueio);
           }
-          pedido = ProximoCodigo("SEQ_LANCAMENTO_REST");
+          pedido = module.ProximoCodigo("SEQ_LANCAMENTO_REST");
           const db::ResultSet vinculo =
               connection.Query("SELECT CD_CONTROLE_CLIENTE_REST FROM COMANDA WHERE CD_COMANDA = " +
                                q(lancamento.FCd_Comanda));
@@ -75,7 +78,7 @@ bool TServerMethods1::SincronizarLancamento(const boost::json::value& JSONLancam
               q(pedido) + ", " + q(lancamento.FCd_Cliente) + ", " + q(lancamento.FCd_Comanda) +
               ", " + q(lancamento.FCd_Local_Rest) + ", " + q(controle) + ")");
           for (const TItensLancamento& item : lancamento.FItensLancamento) {
-            const std::string numero = ProximoCodigo("SEQ_ITENS_LANCAMENTO_REST");
+            const std::string numero = module.ProximoCodigo("SEQ_ITENS_LANCAMENTO_REST");
             connection.Execute(
                 "INSERT INTO ITENS_LANCAMENTO_REST (CD_ITENS_LANCAMENTO_REST, CD_LANCAMENTO_REST, "
                 "CD_PRODUTO, QUANTIDADE, CD_LOCAL_REST, CD_OPERADOR, OBSERVACAO, AO_CORTESIA) "
@@ -97,17 +100,21 @@ bool TServerMethods1::SincronizarLancamento(const boost::json::value& JSONLancam
       });
 }
 
-bool TServerMethods1::SincronizarControleClienteComanda(
-    const boost::json::value& JSONControleClienteComanda) {
+}  // namespace
+
+namespace {
+
+bool SincronizarControleClienteComanda(TServerMethods1& module,
+                                       const boost::json::value& JSONControleClienteComanda) {
   return uploads::RunUpload(
-      *this, kControleClienteComanda, JSONControleClienteComanda,
+      module, kControleClienteComanda, JSONControleClienteComanda,
       [&](const entities::TListaControleClienteComanda& lista, uploads::RecordedFiles&) {
-        db::Connection& connection = *FDConnection;
+        db::Connection& connection = *module.FDConnection;
         std::string comanda;
         for (const auto& controle : lista.FListaControleClienteComanda) {
           uploads::RequireDocument(connection, "COMANDA", "CD_COMANDA", controle.FCd_Comanda,
                                    "Comanda " + controle.FCd_Comanda + " não encontrada");
-          const std::string vinculo = ProximoCodigo("SEQ_CONTROLE_CLIENTE_REST");
+          const std::string vinculo = module.ProximoCodigo("SEQ_CONTROLE_CLIENTE_REST");
           connection.Execute(
               "INSERT INTO CONTROLE_CLIENTE_REST (CD_CONTROLE_CLIENTE_REST, CD_CLIENTE, "
               "NO_CLIENTE, DINAMICO1, DINAMICO2) VALUES (" +
@@ -121,5 +128,18 @@ bool TServerMethods1::SincronizarControleClienteComanda(
                                           " atualizado com êxito !");
       });
 }
+
+}  // namespace
+
+namespace uploads {
+
+Entries LancamentoUploads() {
+  Entries entries;
+  entries.emplace_back("SincronizarLancamento", &SincronizarLancamento);
+  entries.emplace_back("SincronizarControleClienteComanda", &SincronizarControleClienteComanda);
+  return entries;
+}
+
+}  // namespace uploads
 
 }  // namespace server

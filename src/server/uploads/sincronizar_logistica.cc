@@ -20,7 +20,8 @@
 #include "entities/ut_km_informado.h"
 #include "entities/ut_logistica.h"
 #include "entities/ut_logistica_ausencia.h"
-#include "server/lists/picture_files.h"
+#include "server/catalogue.h"
+#include "server/erp_path.h"
 #include "server/server_methods.h"
 #include "server/statement_text.h"
 #include "server/uploads/document_check.h"
@@ -69,7 +70,7 @@ class PastaImagens {
   std::string Grava(std::string_view sub, const std::string& name, std::string_view foto,
                     RecordedFiles& files, const uploads::RowProbe& probe) const {
     const std::string full = base_ + std::string(sub) + name;
-    const fs::path local = lists::CaminhoLocal(full, exe_folder_);
+    const fs::path local = LocalPath(full, exe_folder_);
     fs::create_directories(local.parent_path());
     const fs::path staged = files.Stage(local, probe);
     uploads::WriteFile(staged, DecodeFile(foto));
@@ -209,12 +210,14 @@ const uploads::Upload<TListaKM_Informado> kKmInformado{
 
 }  // namespace
 
-bool TServerMethods1::SincronizarLogistica(const boost::json::value& JSONLogistica) {
+namespace {
+
+bool SincronizarLogistica(TServerMethods1& module, const boost::json::value& JSONLogistica) {
   return uploads::RunUpload(
-      *this, kLogistica, JSONLogistica, [&](const TListaLogistica& lista, RecordedFiles& files) {
-        db::Connection& connection = *FDConnection;
+      module, kLogistica, JSONLogistica, [&](const TListaLogistica& lista, RecordedFiles& files) {
+        db::Connection& connection = *module.FDConnection;
         const bool controle_romaneio = Parametro(connection, "AO_UTILIZA_CONTROLE_ROMANEIO") == "S";
-        const PastaImagens pasta(connection, DmDados.base_folder());
+        const PastaImagens pasta(connection, module.DmDados.base_folder());
         std::string ultima;
         for (const TLogistica& logistica : lista.FListaLogistica) {
           // The delivery's number names the signature file and stands bare in a statement.
@@ -225,11 +228,11 @@ bool TServerMethods1::SincronizarLogistica(const boost::json::value& JSONLogisti
           // A resend of a finished delivery (its reply was lost) was written the first time:
           // writing it again would split off a second rest and add its photos twice.
           if (logistica.FStatus == "F" && Finalizada(connection, cd)) {
-            P_Gera_Log("Logística " + cd + " já finalizada: reenvio ignorado");
+            module.P_Gera_Log("Logística " + cd + " já finalizada: reenvio ignorado");
             ultima = logistica.FCd_Logistica;
             continue;
           }
-          GravaLogistica(connection, *this, std::stoll(cd), logistica, itens);
+          GravaLogistica(connection, module, std::stoll(cd), logistica, itens);
 
           if (logistica.FStatus == "F") {
             std::string update =
@@ -255,18 +258,18 @@ bool TServerMethods1::SincronizarLogistica(const boost::json::value& JSONLogisti
             const std::string caminho =
                 pasta.Grava(kAssinaturas, nome, logistica.FAssinatura_Imagem, files,
                             {"LOGISTICA", "IMAGEM_ASSINATURA", nome});
-            P_Gera_Log("Gravando imagem da assinatura: " + caminho);
+            module.P_Gera_Log("Gravando imagem da assinatura: " + caminho);
             connection.Execute("UPDATE LOGISTICA SET IMAGEM_ASSINATURA = " + q(nome) +
                                " WHERE CD_LOGISTICA = " + cd);
           }
 
           for (const auto& foto : logistica.FLogisticaFoto) {
-            const std::string seq = ProximoCodigo("SEQ_LOGISTICA_FOTO");
+            const std::string seq = module.ProximoCodigo("SEQ_LOGISTICA_FOTO");
             const std::string nome = "Imagem_" + seq + ".jpg";
             const std::string caminho = pasta.Grava(kFotos, nome, foto.FFoto, files,
                                                     {"LOGISTICA_FOTO", "ARQUIVO_FOTO", nome});
-            P_Gera_Log("Gravando foto da logística: " + logistica.FCd_Logistica +
-                       " - Foto: " + caminho);
+            module.P_Gera_Log("Gravando foto da logística: " + logistica.FCd_Logistica +
+                              " - Foto: " + caminho);
             connection.Execute(
                 "INSERT INTO LOGISTICA_FOTO (CD_LOGISTICA_FOTO, CD_LOGISTICA, CD_TRANSPORTADORA, "
                 "DT_FOTO, ARQUIVO_FOTO, LATITUDE, LONGITUDE, TIPO_FOTO) VALUES (" +
@@ -280,20 +283,24 @@ bool TServerMethods1::SincronizarLogistica(const boost::json::value& JSONLogisti
       });
 }
 
-bool TServerMethods1::SincronizarLogisticaAusencia(
-    const boost::json::value& JSONLogisticaAusencia) {
+}  // namespace
+
+namespace {
+
+bool SincronizarLogisticaAusencia(TServerMethods1& module,
+                                  const boost::json::value& JSONLogisticaAusencia) {
   return uploads::RunUpload(
-      *this, kAusencia, JSONLogisticaAusencia,
+      module, kAusencia, JSONLogisticaAusencia,
       [&](const TListaLogistica_Ausencia& lista, RecordedFiles& files) {
-        db::Connection& connection = *FDConnection;
-        const PastaImagens pasta(connection, DmDados.base_folder());
+        db::Connection& connection = *module.FDConnection;
+        const PastaImagens pasta(connection, module.DmDados.base_folder());
         std::string ultima;
         for (const TLogistica_Ausencia& ausencia : lista.FListaLogistica_Ausencia) {
           // The delivery's number is part of the photos' file names.
           const std::string cd = BareInteger(ausencia.FCd_Logistica, "Código da logística");
           uploads::RequireDocument(connection, "LOGISTICA", "CD_LOGISTICA", cd,
                                    "Logística " + cd + " não encontrada");
-          const std::string numero = ProximoCodigo("SEQ_LOGISTICA_AUSENCIA");
+          const std::string numero = module.ProximoCodigo("SEQ_LOGISTICA_AUSENCIA");
           connection.Execute(
               "INSERT INTO LOGISTICA_AUSENCIA (CD_LOGISTICA_AUSENCIA, CD_LOGISTICA, "
               "CD_TRANSPORTADORA, DT_TENTATIVA, OBSERVACAO, LATITUDE, LONGITUDE) VALUES (" +
@@ -301,12 +308,12 @@ bool TServerMethods1::SincronizarLogisticaAusencia(
               D(ausencia.FDt_Entrega) + ", UPPER(" + q(ausencia.FObservacao) + "), " +
               q(ausencia.FLatitude) + ", " + q(ausencia.FLongitude) + ")");
           for (const auto& foto : ausencia.FLogistica_Ausencia_foto) {
-            const std::string seq = ProximoCodigo("SEQ_LOGISTICA_FOTO");
+            const std::string seq = module.ProximoCodigo("SEQ_LOGISTICA_FOTO");
             const std::string nome = "Ausencia_" + cd + "_" + seq + ".jpg";
             const std::string caminho = pasta.Grava(kFotos, nome, foto.FFoto, files,
                                                     {"LOGISTICA_FOTO", "ARQUIVO_FOTO", nome});
-            P_Gera_Log("Gravando ausência da logística: " + ausencia.FCd_Logistica +
-                       " - Foto: " + caminho);
+            module.P_Gera_Log("Gravando ausência da logística: " + ausencia.FCd_Logistica +
+                              " - Foto: " + caminho);
             connection.Execute(
                 "INSERT INTO LOGISTICA_FOTO (CD_LOGISTICA_FOTO, CD_LOGISTICA, CD_TRANSPORTADORA, "
                 "CD_LOGISTICA_AUSENCIA, DT_FOTO, ARQUIVO_FOTO, LATITUDE, LONGITUDE) VALUES (" +
@@ -321,15 +328,19 @@ bool TServerMethods1::SincronizarLogisticaAusencia(
       });
 }
 
-bool TServerMethods1::SincronizarKM_Informado(const boost::json::value& JSONKM_Informado) {
+}  // namespace
+
+namespace {
+
+bool SincronizarKM_Informado(TServerMethods1& module, const boost::json::value& JSONKM_Informado) {
   return uploads::RunUpload(
-      *this, kKmInformado, JSONKM_Informado,
+      module, kKmInformado, JSONKM_Informado,
       [&](const TListaKM_Informado& lista, RecordedFiles& files) {
-        db::Connection& connection = *FDConnection;
-        const PastaImagens pasta(connection, DmDados.base_folder());
+        db::Connection& connection = *module.FDConnection;
+        const PastaImagens pasta(connection, module.DmDados.base_folder());
         std::string ultima;
         for (const TKM_Informado& leitura : lista.FListaKM_Informado) {
-          const std::string numero = ProximoCodigo("SEQ_CONTROLE_KM_VEICULO");
+          const std::string numero = module.ProximoCodigo("SEQ_CONTROLE_KM_VEICULO");
           std::string columns =
               "INSERT INTO CONTROLE_KM_VEICULO (CD_CONTROLE_KM_VEICULO, CD_TRANSPORTADORA, "
               "NREG_VEICULO, DATA, ";
@@ -340,11 +351,12 @@ bool TServerMethods1::SincronizarKM_Informado(const boost::json::value& JSONKM_I
             const std::string caminho = pasta.Grava(
                 kKmVeiculos, nome, leitura.FFoto, files,
                 {"CONTROLE_KM_VEICULO", "CAMINHO_IMAGEM", std::string(kKmVeiculos) + nome});
-            P_Gera_Log("Gravando Km do veículo: " + leitura.FNreg_Veiculo + " - Foto: " + caminho);
+            module.P_Gera_Log("Gravando Km do veículo: " + leitura.FNreg_Veiculo +
+                              " - Foto: " + caminho);
             columns += "CAMINHO_IMAGEM, ";
             values += q(std::string(kKmVeiculos) + nome) + ", ";
           } else {
-            P_Gera_Log("Gravando Km do veículo: " + leitura.FNreg_Veiculo + " Sem imagem");
+            module.P_Gera_Log("Gravando Km do veículo: " + leitura.FNreg_Veiculo + " Sem imagem");
           }
           connection.Execute(columns + "KM" + values + q(leitura.FKM) + ")");
           ultima = numero;
@@ -352,5 +364,19 @@ bool TServerMethods1::SincronizarKM_Informado(const boost::json::value& JSONKM_I
         return UploadEnd::Commit("Commit - Km informado " + ultima + " processada com êxito !");
       });
 }
+
+}  // namespace
+
+namespace uploads {
+
+Entries LogisticaUploads() {
+  Entries entries;
+  entries.emplace_back("SincronizarLogistica", &SincronizarLogistica);
+  entries.emplace_back("SincronizarLogisticaAusencia", &SincronizarLogisticaAusencia);
+  entries.emplace_back("SincronizarKM_Informado", &SincronizarKM_Informado);
+  return entries;
+}
+
+}  // namespace uploads
 
 }  // namespace server

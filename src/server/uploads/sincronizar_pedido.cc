@@ -11,6 +11,7 @@
 #include "db/erp_procedures.h"
 #include "db/value.h"
 #include "entities/ut_pedido.h"
+#include "server/catalogue.h"
 #include "server/server_methods.h"
 #include "server/statement_text.h"
 #include "server/uploads/upload_frame.h"
@@ -322,19 +323,25 @@ class Documento {
 
 }  // namespace
 
-bool TServerMethods1::SincronizarPedido(const boost::json::value& JSONPedido,
-                                        int64_t& vCodigoRetorno) {
+namespace {
+
+// Creates or updates every document of the list in one transaction; true when the list was
+// processed to its end and committed, false for no list, a failure, or a refused last creation
+// (everything rolled back). After a true answer `vCodigoRetorno` holds the number of the last
+// document that got its taxes; otherwise it keeps the value sent.
+bool SincronizarPedido(TServerMethods1& module, const boost::json::value& JSONPedido,
+                       int64_t& vCodigoRetorno) {
   // The device learns a number only from a call that committed it.
   int64_t codigo = vCodigoRetorno;
   const bool ok = uploads::RunUpload(
-      *this, kPedido, JSONPedido,
+      module, kPedido, JSONPedido,
       [&](Procedimentos& sp, const entities::TListaPedido& lista, uploads::RecordedFiles&) {
         std::string label;
         std::string numero;
         std::string erro_criacao;
         std::string id;  // company of the last new document; existing documents reuse it
         for (const TPedido& pedido : lista.FListaPedido) {
-          Documento documento(*this, sp, pedido);
+          Documento documento(module, sp, pedido);
           label = documento.label();
           if (!pedido.FCodigo_Gestao.empty()) {
             numero = pedido.FCodigo_Gestao;
@@ -347,7 +354,7 @@ bool TServerMethods1::SincronizarPedido(const boost::json::value& JSONPedido,
           documento.GravaItens(numero);
           documento.CalculaGradeEImpostos(numero, id);
           codigo = text::StrToInt(numero);
-          AtualizaValoresTabelas(pedido.FTipo_Pedido, numero);
+          module.AtualizaValoresTabelas(pedido.FTipo_Pedido, numero);
           documento.GeraVencimentos(numero);
           documento.Encerra(numero);
         }
@@ -362,5 +369,17 @@ bool TServerMethods1::SincronizarPedido(const boost::json::value& JSONPedido,
   if (ok) vCodigoRetorno = codigo;
   return ok;
 }
+
+}  // namespace
+
+namespace uploads {
+
+Entries PedidoUploads() {
+  Entries entries;
+  entries.emplace_back("SincronizarPedido", &SincronizarPedido);
+  return entries;
+}
+
+}  // namespace uploads
 
 }  // namespace server

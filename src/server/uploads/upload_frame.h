@@ -23,20 +23,22 @@
 // RAII-guarded: no path out of the frame leaves a transaction open or a staged file behind. Out
 // arguments of the method (document numbers) are the caller's to set after a true answer only.
 //
-// Adding an upload is a declaration and a body, e.g.:
+// Adding an upload is a declaration, a body and its catalogue line (docs/uploads.md), e.g.:
 //
 //   const uploads::Upload<entities::TListaCompra> kCompra{
 //       .method = "SincronizarCompra",
 //       .opening = "Criando variáveis para receber solicitações de compra",
 //       .missing = "Lista compra não associada!"};
 //
-//   bool TServerMethods1::SincronizarCompra(const boost::json::value& JSONCompra) {
-//     return uploads::RunUpload(*this, kCompra, JSONCompra,
+//   bool SincronizarCompra(TServerMethods1& module, const boost::json::value& JSONCompra) {
+//     return uploads::RunUpload(module, kCompra, JSONCompra,
 //                               [&](const entities::TListaCompra& lista, RecordedFiles&) {
 //                                 ...;
 //                                 return UploadEnd::Commit("Commit - ...");
 //                               });
 //   }
+//
+//   entries.emplace_back("SincronizarCompra", &SincronizarCompra);
 #pragma once
 
 #include <boost/json/value.hpp>

@@ -3,6 +3,7 @@
 #include <boost/json.hpp>
 
 #include "base/input_error.h"
+#include "entities/ut_cliente.h"
 #include "lists_fixture.h"
 #include "remote/client.h"
 #include "remote/server.h"
@@ -15,13 +16,15 @@ namespace json = boost::json;
 
 TEST_F(ListsErpTest, ClienteRecordsOfAnOperator) {
   auto module = NewModule();
-  auto count = module->GetListaCliente("", "2", "T", 0, 0);
+  auto count = server::Call<std::unique_ptr<entities::TListaCliente>>(*module, "GetListaCliente",
+                                                                      "", "2", "T", 0, 0);
   ASSERT_NE(count, nullptr);
   ASSERT_EQ(count->FListaCliente.size(), 1u);
   EXPECT_EQ(count->FListaCliente[0].FQtd_Registro, "7");  // 101-106 and the final consumer
   EXPECT_EQ(count->FListaCliente[0].FCd_Cliente, "");
 
-  auto all = module->GetListaCliente("", "2", "", 0, 0);
+  auto all = server::Call<std::unique_ptr<entities::TListaCliente>>(*module, "GetListaCliente", "",
+                                                                    "2", "", 0, 0);
   ASSERT_NE(all, nullptr);
   const auto& rows = all->FListaCliente;
   std::vector<std::string> codes;
@@ -46,7 +49,8 @@ TEST_F(ListsErpTest, ClienteRecordsOfAnOperator) {
   EXPECT_EQ(horizonte.FContatoCliente[0].FRamal, "201");
 
   // The final consumer is offered to every operator, also one without customers.
-  auto other = module->GetListaCliente("", "99", "t", 5, 1);
+  auto other = server::Call<std::unique_ptr<entities::TListaCliente>>(*module, "GetListaCliente",
+                                                                      "", "99", "t", 5, 1);
   ASSERT_NE(other, nullptr);
   ASSERT_EQ(other->FListaCliente.size(), 1u);
   EXPECT_EQ(other->FListaCliente[0].FCd_Cliente, "1");
@@ -62,9 +66,12 @@ TEST_F(ListsErpTest, ClienteRecordsOfAnOperator) {
 
 TEST_F(ListsErpTest, ClienteWindowsCoverTheWholeListOnce) {
   auto module = NewModule();
-  auto all = module->GetListaCliente("", "2", "I", 1, 7);
-  auto first = module->GetListaCliente("", "2", "I", 1, 3);
-  auto second = module->GetListaCliente("", "2", "I", 4, 100);
+  auto all = server::Call<std::unique_ptr<entities::TListaCliente>>(*module, "GetListaCliente", "",
+                                                                    "2", "I", 1, 7);
+  auto first = server::Call<std::unique_ptr<entities::TListaCliente>>(*module, "GetListaCliente",
+                                                                      "", "2", "I", 1, 3);
+  auto second = server::Call<std::unique_ptr<entities::TListaCliente>>(*module, "GetListaCliente",
+                                                                       "", "2", "I", 4, 100);
   ASSERT_TRUE(all && first && second);
   std::vector<std::string> joined, whole;
   for (const auto* part : {first.get(), second.get()}) {
@@ -74,15 +81,21 @@ TEST_F(ListsErpTest, ClienteWindowsCoverTheWholeListOnce) {
   EXPECT_EQ(joined, whole);
   EXPECT_EQ(whole.size(), 7u);
 
-  EXPECT_EQ(module->GetListaCliente("", "2", "I", 8, 50), nullptr);  // past the end
-  EXPECT_EQ(module->GetListaCliente("", "2", "I", 1, 0), nullptr);   // empty window
+  EXPECT_EQ(server::Call<std::unique_ptr<entities::TListaCliente>>(*module, "GetListaCliente", "",
+                                                                   "2", "I", 8, 50),
+            nullptr);  // past the end
+  EXPECT_EQ(server::Call<std::unique_ptr<entities::TListaCliente>>(*module, "GetListaCliente", "",
+                                                                   "2", "I", 1, 0),
+            nullptr);  // empty window
 }
 
 TEST_F(ListsErpTest, ClienteOperatorCodeMustBeANumber) {
   auto module = NewModule();
   for (const char* code : {"2 OR 1=1", "2'", "", "abc", "2;DELETE FROM CLIENTE"}) {
     SCOPED_TRACE(code);
-    EXPECT_THROW(module->GetListaCliente("", code, "I", 1, 50), base::InputError);
+    EXPECT_THROW(server::Call<std::unique_ptr<entities::TListaCliente>>(*module, "GetListaCliente",
+                                                                        "", code, "I", 1, 50),
+                 base::InputError);
   }
   EXPECT_TRUE(Recorder(*module).statements.empty());  // nothing reached the database
 }
@@ -96,7 +109,8 @@ TEST_F(ListsErpTest, ClienteEdgesOfTheData) {
       "DELETE FROM CONTATO WHERE CD_CLIENTE = 102",
   });
   auto module = NewModule();
-  auto list = module->GetListaCliente("", "2", "x", 0, 0);
+  auto list = server::Call<std::unique_ptr<entities::TListaCliente>>(*module, "GetListaCliente", "",
+                                                                     "2", "x", 0, 0);
   ASSERT_NE(list, nullptr);
   const auto& rows = list->FListaCliente;
   ASSERT_EQ(rows.size(), 8u);
@@ -114,12 +128,17 @@ TEST_F(ListsErpTest, ClienteEdgesOfTheData) {
 TEST_F(ListsErpTest, ClienteWithoutAnyCustomerCountsZero) {
   UseChangedCopy({"UPDATE PARAMETRO SET VALOR = NULL WHERE CHAVE = 'COD_CLIENTE_CONSUMIDOR'"});
   auto module = NewModule();
-  auto count = module->GetListaCliente("", "99", "T", 0, 0);
+  auto count = server::Call<std::unique_ptr<entities::TListaCliente>>(*module, "GetListaCliente",
+                                                                      "", "99", "T", 0, 0);
   ASSERT_NE(count, nullptr);
   ASSERT_EQ(count->FListaCliente.size(), 1u);
   EXPECT_EQ(count->FListaCliente[0].FQtd_Registro, "0");
-  EXPECT_EQ(module->GetListaCliente("", "99", "I", 1, 50), nullptr);
-  EXPECT_EQ(module->GetListaCliente("", "99", "", 1, 50), nullptr);
+  EXPECT_EQ(server::Call<std::unique_ptr<entities::TListaCliente>>(*module, "GetListaCliente", "",
+                                                                   "99", "I", 1, 50),
+            nullptr);
+  EXPECT_EQ(server::Call<std::unique_ptr<entities::TListaCliente>>(*module, "GetListaCliente", "",
+                                                                   "99", "", 1, 50),
+            nullptr);
 }
 
 TEST_F(ListsErpTest, ClienteOverHttp) {

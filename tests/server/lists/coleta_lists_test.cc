@@ -4,6 +4,13 @@
 #include <functional>
 #include <map>
 
+#include "entities/ut_coleta.h"
+#include "entities/ut_coleta_nota.h"
+#include "entities/ut_coleta_produto.h"
+#include "entities/ut_coleta_produto_cliente.h"
+#include "entities/ut_coleta_tipo.h"
+#include "entities/ut_item_coleta_reciclado.h"
+#include "entities/ut_item_coleta_residuo.h"
 #include "lists_fixture.h"
 #include "remote/client.h"
 #include "remote/server.h"
@@ -30,16 +37,19 @@ TEST_F(ListsErpTest, ColetaFiltersByKindAndTellsTheCheckInStatus) {
   auto module = NewModule();
   for (const Case& c : cases) {
     SCOPED_TRACE("vTipoColeta " + c.tipo_coleta);
-    auto list = module->GetListaColeta("", "2", c.tipo_coleta, "I", 1, 50);
+    auto list = server::Call<std::unique_ptr<entities::TListaColeta>>(
+        *module, "GetListaColeta", "", "2", c.tipo_coleta, "I", 1, 50);
     ASSERT_NE(list, nullptr);
     Statuses got;
     for (const auto& coleta : list->FListaColeta) got[coleta.FCd_Coleta] = coleta.FStatus;
     EXPECT_EQ(got, c.expected);
-    auto count = module->GetListaColeta("", "7", c.tipo_coleta, "T", 0, 0);
+    auto count = server::Call<std::unique_ptr<entities::TListaColeta>>(
+        *module, "GetListaColeta", "", "7", c.tipo_coleta, "T", 0, 0);
     ASSERT_NE(count, nullptr);
     EXPECT_EQ(count->FListaColeta[0].FQtd_Registro, std::to_string(c.expected.size()));
   }
-  auto one = module->GetListaColeta("", "", "R", "I", 2, 2);
+  auto one = server::Call<std::unique_ptr<entities::TListaColeta>>(*module, "GetListaColeta", "",
+                                                                   "", "R", "I", 2, 2);
   ASSERT_NE(one, nullptr);
   ASSERT_EQ(one->FListaColeta.size(), 1u);
   const auto& coleta = one->FListaColeta[0];
@@ -57,19 +67,22 @@ TEST_F(ListsErpTest, ClassificationsListOnlyActiveRowsWithADescription) {
        "INSERT INTO COLETA_TIPO_CLASSIFICACAO (CD_COLETA_TIPO_CLASSIFICACAO, "
        "DESCRICAO, ATIVO) VALUES (9, 'Inativa', 'N')"});
   auto module = NewModule();
-  auto notas = module->GetListaColetaNota("", "", "", 0, 0);
+  auto notas = server::Call<std::unique_ptr<entities::TListaColetaNota>>(
+      *module, "GetListaColetaNota", "", "", "", 0, 0);
   ASSERT_NE(notas, nullptr);
   std::vector<std::string> codes;
   for (const auto& n : notas->FListaColetaNota) codes.push_back(n.FCd_Coleta_Nota_Classificacao);
   EXPECT_EQ(codes, (std::vector<std::string>{"1", "2", "3"}));
-  auto tipos = module->GetListaColetaTipo("", "", "T", 0, 0);
+  auto tipos = server::Call<std::unique_ptr<entities::TListaColetaTipo>>(
+      *module, "GetListaColetaTipo", "", "", "T", 0, 0);
   ASSERT_NE(tipos, nullptr);
   EXPECT_EQ(tipos->FListaColetaTipo[0].FQtd_Registro, "3");
 }
 
 TEST_F(ListsErpTest, CollectionItemListsMapTheirColumns) {
   auto module = NewModule();
-  auto reciclados = module->GetListaItemColetaReciclado("", "", "I", 3, 3);
+  auto reciclados = server::Call<std::unique_ptr<entities::TListaItemColetaReciclado>>(
+      *module, "GetListaItemColetaReciclado", "", "", "I", 3, 3);
   ASSERT_NE(reciclados, nullptr);
   ASSERT_EQ(reciclados->FListaItemColetaReciclado.size(), 1u);
   const auto& r = reciclados->FListaItemColetaReciclado[0];
@@ -78,14 +91,16 @@ TEST_F(ListsErpTest, CollectionItemListsMapTheirColumns) {
             "3|2|4003|Sucata de alumínio|8,5|C|S");
   EXPECT_FALSE(r.FDs_Unidade.empty());
 
-  auto residuos = module->GetListaItemColetaResiduo("", "", "", 0, 0);
+  auto residuos = server::Call<std::unique_ptr<entities::TListaItemColetaResiduo>>(
+      *module, "GetListaItemColetaResiduo", "", "", "", 0, 0);
   ASSERT_NE(residuos, nullptr);
   const auto& last = residuos->FListaItemColetaResiduo.back();
   EXPECT_EQ(last.FCd_Item_Coleta_Residuo + "|" + last.FCd_Coleta + "|" + last.FCd_Residuo + "|" +
                 last.FPeso + "|" + last.FDescricao + "|" + last.FStatus_Mobile,
             "803|801|1|100|Resíduo orgânico|");
 
-  auto produtos = module->GetListaColetaProdutoCliente("", "", "", 0, 0);
+  auto produtos = server::Call<std::unique_ptr<entities::TListaColetaProdutoCliente>>(
+      *module, "GetListaColetaProdutoCliente", "", "", "", 0, 0);
   ASSERT_NE(produtos, nullptr);
   ASSERT_EQ(produtos->FListaColetaProdutoCliente.size(), 4u);
   const auto& p = produtos->FListaColetaProdutoCliente[0];
@@ -98,19 +113,40 @@ TEST_F(ListsErpTest, CollectionListsLogTheirRowsAndClosing) {
     std::string first_row, closing;
   };
   const Case cases[] = {
-      {[](auto& m) { m.GetListaColeta("", "", "S", "", 0, 0); }, "Obtendo coleta: 1",
-       "Coleta - Processo Finalizado."},
-      {[](auto& m) { m.GetListaColetaNota("", "", "", 0, 0); },
+      {[](auto& m) {
+         server::Call<std::unique_ptr<entities::TListaColeta>>(m, "GetListaColeta", "", "", "S", "",
+                                                               0, 0);
+       },
+       "Obtendo coleta: 1", "Coleta - Processo Finalizado."},
+      {[](auto& m) {
+         server::Call<std::unique_ptr<entities::TListaColetaNota>>(m, "GetListaColetaNota", "", "",
+                                                                   "", 0, 0);
+       },
        "Obtendo notas da coleta: Material limpo", "Coleta Nota - Processo Finalizado."},
-      {[](auto& m) { m.GetListaColetaTipo("", "", "", 0, 0); },
+      {[](auto& m) {
+         server::Call<std::unique_ptr<entities::TListaColetaTipo>>(m, "GetListaColetaTipo", "", "",
+                                                                   "", 0, 0);
+       },
        "Obtendo tipos de coleta: Reciclagem", "Coleta Tipo - Processo Finalizado."},
-      {[](auto& m) { m.GetListaColetaProduto("", "", "", 0, 0); },
+      {[](auto& m) {
+         server::Call<std::unique_ptr<entities::TListaColetaProduto>>(m, "GetListaColetaProduto",
+                                                                      "", "", "", 0, 0);
+       },
        "Obtendo produto de coleta: Papelão (aparas)", "Coleta Produto - Processo Finalizado."},
-      {[](auto& m) { m.GetListaColetaProdutoCliente("", "", "", 0, 0); },
+      {[](auto& m) {
+         server::Call<std::unique_ptr<entities::TListaColetaProdutoCliente>>(
+             m, "GetListaColetaProdutoCliente", "", "", "", 0, 0);
+       },
        "Obtendo produto: 4001 - Cliente: 110", "Coleta Produto/ Cliente - Processo Finalizado."},
-      {[](auto& m) { m.GetListaItemColetaReciclado("", "", "", 0, 0); },
+      {[](auto& m) {
+         server::Call<std::unique_ptr<entities::TListaItemColetaReciclado>>(
+             m, "GetListaItemColetaReciclado", "", "", "", 0, 0);
+       },
        "Obtendo Reciclado: 4001 - Coleta: 1", "ItemColetaReciclado - Processo Finalizado."},
-      {[](auto& m) { m.GetListaItemColetaResiduo("", "", "", 0, 0); },
+      {[](auto& m) {
+         server::Call<std::unique_ptr<entities::TListaItemColetaResiduo>>(
+             m, "GetListaItemColetaResiduo", "", "", "", 0, 0);
+       },
        "Obtendo Residuo: Resíduo orgânico - Coleta: 1", "ItemColetaResiduo - Processo Finalizado."},
   };
   for (const Case& c : cases) {
@@ -125,7 +161,8 @@ TEST_F(ListsErpTest, CollectionListsLogTheirRowsAndClosing) {
     EXPECT_EQ(lines.back(), "----------------------------");
   }
   auto module = NewModule();
-  module->GetListaItemColetaResiduo("", "", "T", 0, 0);
+  server::Call<std::unique_ptr<entities::TListaItemColetaResiduo>>(
+      *module, "GetListaItemColetaResiduo", "", "", "T", 0, 0);
   EXPECT_TRUE(Logged("Preparando para receber residuo. Total: 7"));
 }
 

@@ -6,6 +6,12 @@
 #include <boost/json.hpp>
 #include <regex>
 
+#include "entities/ut_cotacao_new.h"
+#include "entities/ut_espelho_entrada.h"
+#include "entities/ut_historico_itens.h"
+#include "entities/ut_historico_pedido.h"
+#include "entities/ut_nr_serie_cotacao_new.h"
+#include "entities/ut_produtos_cotacao_new.h"
 #include "lists_fixture.h"
 #include "remote/client.h"
 #include "remote/server.h"
@@ -18,7 +24,8 @@ const std::regex kMoney(R"(-?\d{1,3}(\.\d{3})*,\d{2})");
 
 TEST_F(ListsErpTest, HistoricoListsDocumentsWithItemsAndFormattedMoney) {
   auto module = NewModule();
-  auto list = module->GetListaHistorico_Pedido("", "2", "null", "", 0, 0);
+  auto list = server::Call<std::unique_ptr<entities::TListaHistorico_Pedido>>(
+      *module, "GetListaHistorico_Pedido", "", "2", "null", "", 0, 0);
   ASSERT_NE(list, nullptr);
   const auto& records = list->FListaHistorico_Pedido;
   ASSERT_FALSE(records.empty());
@@ -42,10 +49,12 @@ TEST_F(ListsErpTest, HistoricoListsDocumentsWithItemsAndFormattedMoney) {
   }
   EXPECT_TRUE(counter_sale && budget && quote);
 
-  auto one = module->GetListaHistorico_Pedido("", "2", "101", "I", 1, 50);
+  auto one = server::Call<std::unique_ptr<entities::TListaHistorico_Pedido>>(
+      *module, "GetListaHistorico_Pedido", "", "2", "101", "I", 1, 50);
   ASSERT_NE(one, nullptr);
   for (const auto& r : one->FListaHistorico_Pedido) EXPECT_EQ(r.FCd_Cliente, "101");
-  auto count = module->GetListaHistorico_Pedido("", "2", "", "T", 0, 0);
+  auto count = server::Call<std::unique_ptr<entities::TListaHistorico_Pedido>>(
+      *module, "GetListaHistorico_Pedido", "", "2", "", "T", 0, 0);
   ASSERT_NE(count, nullptr);
   EXPECT_EQ(count->FListaHistorico_Pedido[0].FQtd_Registro, std::to_string(records.size()));
 }
@@ -66,7 +75,8 @@ TEST_F(ListsErpTest, HistoricoKeepsTheFiveHighestCodesPerCustomer) {
   }
   UseChangedCopy(sales);
   auto module = NewModule();
-  auto list = module->GetListaHistorico_Pedido("", "2", "103", "", 0, 0);
+  auto list = server::Call<std::unique_ptr<entities::TListaHistorico_Pedido>>(
+      *module, "GetListaHistorico_Pedido", "", "2", "103", "", 0, 0);
   ASSERT_NE(list, nullptr);
   std::vector<std::string> codes;
   for (const auto& r : list->FListaHistorico_Pedido) {
@@ -78,10 +88,12 @@ TEST_F(ListsErpTest, HistoricoKeepsTheFiveHighestCodesPerCustomer) {
 
 TEST_F(ListsErpTest, HistoricoItensReadsTheSessionRegister) {
   auto module = NewModule();
-  EXPECT_EQ(module->GetListaHistorico_Itens("", "2", ""),
+  EXPECT_EQ(server::Call<std::unique_ptr<entities::TListaHistorico_Itens>>(
+                *module, "GetListaHistorico_Itens", "", "2", ""),
             nullptr);  // new session: none
 
-  auto history = module->GetListaHistorico_Pedido("", "2", "", "", 0, 0);
+  auto history = server::Call<std::unique_ptr<entities::TListaHistorico_Pedido>>(
+      *module, "GetListaHistorico_Pedido", "", "2", "", "", 0, 0);
   ASSERT_NE(history, nullptr);
   std::vector<std::string> expected;  // documents other than quotes, in listing order, once
   for (const auto& r : history->FListaHistorico_Pedido) {
@@ -93,19 +105,24 @@ TEST_F(ListsErpTest, HistoricoItensReadsTheSessionRegister) {
   }
   ASSERT_FALSE(expected.empty());
   for (int call = 0; call < 2; ++call) {  // the register survives between calls
-    auto items = module->GetListaHistorico_Itens("", "", "");
+    auto items = server::Call<std::unique_ptr<entities::TListaHistorico_Itens>>(
+        *module, "GetListaHistorico_Itens", "", "", "");
     ASSERT_NE(items, nullptr);
     std::vector<std::string> listed;
     for (const auto& r : items->FListaHistorico_Itens) listed.push_back(r.FTipo + " " + r.FCodigo);
     EXPECT_EQ(listed, expected);
   }
-  EXPECT_EQ(NewModule()->GetListaHistorico_Itens("", "2", ""),
+  EXPECT_EQ(server::Call<std::unique_ptr<entities::TListaHistorico_Itens>>(
+                *NewModule(), "GetListaHistorico_Itens", "", "2", ""),
             nullptr);  // other sessions
 
   // Every history call empties the register first, the count call too (which
   // lists none).
-  module->GetListaHistorico_Pedido("", "2", "", "T", 0, 0);
-  EXPECT_EQ(module->GetListaHistorico_Itens("", "", ""), nullptr);
+  server::Call<std::unique_ptr<entities::TListaHistorico_Pedido>>(
+      *module, "GetListaHistorico_Pedido", "", "2", "", "T", 0, 0);
+  EXPECT_EQ(server::Call<std::unique_ptr<entities::TListaHistorico_Itens>>(
+                *module, "GetListaHistorico_Itens", "", "", ""),
+            nullptr);
 }
 
 // Over HTTP the register belongs to the session: the items list answers in the session that
@@ -142,7 +159,8 @@ TEST_F(ListsErpTest, HistoricoRegisterOverHttpSessions) {
 TEST_F(ListsErpTest, HistoricoTakesTheInvoiceOfTheDelivery) {
   UseChangedCopy({"UPDATE LOGISTICA SET NR_NOTA = 300002 WHERE CD_LOGISTICA = 2"});
   auto module = NewModule();
-  auto list = module->GetListaHistorico_Pedido("", "2", "105", "", 0, 0);
+  auto list = server::Call<std::unique_ptr<entities::TListaHistorico_Pedido>>(
+      *module, "GetListaHistorico_Pedido", "", "2", "105", "", 0, 0);
   ASSERT_NE(list, nullptr);
   std::vector<std::string> invoices;
   for (const auto& r : list->FListaHistorico_Pedido) {
@@ -155,7 +173,8 @@ TEST_F(ListsErpTest, HistoricoTakesTheInvoiceOfTheDelivery) {
 // delivery's invoice and date, and the items still to deliver include its kit's components.
 TEST_F(ListsErpTest, HistoricoOfABudgetInvoicedThroughItsDelivery) {
   auto module = NewModule();
-  auto list = module->GetListaHistorico_Pedido("", "2", "105", "", 0, 0);
+  auto list = server::Call<std::unique_ptr<entities::TListaHistorico_Pedido>>(
+      *module, "GetListaHistorico_Pedido", "", "2", "105", "", 0, 0);
   ASSERT_NE(list, nullptr);
   const entities::THistorico_Pedido* budget = nullptr;
   for (const auto& r : list->FListaHistorico_Pedido) {
@@ -170,7 +189,8 @@ TEST_F(ListsErpTest, HistoricoOfABudgetInvoicedThroughItsDelivery) {
   std::sort(invoiced.begin(), invoiced.end());
   EXPECT_EQ(invoiced, (std::vector<std::string>{"1001", "1014"}));
 
-  auto items = module->GetListaHistorico_Itens("", "", "");
+  auto items = server::Call<std::unique_ptr<entities::TListaHistorico_Itens>>(
+      *module, "GetListaHistorico_Itens", "", "", "");
   ASSERT_NE(items, nullptr);
   std::vector<std::string> to_deliver;
   for (const auto& r : items->FListaHistorico_Itens) {
@@ -185,17 +205,24 @@ TEST_F(ListsErpTest, HistoricoSurvivesALineWithoutQuantity) {
   UseChangedCopy({"UPDATE ITENS_VENDA_BALCAO SET QTD_PRODUTO = 0 WHERE NR_VENDA = 5001",
                   "UPDATE PECAS_ORCAMENTO SET QUANTIDADE = NULL WHERE NREG = 60011"});
   auto module = NewModule();
-  auto list = module->GetListaHistorico_Pedido("", "2", "", "", 0, 0);
+  auto list = server::Call<std::unique_ptr<entities::TListaHistorico_Pedido>>(
+      *module, "GetListaHistorico_Pedido", "", "2", "", "", 0, 0);
   ASSERT_NE(list, nullptr);
-  EXPECT_NE(module->GetListaHistorico_Itens("", "", ""), nullptr);
+  EXPECT_NE(server::Call<std::unique_ptr<entities::TListaHistorico_Itens>>(
+                *module, "GetListaHistorico_Itens", "", "", ""),
+            nullptr);
 }
 
 TEST_F(ListsErpTest, CheckingListsOfOpenQuotationsAndReceipts) {
   auto module = NewModule();
-  auto cotacoes = module->GetListaCotacao_new("", "", "", 0, 0);
-  auto produtos = module->GetListaProdutos_Cotacao_new("", "", "", 0, 0);
-  auto series = module->GetListaNrSerie_Cotacao_new("", "", "", 0, 0);
-  auto espelho = module->GetListaEspelho_Entrada("", "", "", 0, 0);
+  auto cotacoes = server::Call<std::unique_ptr<entities::TListaCotacao_new>>(
+      *module, "GetListaCotacao_new", "", "", "", 0, 0);
+  auto produtos = server::Call<std::unique_ptr<entities::TListaProdutos_Cotacao_new>>(
+      *module, "GetListaProdutos_Cotacao_new", "", "", "", 0, 0);
+  auto series = server::Call<std::unique_ptr<entities::TListaNrSerie_Cotacao_new>>(
+      *module, "GetListaNrSerie_Cotacao_new", "", "", "", 0, 0);
+  auto espelho = server::Call<std::unique_ptr<entities::TListaEspelho_Entrada>>(
+      *module, "GetListaEspelho_Entrada", "", "", "", 0, 0);
   ASSERT_TRUE(cotacoes && produtos && series && espelho);
   EXPECT_FALSE(cotacoes->FListaCotacao_new[0].FRazao_Social.empty());
   EXPECT_FALSE(produtos->FListaProdutos_Cotacao_new[0].FCd_Produto.empty());

@@ -4,6 +4,11 @@
 #include <boost/json.hpp>
 #include <set>
 
+#include "entities/ut_cliente.h"
+#include "entities/ut_fornecedor.h"
+#include "entities/ut_logistica.h"
+#include "entities/ut_transportadora.h"
+#include "entities/ut_veiculo_transportadora.h"
 #include "erp/demo_database.h"
 #include "lists_fixture.h"
 #include "remote/client.h"
@@ -30,7 +35,8 @@ const TLogistica& Delivery(const entities::TListaLogistica& list, const std::str
 TEST_F(ListsErpTest, LogisticaAssemblesEveryKindOfDelivery) {
   UseChangedCopy({});
   auto module = NewModule();
-  auto list = module->GetListaLogistica("", "1", "", 0, 0);
+  auto list = server::Call<std::unique_ptr<entities::TListaLogistica>>(*module, "GetListaLogistica",
+                                                                       "", "1", "", 0, 0);
   ASSERT_NE(list, nullptr);
   std::vector<std::string> codes;
   for (const auto& l : list->FListaLogistica) codes.push_back(l.FCd_Logistica + l.FTipo_Venda);
@@ -101,12 +107,14 @@ TEST_F(ListsErpTest, LogisticaMarksOnlyWhatItAssembledAndDatesOnlyTheFirstDownlo
                                 "DT_SINCRONISMO_MOBILE IS NOT NULL AND " +
                                     where);
   };
-  auto count = module->GetListaLogistica("", "1", "T", 0, 0);
+  auto count = server::Call<std::unique_ptr<entities::TListaLogistica>>(
+      *module, "GetListaLogistica", "", "1", "T", 0, 0);
   ASSERT_NE(count, nullptr);
   EXPECT_EQ(count->FListaLogistica[0].FQtd_Registro, "5");
   EXPECT_EQ(marked("CD_TRANSPORTADORA = 1 AND STATUS = 'D'"), "0");
 
-  auto window = module->GetListaLogistica("", "1", "I", 2, 3);
+  auto window = server::Call<std::unique_ptr<entities::TListaLogistica>>(
+      *module, "GetListaLogistica", "", "1", "I", 2, 3);
   ASSERT_NE(window, nullptr);
   ASSERT_EQ(window->FListaLogistica.size(), 2u);
   EXPECT_EQ(marked("CD_LOGISTICA IN (2, 701)"), "2");
@@ -115,7 +123,8 @@ TEST_F(ListsErpTest, LogisticaMarksOnlyWhatItAssembledAndDatesOnlyTheFirstDownlo
   module->FDConnection->Execute(
       "UPDATE LOGISTICA SET DT_SINCRONISMO_MOBILE = TO_DATE('01/02/2020 10:00:00', "
       "'DD/MM/YYYY HH24:MI:SS') WHERE CD_LOGISTICA = 2");
-  auto again = module->GetListaLogistica("", "1", "", 0, 0);
+  auto again = server::Call<std::unique_ptr<entities::TListaLogistica>>(
+      *module, "GetListaLogistica", "", "1", "", 0, 0);
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->FListaLogistica.size(), 5u);  // still pending, still listed
   EXPECT_EQ(marked("CD_TRANSPORTADORA = 1 AND STATUS = 'D'"), "5");
@@ -128,7 +137,8 @@ TEST_F(ListsErpTest, LogisticaMarksOnlyWhatItAssembledAndDatesOnlyTheFirstDownlo
 TEST_F(ListsErpTest, LogisticaSendsZeroQuantitiesWhenTheSystemWorksWithVolumes) {
   UseChangedCopy({"UPDATE PARAMETRO SET VALOR = 'S' WHERE CHAVE = 'UTILIZA_VOLUME_LOGISTICA'"});
   auto module = NewModule();
-  auto list = module->GetListaLogistica("", "1", "I", 1, 1);
+  auto list = server::Call<std::unique_ptr<entities::TListaLogistica>>(*module, "GetListaLogistica",
+                                                                       "", "1", "I", 1, 1);
   ASSERT_NE(list, nullptr);
   const auto& itens = Delivery(*list, "1").FItensLogistica;
   ASSERT_EQ(itens.size(), 3u);
@@ -138,22 +148,36 @@ TEST_F(ListsErpTest, LogisticaSendsZeroQuantitiesWhenTheSystemWorksWithVolumes) 
 
 TEST_F(ListsErpTest, LogisticaListsOfACarrierWithoutPendingDeliveries) {
   auto module = NewModule();
-  auto count = module->GetListaLogistica("", "3", "T", 0, 0);
+  auto count = server::Call<std::unique_ptr<entities::TListaLogistica>>(
+      *module, "GetListaLogistica", "", "3", "T", 0, 0);
   ASSERT_NE(count, nullptr);
   EXPECT_EQ(count->FListaLogistica[0].FQtd_Registro, "0");
-  EXPECT_EQ(module->GetListaLogistica("", "3", "I", 1, 50), nullptr);
-  EXPECT_EQ(module->GetListaClienteLogistica("", "3", "", 0, 0), nullptr);
-  EXPECT_EQ(module->GetListaFornecedorLogistica("", "3", "", 0, 0), nullptr);
-  EXPECT_EQ(module->GetListaVeiculoTransportadora("", "3", "", 0, 0), nullptr);
+  EXPECT_EQ(server::Call<std::unique_ptr<entities::TListaLogistica>>(*module, "GetListaLogistica",
+                                                                     "", "3", "I", 1, 50),
+            nullptr);
+  EXPECT_EQ(server::Call<std::unique_ptr<entities::TListaCliente>>(
+                *module, "GetListaClienteLogistica", "", "3", "", 0, 0),
+            nullptr);
+  EXPECT_EQ(server::Call<std::unique_ptr<entities::TListaFornecedor>>(
+                *module, "GetListaFornecedorLogistica", "", "3", "", 0, 0),
+            nullptr);
+  EXPECT_EQ(server::Call<std::unique_ptr<entities::TListaVeiculoTransportadora>>(
+                *module, "GetListaVeiculoTransportadora", "", "3", "", 0, 0),
+            nullptr);
   // A quote in the carrier code stays inside its literal, which is no number.
-  EXPECT_THROW(module->GetListaClienteLogistica("", "1' OR '1' = '1", "", 0, 0), db::Error);
-  EXPECT_THROW(module->GetListaLogistica("", "1' OR '1' = '1", "", 0, 0), db::Error);
+  EXPECT_THROW(server::Call<std::unique_ptr<entities::TListaCliente>>(
+                   *module, "GetListaClienteLogistica", "", "1' OR '1' = '1", "", 0, 0),
+               db::Error);
+  EXPECT_THROW(server::Call<std::unique_ptr<entities::TListaLogistica>>(
+                   *module, "GetListaLogistica", "", "1' OR '1' = '1", "", 0, 0),
+               db::Error);
 }
 
 TEST_F(ListsErpTest, LogisticaReferenceListsOfTheCarrier) {
   auto module = NewModule();
   // Active carriers with a mobile password, whoever asks.
-  auto carriers = module->GetListaTransportadora("", "3", "", 0, 0);
+  auto carriers = server::Call<std::unique_ptr<entities::TListaTransportadora>>(
+      *module, "GetListaTransportadora", "", "3", "", 0, 0);
   ASSERT_NE(carriers, nullptr);
   ASSERT_EQ(carriers->FListaTransportadora.size(), 2u);
   EXPECT_EQ(carriers->FListaTransportadora[0].FNo_Abreviado, "EXPRESSO");
@@ -161,13 +185,15 @@ TEST_F(ListsErpTest, LogisticaReferenceListsOfTheCarrier) {
   EXPECT_EQ(carriers->FListaTransportadora[0].FPermite_Designar, "S");
   EXPECT_EQ(carriers->FListaTransportadora[1].FCd_Transportadora, "2");
 
-  auto vehicles = module->GetListaVeiculoTransportadora("", "1", "", 0, 0);
+  auto vehicles = server::Call<std::unique_ptr<entities::TListaVeiculoTransportadora>>(
+      *module, "GetListaVeiculoTransportadora", "", "1", "", 0, 0);
   ASSERT_NE(vehicles, nullptr);
   ASSERT_EQ(vehicles->FListaVeiculoTransportadora.size(), 2u);
   EXPECT_TRUE(vehicles->FListaVeiculoTransportadora[0].FDescricao.starts_with("ABC1D23 - "))
       << vehicles->FListaVeiculoTransportadora[0].FDescricao;
 
-  auto customers = module->GetListaClienteLogistica("", "1", "", 0, 0);
+  auto customers = server::Call<std::unique_ptr<entities::TListaCliente>>(
+      *module, "GetListaClienteLogistica", "", "1", "", 0, 0);
   ASSERT_NE(customers, nullptr);
   std::vector<std::string> codes;
   for (const auto& c : customers->FListaCliente) codes.push_back(c.FCd_Cliente);
@@ -182,7 +208,8 @@ TEST_F(ListsErpTest, LogisticaReferenceListsOfTheCarrier) {
     std::vector<std::string> suppliers;
   };
   for (const Case& c : {Case{"1", {"701", "702", "704", "901"}}, Case{"2", {"703"}}}) {
-    auto suppliers = module->GetListaFornecedorLogistica("", c.carrier, "", 0, 0);
+    auto suppliers = server::Call<std::unique_ptr<entities::TListaFornecedor>>(
+        *module, "GetListaFornecedorLogistica", "", c.carrier, "", 0, 0);
     ASSERT_NE(suppliers, nullptr) << c.carrier;
     std::vector<std::string> got;
     for (const auto& f : suppliers->FListaFornecedor) got.push_back(f.FCd_Fornecedor);
@@ -243,7 +270,8 @@ TEST(LogisticaGeneratedTest, EveryPendingDeliveryOfACarrierIsListedWhole) {
       *module.FDConnection,
       "SELECT COUNT(*) FROM LOGISTICA WHERE CD_TRANSPORTADORA = 101 AND STATUS = 'D'");
   EXPECT_EQ(pending, "15");
-  auto list = module.GetListaLogistica("", "101", "", 0, 0);
+  auto list = server::Call<std::unique_ptr<entities::TListaLogistica>>(module, "GetListaLogistica",
+                                                                       "", "101", "", 0, 0);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(std::to_string(list->FListaLogistica.size()), pending);
   std::set<std::string> kinds;
@@ -255,7 +283,9 @@ TEST(LogisticaGeneratedTest, EveryPendingDeliveryOfACarrierIsListedWhole) {
     EXPECT_EQ(l.FVolumeLogistica[0].FVolumeItensLogistica.size(), l.FItensLogistica.size());
   }
   EXPECT_EQ(kinds, (std::set<std::string>{"O", "SE", "T", "V"}));
-  ASSERT_NE(module.GetListaVeiculoTransportadora("", "101", "", 0, 0), nullptr);
+  ASSERT_NE(server::Call<std::unique_ptr<entities::TListaVeiculoTransportadora>>(
+                module, "GetListaVeiculoTransportadora", "", "101", "", 0, 0),
+            nullptr);
 }
 
 }  // namespace

@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "entities/ut_inventario.h"
+#include "entities/ut_inventario_barra.h"
+#include "entities/ut_operador_tecnica.h"
+#include "entities/ut_ordem_servico.h"
 #include "erp/demo/pictures.h"
 #include "lists_fixture.h"
 #include "media/base64.h"
@@ -45,7 +49,8 @@ const TOrdemServico& Line(const entities::TListaOrdemServico& list, const std::s
 
 TEST_F(ListsErpTest, OrdemServicoOfTheTechnicianWithAppropriationsHoursAndEquipment) {
   auto module = NewModule();
-  auto list = module->GetListaOrdemServico("", "3", "I", "", 1, 50);
+  auto list = server::Call<std::unique_ptr<entities::TListaOrdemServico>>(
+      *module, "GetListaOrdemServico", "", "3", "I", "", 1, 50);
   ASSERT_NE(list, nullptr);
   // Ordered by the line key; the pool line 90052 nobody appropriated is listed too.
   EXPECT_EQ(Nregs(list.get()),
@@ -76,7 +81,8 @@ TEST_F(ListsErpTest, OrdemServicoOfTheTechnicianWithAppropriationsHoursAndEquipm
   ASSERT_EQ(orcamento.FOrdemServicoApropriado[0].FOrdemServicoHora.size(), 1u);
   EXPECT_TRUE(Line(*list, "90052").FOrdemServicoApropriado.empty());
 
-  auto count = module->GetListaOrdemServico("", "3", "T", "", 0, 0);
+  auto count = server::Call<std::unique_ptr<entities::TListaOrdemServico>>(
+      *module, "GetListaOrdemServico", "", "3", "T", "", 0, 0);
   ASSERT_NE(count, nullptr);
   EXPECT_EQ(count->FListaOrdemServico[0].FQtd_Registro, "5");
   const auto lines = ModuleLines();
@@ -137,7 +143,8 @@ TEST_F(ListsErpTest, OrdemServicoSelectionByFlagQuoteAndApproval) {
     SCOPED_TRACE(c.name);
     module->FDConnection->Begin();
     for (const std::string& sql : c.setup) module->FDConnection->Execute(sql);
-    auto list = module->GetListaOrdemServico("", c.operador, "", c.cotacao, 0, 0);
+    auto list = server::Call<std::unique_ptr<entities::TListaOrdemServico>>(
+        *module, "GetListaOrdemServico", "", c.operador, "", c.cotacao, 0, 0);
     module->FDConnection->Rollback();
     EXPECT_EQ(Nregs(list.get()), c.expected);
   }
@@ -166,7 +173,8 @@ TEST_F(ListsErpTest, OrdemServicoQuoteLinesReadTheTechniciansOwnAppropriation) {
       "VALUES (91, 61051, 5, 'O', 'N')",
   });
   auto module = NewModule();
-  auto list = module->GetListaOrdemServico("", "3", "I", "", 1, 50);
+  auto list = server::Call<std::unique_ptr<entities::TListaOrdemServico>>(
+      *module, "GetListaOrdemServico", "", "3", "I", "", 1, 50);
   ASSERT_NE(list, nullptr);
   const TOrdemServico& cotacao = Line(*list, "70051");
   EXPECT_EQ(cotacao.FTipo, "C");
@@ -224,7 +232,8 @@ TEST_F(ListsErpTest, OrdemServicoLineWithTwoAppropriationsOfOneTechnician) {
     SCOPED_TRACE(c.name);
     module->FDConnection->Begin();
     for (const std::string& sql : c.setup) module->FDConnection->Execute(sql);
-    auto list = module->GetListaOrdemServico("", "3", "", "", 0, 0);
+    auto list = server::Call<std::unique_ptr<entities::TListaOrdemServico>>(
+        *module, "GetListaOrdemServico", "", "3", "", "", 0, 0);
     auto online = module->FDConnection->Query(
         BuildNamedQuery("APROPRIACAO_SERVICO_ONLINE", {"", "3", "9001", "", ""},
                         [](std::string_view) { return std::string(); }));
@@ -277,7 +286,8 @@ TEST_F(ListsErpTest, OrdemServicoSignatureThatIsNoJpegLeavesItsLineEmpty) {
                   "UPDATE APRO_SERV_ORC SET IMAGEM_ASSINATURA = 'falta.jpg' "
                   "WHERE CD_SERV_APRO_ORC = 3"});
   auto module = NewModule();
-  auto list = module->GetListaOrdemServico("", "3", "I", "", 1, 50);
+  auto list = server::Call<std::unique_ptr<entities::TListaOrdemServico>>(
+      *module, "GetListaOrdemServico", "", "3", "I", "", 1, 50);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(Line(*list, "90051").FImagem_Assinatura, "");
   EXPECT_EQ(Line(*list, "90061").FImagem_Assinatura, "");
@@ -297,7 +307,8 @@ TEST_F(ListsErpTest, OrdemServicoSignatureThatIsNoJpegLeavesItsLineEmpty) {
 
 TEST_F(ListsErpTest, OperadorTecnicaListsTheActiveTechnicians) {
   auto module = NewModule();
-  auto list = module->GetListaOperadorTecnica("", "", "I", 1, 50);
+  auto list = server::Call<std::unique_ptr<entities::TListaOperadorTecnica>>(
+      *module, "GetListaOperadorTecnica", "", "", "I", 1, 50);
   ASSERT_NE(list, nullptr);
   std::vector<std::string> codes;
   for (const auto& o : list->FListaOperadorTecnica) codes.push_back(o.FCd_Operador);
@@ -307,7 +318,8 @@ TEST_F(ListsErpTest, OperadorTecnicaListsTheActiveTechnicians) {
 
 TEST_F(ListsErpTest, InventarioListsOpenInventoriesWithItemsByProductName) {
   auto module = NewModule();
-  auto list = module->GetListaInventario("", "", "I", 1, 50);
+  auto list = server::Call<std::unique_ptr<entities::TListaInventario>>(
+      *module, "GetListaInventario", "", "", "I", 1, 50);
   ASSERT_NE(list, nullptr);
   // Inventory 3 is closed and 4 has no item.
   std::vector<std::string> numbers;
@@ -323,8 +335,10 @@ TEST_F(ListsErpTest, InventarioListsOpenInventoriesWithItemsByProductName) {
 
 TEST_F(ListsErpTest, InventarioBarraHasNoWindow) {
   auto module = NewModule();
-  auto all = module->GetListaInventario_barra("", "", "", 0, 0);
-  auto window = module->GetListaInventario_barra("", "", "I", 1, 2);
+  auto all = server::Call<std::unique_ptr<entities::TListaInventario_barra>>(
+      *module, "GetListaInventario_barra", "", "", "", 0, 0);
+  auto window = server::Call<std::unique_ptr<entities::TListaInventario_barra>>(
+      *module, "GetListaInventario_barra", "", "", "I", 1, 2);
   ASSERT_TRUE(all && window);
   EXPECT_GT(all->FListaInventario_barra.size(), 2u);
   EXPECT_EQ(window->FListaInventario_barra.size(), all->FListaInventario_barra.size());
@@ -336,7 +350,8 @@ TEST_F(ListsErpTest, InventarioBarraHasNoWindow) {
     if (b.FQuantidade == "12") box = b.FCodigo_Barra == "17891234510094";
   }
   EXPECT_TRUE(unit && box);
-  auto count = module->GetListaInventario_barra("", "", "T", 0, 0);
+  auto count = server::Call<std::unique_ptr<entities::TListaInventario_barra>>(
+      *module, "GetListaInventario_barra", "", "", "T", 0, 0);
   ASSERT_NE(count, nullptr);
   EXPECT_EQ(count->FListaInventario_barra[0].FQtd_Registro,
             std::to_string(all->FListaInventario_barra.size()));

@@ -9,13 +9,17 @@
 #include <sstream>
 
 #include "base/input_error.h"
+#include "entities/ut_escalonado.h"
+#include "entities/ut_imagem_produto.h"
+#include "entities/ut_produto.h"
+#include "entities/ut_tabela_preco.h"
 #include "lists_fixture.h"
 #include "media/base64.h"
 #include "media/image_codec.h"
 #include "remote/client.h"
 #include "remote/server.h"
 #include "server/catalogue.h"
-#include "server/lists/picture_files.h"
+#include "server/erp_path.h"
 #include "server/lists/produto_statements.h"
 #include "server/server_methods.h"
 
@@ -109,7 +113,8 @@ TEST_F(ProdutoListsTest, CountsAndWindowsOverHttp) {
 }
 
 TEST_F(ProdutoListsTest, ProductsCarryPriceTwiceAndNeverNegativeStock) {
-  auto list = module_->GetListaProduto("", "1", "", 0, 0);
+  auto list = server::Call<std::unique_ptr<entities::TListaProduto>>(*module_, "GetListaProduto",
+                                                                     "", "1", "", 0, 0);
   ASSERT_TRUE(list);
   for (const auto& p : list->FListaProduto) {
     EXPECT_EQ(p.FValor, p.FMenorValor) << p.FCd_Produto;
@@ -127,7 +132,8 @@ TEST_F(ProdutoListsTest, ProductsCarryPriceTwiceAndNeverNegativeStock) {
 }
 
 TEST_F(ProdutoListsTest, TierRangesEndAt999999) {
-  auto list = module_->GetListaEscalonado("", "1", "x", 0, 0);
+  auto list = server::Call<std::unique_ptr<entities::TListaEscalonado>>(
+      *module_, "GetListaEscalonado", "", "1", "x", 0, 0);
   ASSERT_TRUE(list);
   const entities::TEscalonado* tiers = nullptr;
   for (const auto& e : list->FListaEscalonado) {
@@ -145,7 +151,8 @@ TEST_F(ProdutoListsTest, TierRangesEndAt999999) {
 }
 
 TEST_F(ProdutoListsTest, PriceTablesFollowTheParameterAndValidity) {
-  auto all = module_->GetListaTabela_Preco("13/12/2026", "1", "", 0, 0);
+  auto all = server::Call<std::unique_ptr<entities::TListaTabela_Preco>>(
+      *module_, "GetListaTabela_Preco", "13/12/2026", "1", "", 0, 0);
   ASSERT_TRUE(all);
   for (const auto& t : all->FListaTabela_Preco) EXPECT_NE(t.FCd_Tabela, "4");  // expired
   const auto lines = ModuleLines();
@@ -155,8 +162,10 @@ TEST_F(ProdutoListsTest, PriceTablesFollowTheParameterAndValidity) {
   module_.reset();
   UseChangedCopy({"UPDATE PARAMETRO SET VALOR = 'N' WHERE CHAVE = 'AO_UTILIZA_TABELA_PRECO'"});
   module_ = NewModule();
-  auto count = module_->GetListaTabela_Preco("", "1", "T", 0, 0);
-  auto none = module_->GetListaTabela_Preco("", "1", "", 0, 0);
+  auto count = server::Call<std::unique_ptr<entities::TListaTabela_Preco>>(
+      *module_, "GetListaTabela_Preco", "", "1", "T", 0, 0);
+  auto none = server::Call<std::unique_ptr<entities::TListaTabela_Preco>>(
+      *module_, "GetListaTabela_Preco", "", "1", "", 0, 0);
   ASSERT_TRUE(count);
   EXPECT_EQ(count->FListaTabela_Preco.at(0).FQtd_Registro, "0");
   EXPECT_FALSE(none);
@@ -192,22 +201,23 @@ TEST_F(ProdutoListsTest, PicturesAreCopiedCompressedAndGuarded) {
       "SELECT CD_PRODUTO, CD_IMAGEM FROM IMAGEM_PRODUTO WHERE AO_EXCLUIDA = 'N' ORDER BY NREG");
   ASSERT_GE(rows.RowCount(), 3u);
   const std::string corrupt_path = rows.Text(0, "CD_IMAGEM");  // 1001.jpg
-  const fs::path corrupt = lists::CaminhoLocal(corrupt_path, dados_->RetornaCaminhoEXE());
+  const fs::path corrupt = LocalPath(corrupt_path, dados_->RetornaCaminhoEXE());
   std::string saved;
   ASSERT_TRUE(media::ReadFileBytes(corrupt, saved).ok());
   ASSERT_TRUE(media::WriteFileBytes(corrupt, "nao e jpeg").ok());
-  const fs::path missing =
-      lists::CaminhoLocal(rows.Text(2, "CD_IMAGEM"), dados_->RetornaCaminhoEXE());
+  const fs::path missing = LocalPath(rows.Text(2, "CD_IMAGEM"), dados_->RetornaCaminhoEXE());
   const fs::path moved = missing.string() + ".fora";
   fs::rename(missing, moved);
 
-  auto count = module_->GetListaImagem_Produto("1", "T", 0, 0);
+  auto count = server::Call<std::unique_ptr<entities::TListaImagem_Produto>>(
+      *module_, "GetListaImagem_Produto", "1", "T", 0, 0);
   ASSERT_TRUE(count);
   EXPECT_FALSE(fs::exists(pasta / "velha.jpg"));  // the count call empties the folder too
   EXPECT_TRUE(fs::is_directory(pasta));
   const int total = std::stoi(count->FListaImagem_Produto.at(0).FQtd_Imagem);
 
-  auto list = module_->GetListaImagem_Produto("1", "I", 1, 100);
+  auto list = server::Call<std::unique_ptr<entities::TListaImagem_Produto>>(
+      *module_, "GetListaImagem_Produto", "1", "I", 1, 100);
   ASSERT_TRUE(media::WriteFileBytes(corrupt, saved).ok());
   fs::rename(moved, missing);
   ASSERT_TRUE(list);
@@ -264,7 +274,7 @@ TEST_F(ProdutoListsTest, BrokenPicturesFailAloneAndEarly) {
   std::vector<std::string> saved(3);
   for (size_t i = 0; i < 3; ++i) {
     stored.push_back(rows.Text(i, "CD_IMAGEM"));
-    files.push_back(lists::CaminhoLocal(stored[i], dados_->RetornaCaminhoEXE()));
+    files.push_back(LocalPath(stored[i], dados_->RetornaCaminhoEXE()));
     ASSERT_TRUE(media::ReadFileBytes(files[i], saved[i]).ok());
   }
   fs::remove(files[0]);
@@ -277,7 +287,8 @@ TEST_F(ProdutoListsTest, BrokenPicturesFailAloneAndEarly) {
   ASSERT_TRUE(
       media::WriteFileBytes(files[2], giant.substr(0, std::min<size_t>(giant.size(), 673))).ok());
 
-  auto list = module_->GetListaImagem_Produto("1", "I", 1, 100);
+  auto list = server::Call<std::unique_ptr<entities::TListaImagem_Produto>>(
+      *module_, "GetListaImagem_Produto", "1", "I", 1, 100);
   fs::remove(files[0]);
   for (size_t i = 0; i < 3; ++i) ASSERT_TRUE(media::WriteFileBytes(files[i], saved[i]).ok());
   ASSERT_TRUE(list);
@@ -300,7 +311,10 @@ TEST_F(ProdutoListsTest, BrokenPicturesFailAloneAndEarly) {
 
 TEST_F(ProdutoListsTest, PictureFolderOnlyForPlainOperatorCodes) {
   for (const std::string code : {"..", "../1", "1/..", "", "a b", "1\\..", "%2e%2e"}) {
-    EXPECT_THROW(module_->GetListaImagem_Produto(code, "T", 0, 0), base::InputError) << code;
+    EXPECT_THROW(server::Call<std::unique_ptr<entities::TListaImagem_Produto>>(
+                     *module_, "GetListaImagem_Produto", code, "T", 0, 0),
+                 base::InputError)
+        << code;
   }
   EXPECT_FALSE(fs::exists(folder_ / "Imagem_Mobile" / ".." / "x"));
 }
@@ -316,7 +330,7 @@ TEST(CaminhoLocalTest, WindowsPathsMapToTheLocalFileSystem) {
       {"Imagens\\b.jpg", "/opt/sync/Imagens/b.jpg"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(lists::CaminhoLocal(c.stored, "/opt/sync/").string(), c.local) << c.stored;
+    EXPECT_EQ(LocalPath(c.stored, "/opt/sync/").string(), c.local) << c.stored;
   }
 }
 

@@ -4,6 +4,14 @@
 #include <boost/json.hpp>
 #include <regex>
 
+#include "entities/ut_dados_basico.h"
+#include "entities/ut_dinamico.h"
+#include "entities/ut_modulo.h"
+#include "entities/ut_operador.h"
+#include "entities/ut_pagamento.h"
+#include "entities/ut_parametro.h"
+#include "entities/ut_servico.h"
+#include "entities/ut_status_cancela.h"
 #include "lists_fixture.h"
 #include "remote/client.h"
 #include "remote/server.h"
@@ -17,8 +25,10 @@ const std::string kSeparator30 = "------------------------------";
 
 TEST_F(ListsErpTest, OperadorCarriesTheEnvironmentalFlagOnlyInWindowMode) {
   auto module = NewModule();
-  auto window = module->GetListaOperador("", "2", "I", 1, 50);
-  auto all = module->GetListaOperador("", "5", "", 1, 50);
+  auto window = server::Call<std::unique_ptr<entities::TListaOperador>>(*module, "GetListaOperador",
+                                                                        "", "2", "I", 1, 50);
+  auto all = server::Call<std::unique_ptr<entities::TListaOperador>>(*module, "GetListaOperador",
+                                                                     "", "5", "", 1, 50);
   ASSERT_TRUE(window && all);
   ASSERT_EQ(window->FListaOperador.size(), all->FListaOperador.size());
   ASSERT_FALSE(all->FListaOperador.empty());
@@ -34,7 +44,8 @@ TEST_F(ListsErpTest, OperadorCarriesTheEnvironmentalFlagOnlyInWindowMode) {
     EXPECT_FALSE(a.FCd_Estoque.empty());
     EXPECT_FALSE(a.FTabela_Preco.empty());
   }
-  auto count = module->GetListaOperador("", "2", "T", 0, 0);
+  auto count = server::Call<std::unique_ptr<entities::TListaOperador>>(*module, "GetListaOperador",
+                                                                       "", "2", "T", 0, 0);
   ASSERT_NE(count, nullptr);
   EXPECT_EQ(count->FListaOperador[0].FQtd_Registro, std::to_string(all->FListaOperador.size()));
   EXPECT_EQ(count->FListaOperador[0].FAo_Ambiental, "");
@@ -43,7 +54,8 @@ TEST_F(ListsErpTest, OperadorCarriesTheEnvironmentalFlagOnlyInWindowMode) {
 TEST_F(ListsErpTest, OperadorWithoutMainWarehouseGetsZero) {
   UseChangedCopy({"DELETE FROM OPERADOR_ESTOQUE WHERE CD_OPERADOR = 2"});
   auto module = NewModule();
-  auto list = module->GetListaOperador("", "2", "x", 0, 0);
+  auto list = server::Call<std::unique_ptr<entities::TListaOperador>>(*module, "GetListaOperador",
+                                                                      "", "2", "x", 0, 0);
   ASSERT_NE(list, nullptr);
   auto it = std::find_if(list->FListaOperador.begin(), list->FListaOperador.end(),
                          [](const auto& o) { return o.FCd_Operador == "2"; });
@@ -56,7 +68,8 @@ TEST_F(ListsErpTest, ModuloCombinesEveryOperatorWithEveryModule) {
   auto counts = module->FDConnection->Query(
       "SELECT (SELECT COUNT(*) FROM OPERADOR WHERE AO_MOBILE = 'S' AND AO_ATIVO = 'S') * "
       "(SELECT COUNT(*) FROM MODULO_MOBILE) N FROM DUAL");
-  auto list = module->GetListaModulo("", "1", "", 0, 0);
+  auto list = server::Call<std::unique_ptr<entities::TListaModulo>>(*module, "GetListaModulo", "",
+                                                                    "1", "", 0, 0);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(std::to_string(list->FListaModulo.size()), counts.Text(0, "N"));
   bool granted = false, refused = false;
@@ -83,7 +96,8 @@ TEST_F(ListsErpTest, ParametroByApp) {
   for (const Case& c :
        {Case{"LOGISTICA", 2}, Case{"RESTAURANTE", 8}, Case{"logistica", 1}, Case{"", 1}}) {
     SCOPED_TRACE(c.modulo);
-    auto list = module->GetListaParametro(c.modulo);
+    auto list = server::Call<std::unique_ptr<entities::TListaParametro>>(
+        *module, "GetListaParametro", c.modulo);
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->FListaParametro.size(), c.records);
     if (c.records == 1) {
@@ -106,7 +120,8 @@ TEST_F(ListsErpTest, ParametroByApp) {
 
 TEST_F(ListsErpTest, DadosBasicoAndDinamicoAreOneRecord) {
   auto module = NewModule();
-  auto dados = module->GetListaDadosBasico("", "");
+  auto dados = server::Call<std::unique_ptr<entities::TListaDadosBasico>>(
+      *module, "GetListaDadosBasico", "", "");
   ASSERT_NE(dados, nullptr);
   ASSERT_EQ(dados->FListaDadosBasico.size(), 1u);
   // DATA is TO_CHAR without a mask: the session's date format (Brazilian DD/MM/RR);
@@ -117,7 +132,8 @@ TEST_F(ListsErpTest, DadosBasicoAndDinamicoAreOneRecord) {
   EXPECT_TRUE(std::regex_match(dados->FListaDadosBasico[0].FDataControle,
                                std::regex(R"(\d{2}/\d{2}/\d{4})")))
       << dados->FListaDadosBasico[0].FDataControle;
-  auto dinamico = module->GetListaDinamico("", "");
+  auto dinamico =
+      server::Call<std::unique_ptr<entities::TListaDinamico>>(*module, "GetListaDinamico", "", "");
   ASSERT_NE(dinamico, nullptr);
   ASSERT_EQ(dinamico->FListaDinamico.size(), 1u);
   EXPECT_FALSE(dinamico->FListaDinamico[0].FQtd_Paginacao_Produto.empty());
@@ -135,28 +151,36 @@ TEST_F(ListsErpTest, DadosBasicoAndDinamicoAreOneRecord) {
 
 TEST_F(ListsErpTest, PagamentoNeedsADefaultCompany) {
   auto module = NewModule();
-  auto list = module->GetListaPagamento("", "2", "", 0, 0);
+  auto list = server::Call<std::unique_ptr<entities::TListaPagamento>>(*module, "GetListaPagamento",
+                                                                       "", "2", "", 0, 0);
   ASSERT_NE(list, nullptr);
   EXPECT_FALSE(list->FListaPagamento.empty());
   for (const auto& p : list->FListaPagamento) EXPECT_FALSE(p.FDs_Forma_Pagto.empty());
   // An operator without a default company compares with '' (null): no row at all.
-  auto count = module->GetListaPagamento("", "99", "T", 0, 0);
+  auto count = server::Call<std::unique_ptr<entities::TListaPagamento>>(
+      *module, "GetListaPagamento", "", "99", "T", 0, 0);
   ASSERT_NE(count, nullptr);
   EXPECT_EQ(count->FListaPagamento[0].FQtd_Registro, "0");
-  EXPECT_EQ(module->GetListaPagamento("", "99", "", 0, 0), nullptr);
+  EXPECT_EQ(server::Call<std::unique_ptr<entities::TListaPagamento>>(*module, "GetListaPagamento",
+                                                                     "", "99", "", 0, 0),
+            nullptr);
   // A quote in the operator code stays inside its literal, which then is no number.
-  EXPECT_THROW(module->GetListaPagamento("", "2' OR '1'='1", "", 0, 0), db::Error);
+  EXPECT_THROW(server::Call<std::unique_ptr<entities::TListaPagamento>>(
+                   *module, "GetListaPagamento", "", "2' OR '1'='1", "", 0, 0),
+               db::Error);
 }
 
 TEST_F(ListsErpTest, ServicoAndStatusCancelaLogTheirOwnWay) {
   auto module = NewModule();
-  auto servicos = module->GetListaServico("", "2", "", 0, 0);
+  auto servicos = server::Call<std::unique_ptr<entities::TListaServico>>(*module, "GetListaServico",
+                                                                         "", "2", "", 0, 0);
   auto lines = ModuleLines();
   EXPECT_EQ(lines.back(), kSeparator30);
   if (servicos != nullptr) {
     EXPECT_TRUE(lines[lines.size() - 2].starts_with("Obtendo serviço: "));
   }
-  auto motivos = module->GetListaStatusCancela("13/12/2026", "2", "I", 2, 3);
+  auto motivos = server::Call<std::unique_ptr<entities::TListaStatusCancela>>(
+      *module, "GetListaStatusCancela", "13/12/2026", "2", "I", 2, 3);
   ASSERT_NE(motivos, nullptr);
   ASSERT_EQ(motivos->FListaStatusCancela.size(), 2u);
   // Ordered by description: Desistência, Pedido em duplicidade, Prazo, Preço.

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "base/input_error.h"
+#include "entities/ut_historico_pedido.h"
 #include "lists_fixture.h"
 #include "remote/client.h"
 #include "remote/server.h"
@@ -36,7 +37,7 @@ std::string Cell(const db::ResultSet& rows, size_t row, std::string_view column)
 }
 
 TEST_F(ListsErpTest, EveryKeyRunsOnTheDemo) {
-  const std::string today = server::Hoje();
+  const std::string today = server::Today();
   struct Case {
     std::vector<std::string> args;  // vTipo .. vOutrasInformacoes3
     bool rows;                      // the demo has rows for it
@@ -195,7 +196,7 @@ TEST_F(ListsErpTest, QuoteTaxesOfCompositeAndExemptLines) {
 TEST_F(ListsErpTest, DashboardCountsFreightOncePerDocument) {
   auto module = NewModule();
   auto rows = Rows(
-      module->RetornaSelect("DASHBOARD_META_OPERADOR_TOTAL", "NULL", "2", server::Hoje(), "", ""));
+      module->RetornaSelect("DASHBOARD_META_OPERADOR_TOTAL", "NULL", "2", server::Today(), "", ""));
   auto expected = module->FDConnection->Query(
       "SELECT NVL(SUM(VL_FRETE),0) F FROM (SELECT VL_FRETE FROM VENDAS_BALCAO "
       "A WHERE "
@@ -282,7 +283,9 @@ TEST_F(ListsErpTest, DeviceStatementLimits) {
               1u);
   }
   // The limits are RetornaSelect's: the lists read as much as they need.
-  EXPECT_NE(module->GetListaHistorico_Pedido("", "2", "", "", 0, 0), nullptr);
+  EXPECT_NE(server::Call<std::unique_ptr<entities::TListaHistorico_Pedido>>(
+                *module, "GetListaHistorico_Pedido", "", "2", "", "", 0, 0),
+            nullptr);
 }
 
 TEST_F(ListsErpTest, SlowDeviceStatementDoesNotHoldOtherSessions) {

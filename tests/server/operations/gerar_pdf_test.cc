@@ -187,7 +187,8 @@ TEST_F(GerarPdfTest, QuoteCreatedByADevicePrintsItsHeader) {
   std::string envelope;
   entities::WriteEnvelope(envelope, lista);
   int64_t codigo = 0;
-  ASSERT_TRUE(module_->SincronizarPedido(boost::json::parse(envelope), codigo));
+  ASSERT_TRUE(
+      server::Call<bool>(*module_, "SincronizarPedido", boost::json::parse(envelope), codigo));
 
   testpdf::PdfFile pdf(Generate(std::to_string(codigo)));
   const std::string text = pdf.Text();

@@ -7,6 +7,7 @@
 #include "entities/envelope_writer.h"
 #include "entities/ut_pedido.h"
 #include "erp_module_fixture.h"
+#include "server/catalogue.h"
 
 namespace server::testing {
 namespace {
@@ -29,7 +30,7 @@ TEST_F(ColumnSizeTest, ObservationLongerThanItsColumnFailsTheOrderUpload) {
   entities::WriteEnvelope(text, lista);
   const std::string before = Scalar("SELECT COUNT(*) FROM COTACAO");
   int64_t codigo = 0;
-  EXPECT_FALSE(module_->SincronizarPedido(boost::json::parse(text), codigo));
+  EXPECT_FALSE(server::Call<bool>(*module_, "SincronizarPedido", boost::json::parse(text), codigo));
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM COTACAO"), before);
   bool refused = false;
   for (const std::string& line : ModuleLines()) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "entities/ut_ordem_servico.h"
 #include "erp/demo/pictures.h"
 #include "erp_module_fixture.h"
 #include "media/base64.h"
@@ -18,7 +19,7 @@
 #include "remote/client.h"
 #include "remote/server.h"
 #include "server/catalogue.h"
-#include "server/lists/picture_files.h"
+#include "server/erp_path.h"
 
 namespace server::testing {
 namespace {
@@ -79,8 +80,8 @@ class SincronizarApropriacaoTest : public ErpModuleTest {
   bool Upload(const std::vector<TOrdemServico>& ordens) {
     entities::TListaOrdemServico lista;
     lista.FListaOrdemServico = ordens;
-    return module_->SincronizarApropriacao(
-        boost::json::parse(entities::OrdemServicoToJSON(&lista)));
+    return server::Call<bool>(*module_, "SincronizarApropriacao",
+                              boost::json::parse(entities::OrdemServicoToJSON(&lista)));
   }
 
   size_t FilesUnder(const fs::path& folder) const {
@@ -137,8 +138,7 @@ TEST_F(SincronizarApropriacaoTest, NewAppropriationsWithHoursSignatureAndPhotos)
   const std::string foto =
       Scalar("SELECT MIN(ARQUIVO_FOTO) FROM APROPRIACAO_FOTO WHERE CD_SERV_APRO_ORC > " + antes);
   std::string bytes;
-  ASSERT_TRUE(
-      media::ReadFileBytes(lists::CaminhoLocal(base_.string() + "\\" + foto, "/"), bytes).ok())
+  ASSERT_TRUE(media::ReadFileBytes(LocalPath(base_.string() + "\\" + foto, "/"), bytes).ok())
       << foto;
   EXPECT_EQ(bytes, jpeg_);
   const auto lines = ModuleLines();

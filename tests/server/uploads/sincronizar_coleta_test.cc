@@ -26,7 +26,7 @@ class SincronizarColetaTest : public PhotoUploadTest {
   bool Upload(const std::vector<TColetaConferido>& coletas) {
     TListaColetaConferido lista;
     lista.FListaColetaConferido = coletas;
-    return module_->SincronizarColeta(Envelope(lista));
+    return server::Call<bool>(*module_, "SincronizarColeta", Envelope(lista));
   }
   std::string Count(const std::string& table, const std::string& where = "1 = 1") {
     return Scalar("SELECT COUNT(*) FROM " + table + " WHERE " + where);

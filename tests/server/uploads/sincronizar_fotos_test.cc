@@ -28,7 +28,7 @@ class SincronizarFotosTest : public PhotoUploadTest {
   bool Upload(const std::vector<TFotos>& fotos) {
     TListaFotos lista;
     lista.FListaFotos = fotos;
-    return module_->SincronizarFotos(Envelope(lista));
+    return server::Call<bool>(*module_, "SincronizarFotos", Envelope(lista));
   }
   // Lines of stored or refused pictures.
   std::vector<std::string> PictureLines() const {

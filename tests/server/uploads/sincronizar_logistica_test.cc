@@ -95,7 +95,7 @@ class SincronizarLogisticaTest : public ErpModuleTest {
   bool Upload(const std::vector<TLogistica>& entregas) {
     entities::TListaLogistica lista;
     lista.FListaLogistica = entregas;
-    return module_->SincronizarLogistica(EnvelopeOf(lista));
+    return server::Call<bool>(*module_, "SincronizarLogistica", EnvelopeOf(lista));
   }
 };
 
@@ -266,7 +266,7 @@ TEST_F(SincronizarLogisticaTest, AbsencesAndOdometerReadings) {
     a.FLogistica_Ausencia_foto = {{kJpegBase64, "10/03/2026 09:01:00", "-22,9", "-47,06"}};
     ausencias.FListaLogistica_Ausencia.push_back(a);
   }
-  ASSERT_TRUE(module_->SincronizarLogisticaAusencia(EnvelopeOf(ausencias)));
+  ASSERT_TRUE(server::Call<bool>(*module_, "SincronizarLogisticaAusencia", EnvelopeOf(ausencias)));
   EXPECT_EQ(Count("LOGISTICA_AUSENCIA", "OBSERVACAO = 'PORTÃO FECHADO'"), "2");
   EXPECT_EQ(Count("LOGISTICA_FOTO",
                   "CD_LOGISTICA_AUSENCIA IS NOT NULL AND ARQUIVO_FOTO LIKE "
@@ -277,7 +277,7 @@ TEST_F(SincronizarLogisticaTest, AbsencesAndOdometerReadings) {
   entities::TListaKM_Informado leituras;
   leituras.FListaKM_Informado = {{"1", "1", "10/03/2026 07:00:00", "45310", kJpegBase64},
                                  {"1", "2", "10/03/2026 07:05:00", "88020", ""}};
-  ASSERT_TRUE(module_->SincronizarKM_Informado(EnvelopeOf(leituras)));
+  ASSERT_TRUE(server::Call<bool>(*module_, "SincronizarKM_Informado", EnvelopeOf(leituras)));
   EXPECT_EQ(Count("CONTROLE_KM_VEICULO",
                   "KM = '45310' AND CAMINHO_IMAGEM LIKE "
                   "'\\Logistica\\KM_Veiculos\\KM_VEICULO_%.jpg'"),
@@ -288,7 +288,7 @@ TEST_F(SincronizarLogisticaTest, AbsencesAndOdometerReadings) {
 
   // A reading whose date does not convert undoes the whole list and its photo.
   leituras.FListaKM_Informado[1].FData = "31/02/2026 07:05:00";
-  EXPECT_FALSE(module_->SincronizarKM_Informado(EnvelopeOf(leituras)));
+  EXPECT_FALSE(server::Call<bool>(*module_, "SincronizarKM_Informado", EnvelopeOf(leituras)));
   EXPECT_EQ(Count("CONTROLE_KM_VEICULO", "1 = 1"), "3");
   EXPECT_EQ(FilesIn("KM_Veiculos"), 1u);
 }

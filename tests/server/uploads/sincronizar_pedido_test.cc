@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "entities/ut_cliente.h"
 #include "entities/ut_pedido.h"
 #include "erp_module_fixture.h"
 #include "pedido_builders.h"
@@ -20,7 +21,8 @@ using entities::TPedido;
 class SincronizarPedidoTest : public ErpModuleTest {
  protected:
   bool Upload(const std::vector<TPedido>& pedidos, int64_t& codigo) {
-    return module_->SincronizarPedido(boost::json::parse(EnvelopeOf(pedidos)), codigo);
+    return server::Call<bool>(*module_, "SincronizarPedido",
+                              boost::json::parse(EnvelopeOf(pedidos)), codigo);
   }
   std::string Count(const std::string& table, const std::string& where) {
     return Scalar("SELECT COUNT(*) FROM " + table + " WHERE " + where);
@@ -295,7 +297,8 @@ TEST_F(SincronizarPedidoTest, BudgetTotalsCountTheTaxesOfCompositeProducts) {
 
 TEST_F(SincronizarPedidoTest, NullListAndEmptyList) {
   int64_t codigo = 42;
-  EXPECT_FALSE(module_->SincronizarPedido(boost::json::value(nullptr), codigo));
+  EXPECT_FALSE(
+      server::Call<bool>(*module_, "SincronizarPedido", boost::json::value(nullptr), codigo));
   EXPECT_EQ(codigo, 42);
   EXPECT_EQ(ModuleLines().back(), "Lista Pedido não associada!");
 
@@ -311,7 +314,8 @@ TEST_F(SincronizarPedidoTest, EnvelopeOfAnotherClassEndsTheCallWithAnError) {
   const boost::json::value envelope = boost::json::parse(
       R"({"type":"utCliente.TListaCliente","id":1,"fields":{"FListaCliente":[]}})");
   int64_t codigo = 0;
-  EXPECT_THROW(module_->SincronizarPedido(envelope, codigo), std::runtime_error);
+  EXPECT_THROW(server::Call<bool>(*module_, "SincronizarPedido", envelope, codigo),
+               std::runtime_error);
   const std::string last = ModuleLines().back();
   EXPECT_EQ(last.rfind("SincronizarPedido - Erro:", 0), 0u) << last;
   EXPECT_FALSE(module_->FDConnection->InTransaction());

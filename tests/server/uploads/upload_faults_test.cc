@@ -26,9 +26,11 @@
 #include "entities/ut_inventario_conferido.h"
 #include "entities/ut_logistica.h"
 #include "entities/ut_logistica_ausencia.h"
+#include "entities/ut_pedido.h"
 #include "entities/ut_sincroniza_conf_saida.h"
 #include "erp_module_fixture.h"
 #include "pedido_builders.h"
+#include "server/catalogue.h"
 
 namespace server::testing {
 namespace {
@@ -108,14 +110,13 @@ struct UploadCase {
   std::string written;
 };
 
-// An upload of `list` through `method` of the module.
+// An upload of `list` through catalogue method `method`.
 template <class List>
-std::function<bool(TServerMethods1&)> Sends(
-    bool (TServerMethods1::*method)(const boost::json::value&), const List& list) {
+std::function<bool(TServerMethods1&)> Sends(std::string method, const List& list) {
   std::string text;
   entities::WriteEnvelope(text, list);
   return [method, json = boost::json::parse(text)](TServerMethods1& module) {
-    return (module.*method)(json);
+    return server::Call<bool>(module, method, json);
   };
 }
 
@@ -124,7 +125,8 @@ class UploadFaultsTest : public ErpModuleTest {
   // A document the ERP already holds, made without faults.
   std::string ExistingQuote() {
     int64_t codigo = 0;
-    EXPECT_TRUE(module_->SincronizarPedido(boost::json::parse(EnvelopeOf({Novo("C")})), codigo));
+    EXPECT_TRUE(server::Call<bool>(*module_, "SincronizarPedido",
+                                   boost::json::parse(EnvelopeOf({Novo("C")})), codigo));
     return std::to_string(codigo);
   }
 };
@@ -153,17 +155,15 @@ TEST_F(UploadFaultsTest, AFailureAtAnyStepUndoesTheWholeUpload) {
       {"SincronizarPedido",
        [&](TServerMethods1& module) {
          int64_t codigo = 0;
-         return module.SincronizarPedido(pedidos, codigo);
+         return server::Call<bool>(module, "SincronizarPedido", pedidos, codigo);
        },
        20, "COTACAO"},
-      {"SincronizarCotacao_new", Sends(&TServerMethods1::SincronizarCotacao_new, conferencia), 7,
+      {"SincronizarCotacao_new", Sends("SincronizarCotacao_new", conferencia), 7,
        "MOVIMENTO_NUMERO_SERIE"},
-      {"SincronizarEspelho", Sends(&TServerMethods1::SincronizarEspelho, espelho), 8,
-       "LOTE_PRODUTO"},
-      {"SincronizarInventario", Sends(&TServerMethods1::SincronizarInventario, contagem), 3,
+      {"SincronizarEspelho", Sends("SincronizarEspelho", espelho), 8, "LOTE_PRODUTO"},
+      {"SincronizarInventario", Sends("SincronizarInventario", contagem), 3,
        "ITENS_INVENTARIO_ESTOQUE"},
-      {"SincronizarCompra", Sends(&TServerMethods1::SincronizarCompra, compra), 8,
-       "SOLICITACAO_COMPRA_ESTOQUE"},
+      {"SincronizarCompra", Sends("SincronizarCompra", compra), 8, "SOLICITACAO_COMPRA_ESTOQUE"},
   };
   for (const UploadCase& c : cases) {
     SCOPED_TRACE(c.method);

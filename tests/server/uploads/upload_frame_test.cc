@@ -11,6 +11,7 @@
 
 #include "base/input_error.h"
 #include "entities/envelope_writer.h"
+#include "entities/ut_cliente.h"
 #include "entities/ut_compra.h"
 #include "erp_module_fixture.h"
 
