@@ -276,8 +276,8 @@ asio::awaitable<void> ServeRequests(Server::Runtime& runtime, Stream& stream,
               settings.browser,
               {head[http::field::host], head[http::field::origin], head["Sec-Fetch-Site"]})) {
         refused.reply = Reply{403, ReplyKind::kJson, ErrorBody(*why)};
-      } else if (runtime.access->enabled() && !runtime.stopping && HealthPathOf(head.target()) == HealthPath::kNone &&
-                 !(route && route->own_login)) {
+      } else if (runtime.access->enabled() && !runtime.stopping &&
+                 HealthPathOf(head.target()) == HealthPath::kNone && !(route && route->own_login)) {
         AccessControl::Verdict verdict = co_await Authorize(
             runtime, address, ParseBasicAuthorization(head[http::field::authorization]));
         if (verdict.outcome == AccessControl::Outcome::kAllowed) {
