@@ -133,7 +133,7 @@ asio::awaitable<Outcome> Handle(Server::Runtime& runtime, http::request<http::st
 
 // Over TLS, every reply tells browsers to come back only over TLS.
 void Secure(const Server::Runtime& runtime, http::response<http::string_body>& response) {
-  if (runtime.tls) response.set(http::field::strict_transport_security, "max-age=31536000");
+  if (runtime.tls.Get()) response.set(http::field::strict_transport_security, "max-age=31536000");
 }
 
 http::response<http::string_body> MakeResponse(Reply reply, unsigned version, bool keep_alive) {
@@ -158,7 +158,7 @@ asio::awaitable<std::unique_ptr<http::response<http::string_body>>> AnswerRoute(
                        request.body(),
                        request[http::field::cookie],
                        address,
-                       runtime.tls.has_value()};
+                       runtime.tls.Get() != nullptr};
   HttpAnswer answer;
   if (route.may_block) {
     answer = co_await OnWorker<HttpAnswer>(

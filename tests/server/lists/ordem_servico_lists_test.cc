@@ -23,6 +23,7 @@
 #include "remote/client.h"
 #include "remote/server.h"
 #include "server/catalogue.h"
+#include "server/erp_path.h"
 #include "server/lists/list_query.h"
 #include "server/lists/picture_files.h"
 #include "server/named_queries.h"
@@ -251,11 +252,10 @@ TEST_F(ListsErpTest, OrdemServicoLineWithTwoAppropriationsOfOneTechnician) {
     std::string expected;
     if (*c.signature != '\0') {
       std::string jpeg;
-      ASSERT_TRUE(
-          media::ReadFileBytes(lists::CaminhoLocal(pasta + assinatura + c.signature + ".jpg",
-                                                   dados_->RetornaCaminhoEXE()),
-                               jpeg)
-              .ok());
+      ASSERT_TRUE(media::ReadFileBytes(server::LocalPath(pasta + assinatura + c.signature + ".jpg",
+                                                         dados_->RetornaCaminhoEXE()),
+                                       jpeg)
+                      .ok());
       expected = media::EncodeBase64Mime(jpeg);
     }
     EXPECT_EQ(Line(*list, "90051").FImagem_Assinatura, expected);

@@ -260,19 +260,17 @@ TEST_F(UploadFaultsTest, AnUnknownDocumentIsRefusedAndLeavesNothing) {
     std::string line;
   };
   const Case cases[] = {
-      {"SincronizarLogistica", Sends(&TServerMethods1::SincronizarLogistica, entregas),
+      {"SincronizarLogistica", Sends("SincronizarLogistica", entregas),
        "Erro: Logística 99999 não encontrada"},
-      {"SincronizarLogisticaAusencia",
-       Sends(&TServerMethods1::SincronizarLogisticaAusencia, ausencias),
+      {"SincronizarLogisticaAusencia", Sends("SincronizarLogisticaAusencia", ausencias),
        "Erro: Logística 99999 não encontrada"},
-      {"SincronizarControleClienteComanda",
-       Sends(&TServerMethods1::SincronizarControleClienteComanda, vinculo),
+      {"SincronizarControleClienteComanda", Sends("SincronizarControleClienteComanda", vinculo),
        "Erro: Comanda 77 não encontrada"},
-      {"SincronizarColeta", Sends(&TServerMethods1::SincronizarColeta, coletas),
+      {"SincronizarColeta", Sends("SincronizarColeta", coletas),
        "Erro: Coleta 99999 não encontrada"},
-      {"SincronizarCotacao_new", Sends(&TServerMethods1::SincronizarCotacao_new, conferencia),
+      {"SincronizarCotacao_new", Sends("SincronizarCotacao_new", conferencia),
        "Erro: Controle de serviço 99999 não encontrado"},
-      {"SincronizarEspelho", Sends(&TServerMethods1::SincronizarEspelho, espelho),
+      {"SincronizarEspelho", Sends("SincronizarEspelho", espelho),
        "Erro: Entrada 77777 não encontrada"},
       {"AtualizaProdutoInventario",
        [](TServerMethods1& module) {
