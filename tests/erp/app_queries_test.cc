@@ -148,7 +148,7 @@ TEST(AppQueriesTest, OtherApps) {
   EXPECT_EQ(Rows(*connection,
                  "SELECT * FROM LOCAL_REST L WHERE L.ATIVO       = 'S' "
                  "ORDER BY L.DESCRICAO"),
-            5u);
+            6u);  // the blocked table 7 is active too
   EXPECT_EQ(Rows(*connection,
                  "SELECT * FROM V_COLETA_MOBILE WHERE QTD_RESIDUO <> "
                  "QTD_RESIDUO_CONFERIDO ORDER BY 1"),

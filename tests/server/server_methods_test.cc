@@ -263,7 +263,7 @@ TEST_F(ModuleTest, EverySessionGetsItsOwnInstanceAndProvesTheDatabase) {
 TEST_F(ModuleTest, DeviceLogLinesStayWithinTheirSessionAndAddressBudgets) {
   remote::Server server(remote::Settings{}, MakeDispatcher(*dados_));
   server.Start("127.0.0.1", 0, 0);
-  const std::string target = "/datasnap/rest/TServerMethods1/P_Gera_Log";
+  const std::string target = "/datasnap/rest/TServerMethods1/%22P_Gera_Log%22";
   const std::string line = "\"" + std::string(60'000, 'x') + "\"";
   // Lines of 60 kB: a session writes four (256 KiB a minute), an address seventeen (1 MiB).
   int written = 0;
