@@ -109,11 +109,13 @@ std::vector<ItemLogistica> ItensDe(const TLogistica& logistica) {
   return itens;
 }
 
-// Whether the delivery is already finished in the ERP.
-bool Finalizada(db::Connection& connection, const std::string& cd) {
+// The delivery's status in the ERP, read once per delivery; a delivery the ERP does not hold
+// fails the call (inside the frame: rollback and "Erro: Logística N não encontrada").
+std::string StatusOf(db::Connection& connection, const std::string& cd) {
   const db::ResultSet rows = connection.Query(
       "SELECT STATUS FROM LOGISTICA WHERE CD_LOGISTICA = :CD", {{"CD", db::Value(cd)}});
-  return !rows.Empty() && rows.Text(0, 0) == "F";
+  if (rows.Empty()) throw std::runtime_error("Logística " + cd + " não encontrada");
+  return rows.Text(0, 0);
 }
 
 // What was not delivered of the items of `logistica` goes to a new withdrawal, a copy of the
@@ -222,12 +224,11 @@ bool SincronizarLogistica(TServerMethods1& module, const boost::json::value& JSO
         for (const TLogistica& logistica : lista.FListaLogistica) {
           // The delivery's number names the signature file and stands bare in a statement.
           const std::string cd = BareInteger(logistica.FCd_Logistica, "Código da logística");
-          uploads::RequireDocument(connection, "LOGISTICA", "CD_LOGISTICA", cd,
-                                   "Logística " + cd + " não encontrada");
+          const std::string status = StatusOf(connection, cd);
           const std::vector<ItemLogistica> itens = ItensDe(logistica);
           // A resend of a finished delivery (its reply was lost) was written the first time:
           // writing it again would split off a second rest and add its photos twice.
-          if (logistica.FStatus == "F" && Finalizada(connection, cd)) {
+          if (logistica.FStatus == "F" && status == "F") {
             module.P_Gera_Log("Logística " + cd + " já finalizada: reenvio ignorado");
             ultima = logistica.FCd_Logistica;
             continue;
